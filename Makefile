@@ -1,0 +1,35 @@
+# make run: configure, build and start MORVEX.  make test: build and run every test.
+BUILD ?= build
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+CMAKE_FLAGS ?=
+
+.PHONY: all build run test asan fuzz bench clean
+
+all: build
+
+build:
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	./$(BUILD)/morvex $(ARGS)
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Every test again under AddressSanitizer and UBSan.
+asan:
+	$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DMORVEX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug"
+
+# Each fuzzer runs briefly (FUZZ_SECONDS each) on its seed corpus.
+FUZZ_SECONDS ?= 20
+fuzz:
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DMORVEX_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build build-fuzz -j $(JOBS)
+	tests/fuzz/run_fuzzers.sh build-fuzz $(FUZZ_SECONDS)
+
+bench: build
+	for b in $(BUILD)/*_bench; do [ -x "$$b" ] && "$$b"; done
+
+clean:
+	rm -rf build build-asan build-fuzz

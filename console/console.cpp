@@ -1,0 +1,61 @@
+// Keyboard, speaker and delay on top of whichever backend is installed.
+#include "console/console.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace {
+std::unique_ptr<ConsoleBackend> installed;
+int pending_scan = -1;  // the second half of an extended key read with console_getch
+}  // namespace
+
+void console_install(std::unique_ptr<ConsoleBackend> backend) {
+    installed = std::move(backend);
+    pending_scan = -1;
+}
+
+ConsoleBackend& console_backend() {
+    if (!installed) throw std::logic_error("no console backend installed");
+    return *installed;
+}
+
+int console_getch() {
+    if (pending_scan >= 0) {
+        int scan = pending_scan;
+        pending_scan = -1;
+        return scan;
+    }
+    PcKey key = console_backend().wait_key();
+    if (key.ch == 0) pending_scan = key.scan;
+    return key.ch;
+}
+
+int console_bios_read() {
+    if (pending_scan >= 0) {
+        // Half of an extended key is still waiting from a plain read: hand it over whole.
+        int scan = pending_scan;
+        pending_scan = -1;
+        return scan * 256;
+    }
+    PcKey key = console_backend().wait_key();
+    return key.scan * 256 + key.ch;
+}
+
+bool console_kbhit() { return pending_scan >= 0 || console_backend().key_available(); }
+
+void console_sound(int hz) {
+    if (hz > 18) console_backend().bell(hz);
+}
+
+void console_nosound() {}
+
+void console_delay(int ms) { console_backend().sleep_ms(ms); }
+
+void console_keyboard_reset() { pending_scan = -1; }
+
+void console_fatal_exit(const char* message, int status) {
+    if (installed) installed->stop();
+    std::fputs(message, stderr);
+    std::exit(status);
+}

@@ -1,0 +1,87 @@
+// Display memory and the console state, and the text console operations on them.
+#include "console/display.hpp"
+
+#include <cstring>
+#include <vector>
+
+DisplayMemory display_memory;
+ConsoleState console_state;
+
+int console_columns() { return console_state.text_mode <= 1 ? 40 : 80; }
+
+static void clear_page(int page, uint8_t attr) {
+    Cell* cells = display_memory.page(page);
+    for (int i = 0; i < page_bytes / 2; ++i) cells[i] = Cell{0x20, attr};
+}
+
+void console_set_text_mode(int mode) {
+    console_state.text_mode = static_cast<uint8_t>(mode);
+    clear_page(console_state.shown_page, 0x07);
+    console_state.shown_page = 0;
+    console_state.bright_backgrounds = false;
+    for (int p = 0; p < page_count; ++p) console_state.cursor_col[p] = console_state.cursor_row[p] = 0;
+}
+
+void console_set_text_attribute(uint8_t attr) { console_state.text_attribute = attr; }
+
+void console_clear_screen() {
+    clear_page(console_state.shown_page, console_state.text_attribute);
+    console_set_cursor(console_state.shown_page, 0, 0);
+}
+
+void console_show_page(int page) { console_state.shown_page = static_cast<uint8_t>(page & 3); }
+
+void console_set_cursor(int page, int col, int row) {
+    console_state.cursor_col[page & 3] = static_cast<uint8_t>(col);
+    console_state.cursor_row[page & 3] = static_cast<uint8_t>(row);
+}
+
+void console_set_bright_backgrounds(bool on) { console_state.bright_backgrounds = on; }
+
+void console_set_border(int colour) { console_state.border_colour = static_cast<uint8_t>(colour & 15); }
+
+// Byte offset of a 1-based screen position on a page; rows are as wide as the text mode.
+static int screen_offset(int col, int row) { return 2 * ((row - 1) * console_columns() + (col - 1)); }
+
+void console_copy_rect_out(int left, int top, int right, int bottom, uint8_t* dest) {
+    const uint8_t* page = display_memory.bytes() + console_state.shown_page * page_bytes;
+    for (int row = top; row <= bottom; ++row)
+        for (int col = left; col <= right; ++col) {
+            const uint8_t* cell = page + screen_offset(col, row);
+            *dest++ = cell[0];
+            *dest++ = cell[1];
+        }
+}
+
+void console_copy_rect_in(int left, int top, int right, int bottom, const uint8_t* src) {
+    uint8_t* page = display_memory.bytes() + console_state.shown_page * page_bytes;
+    for (int row = top; row <= bottom; ++row)
+        for (int col = left; col <= right; ++col) {
+            uint8_t* cell = page + screen_offset(col, row);
+            cell[0] = *src++;
+            cell[1] = *src++;
+        }
+}
+
+void console_move_rect_on_page(int page, int left, int top, int right, int bottom, int dest_left,
+                               int dest_top) {
+    if (right < left || bottom < top) return;
+    const int width = right - left + 1;
+    const int height = bottom - top + 1;
+    // Copy out first so that overlapping rectangles move correctly.
+    std::vector<uint8_t> temp(static_cast<size_t>(width * height * 2));
+    uint8_t* base = display_memory.bytes() + (page & 3) * page_bytes;
+    for (int r = 0; r < height; ++r)
+        std::memcpy(&temp[r * width * 2], base + screen_offset(left, top + r), width * 2);
+    for (int r = 0; r < height; ++r)
+        std::memcpy(base + screen_offset(dest_left, dest_top + r), &temp[r * width * 2], width * 2);
+}
+
+void console_move_rect(int left, int top, int right, int bottom, int dest_left, int dest_top) {
+    console_move_rect_on_page(console_state.shown_page, left, top, right, bottom, dest_left, dest_top);
+}
+
+void display_reset() {
+    for (int p = 0; p < page_count; ++p) clear_page(p, 0x07);
+    console_state = ConsoleState{};
+}

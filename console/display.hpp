@@ -1,0 +1,61 @@
+// The colour text display as MORVEX sees it: four pages of display memory and the
+// console state (text mode, text attribute, cursors, shown page, blink, border).
+// Nothing here knows about terminals; a console backend shows this memory.
+#pragma once
+#include <cstdint>
+
+struct Cell {
+    uint8_t ch;
+    uint8_t attr;
+};
+static_assert(sizeof(Cell) == 2);
+
+constexpr int page_bytes = 4096;
+constexpr int page_count = 4;
+constexpr int display_bytes = page_bytes * page_count;
+
+// Display memory: page k at byte k * 4096, cells row-major, character then attribute.
+struct DisplayMemory {
+    Cell cells[display_bytes / 2];
+    uint8_t* bytes() { return reinterpret_cast<uint8_t*>(cells); }
+    Cell* page(int k) { return cells + k * (page_bytes / 2); }
+};
+extern DisplayMemory display_memory;
+
+struct ConsoleState {
+    uint8_t text_mode = 3;          // 0, 1: 40 columns; 2, 3: 80 columns
+    uint8_t text_attribute = 0x07;  // attribute for console output
+    uint8_t cursor_col[page_count] = {0, 0, 0, 0};  // 0-based, per page
+    uint8_t cursor_row[page_count] = {0, 0, 0, 0};
+    uint8_t shown_page = 0;
+    bool bright_backgrounds = false;  // bit 7 brightens the background instead of blinking
+    uint8_t border_colour = 0;
+};
+extern ConsoleState console_state;
+
+// Columns of the current text mode.
+int console_columns();
+
+// Sets a text mode: clears the shown page to spaces in 07h, shows page 0 and turns
+// blinking on. The other pages keep their content (they are the user's documents).
+void console_set_text_mode(int mode);
+void console_set_text_attribute(uint8_t attr);
+// Clears the shown page to spaces in the current text attribute; cursor to the top left.
+void console_clear_screen();
+void console_show_page(int page);
+// 0-based column and row of a page's cursor.
+void console_set_cursor(int page, int col, int row);
+// Blink off / bright backgrounds on (true), or blinking attributes (false).
+void console_set_bright_backgrounds(bool on);
+void console_set_border(int colour);
+
+// Rectangles in 1-based inclusive screen coordinates of the shown page.
+void console_copy_rect_out(int left, int top, int right, int bottom, uint8_t* dest);
+void console_copy_rect_in(int left, int top, int right, int bottom, const uint8_t* src);
+void console_move_rect(int left, int top, int right, int bottom, int dest_left, int dest_top);
+// The same move on a given page, for the window stack, which draws on its own page.
+void console_move_rect_on_page(int page, int left, int top, int right, int bottom, int dest_left,
+                               int dest_top);
+
+// Returns display memory and the console state to their start values (tests).
+void display_reset();

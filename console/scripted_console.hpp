@@ -1,0 +1,64 @@
+// The scripted console of the tests: keys are queued in; every frame shown at a
+// wait, every tone and every delay is recorded. When the keys run out the run ends
+// with ScriptEnded, which a test catches, so a test never hangs.
+#pragma once
+#include <array>
+#include <deque>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console.hpp"
+#include "console/display.hpp"
+
+struct ScriptEnded : std::runtime_error {
+    ScriptEnded() : std::runtime_error("scripted keys ran out") {}
+};
+
+// What the display showed when the program waited.
+struct Frame {
+    std::array<Cell, 2000> cells;  // the shown page as 25 rows of `columns` cells
+    int columns = 80;
+    int cursor_col = 0;
+    int cursor_row = 0;
+    int page = 0;
+    bool bright_backgrounds = false;
+    int border_colour = 0;
+
+    Cell at(int col, int row) const { return cells[row * columns + col]; }
+    // Row `row` as text, one char per cell (CP437 codes below 128 as they are, others '?').
+    std::string row_text(int row) const;
+};
+
+class ScriptedConsole : public ConsoleBackend {
+public:
+    // Queues keys by name: tokens separated by blanks. Names: F1..F12, Up, Down, Left,
+    // Right, Home, End, PgUp, PgDn, Ins, Del, Enter, Esc, Space, Tab, Bksp, Ctrl-A..Ctrl-Z.
+    // "Name*N" repeats a named key N times. Any other token is typed character by
+    // character ("abc"), so "x Space y" types x, a space and y.
+    void keys(std::string_view spec);
+    void key(PcKey k) { queue.push_back(k); }
+    void type(std::string_view text);  // every byte as an ordinary key
+
+    PcKey wait_key() override;
+    bool key_available() override { return !queue.empty(); }
+    void bell(int hz) override;
+    void sleep_ms(int ms) override;
+
+    std::deque<PcKey> queue;
+    std::vector<Frame> frames;  // one per wait_key, sleep_ms and bell
+    std::vector<int> tones;
+    std::vector<int> delays;
+
+    const Frame& last_frame() const { return frames.back(); }
+
+private:
+    void record_frame();
+};
+
+// Parses one key name ("F2", "Esc", "Right"); throws std::invalid_argument if unknown.
+PcKey key_by_name(std::string_view name);
+
+// Installs a fresh scripted console and returns it (owned by the console module).
+ScriptedConsole& install_scripted_console();

@@ -1,0 +1,305 @@
+// Program start, the editing loop and its direct keys, and the quit sequence.
+// Every direct key and the command it runs stands in one of the two tables below.
+#include "core/main_loop.hpp"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "console/console.hpp"
+#include "console/display.hpp"
+#include "core/disk_error.hpp"
+#include "core/menu_system.hpp"
+#include "core/plot.hpp"
+#include "core/read_key.hpp"
+#include "core/screen_commands.hpp"
+#include "core/state.hpp"
+#include "draw/area_ops.hpp"
+#include "draw/toggles.hpp"
+#include "draw/toolbox.hpp"
+#include "files/file_layer.hpp"
+#include "files/file_selection.hpp"
+#include "files/header_editor.hpp"
+#include "files/screen_files.hpp"
+#include "ui/help.hpp"
+#include "ui/pickers.hpp"
+#include "ui/window.hpp"
+
+namespace {
+
+// What the console looked like at start, for the quit sequence.
+struct StartScreen {
+    uint8_t text_attribute = 7;
+    uint8_t text_mode = 3;
+    uint8_t cursor_col = 0, cursor_row = 0;
+    uint8_t cells[4000] = {};
+} start_screen;
+
+bool is_letter_key(KeyCode key, char lower) { return key == lower || key == lower - 32; }
+
+// A new symbol also ends line drawing, page copying and half-block drawing.
+void take_symbol(uint8_t symbol) {
+    editor.symbol = symbol;
+    editor.line_draw_mode = 0;
+    editor.copy_page = -1;
+    editor.half_block_mode = 0;
+}
+
+void pick_current_colour() { editor.colour = pick_colour(" Colour selection ", editor.colour); }
+void pick_current_symbol() { take_symbol(pick_symbol(" Symbol selection ")); }
+void typed_symbol() { take_symbol(static_cast<uint8_t>(console_getch())); }
+void open_bits_and_bobs() { bits_and_bobs_menu(0); }
+void choose_page_file() { file_selection(" File selection ", file_names[editor.current_page]); }
+void rename_page_file() { enter_new_filename(file_names[editor.current_page]); }
+void toggle_draw_flag() { editor.draw_flag = static_cast<uint8_t>(1 - editor.draw_flag); }
+
+// Command keys; a letter answers to both cases. 'q', 'b' and Enter are handled
+// before this table because they end the pass.
+struct CommandKey {
+    KeyCode key;
+    void (*action)();
+};
+constexpr CommandKey command_keys[] = {
+    {'*', fill_page},
+    {'m', switch_screen_mode},
+    {'x', type_text},
+    {'l', load_page},
+    {'u', restore_page},
+    {'r', find_and_replace},
+    {'b', open_bits_and_bobs},
+    {'c', pick_current_colour},
+    {'s', pick_current_symbol},
+    {'w', save_page},
+    {'d', toggles_window},
+    {'f', choose_file_format},
+    {'h', header_editor},
+    {key::f1, show_help},
+    {'t', symbol_toolbox},
+    {'n', choose_page_file},
+    {'i', show_information},
+    {'p', select_page},
+    {'o', optimize_page},
+    {'e', toggle_flashing},
+    {'a', choose_border_colour},
+    {key::f2, typed_symbol},
+};
+
+// Function keys, run after the half-block geometry step.
+constexpr CommandKey function_keys[] = {
+    {key::f3, enter_hex_colour}, {key::f4, rename_page_file}, {key::f5, ask_paint_flag},
+    {key::f6, toggle_draw_flag}, {key::f7, toggle_erase},
+};
+
+bool matches(const CommandKey& command, KeyCode key) {
+    if (command.key >= 'a' && command.key <= 'z') return is_letter_key(key, static_cast<char>(command.key));
+    return command.key == key;
+}
+
+// Moves the cursor for a cursor key; returns nothing, keys without a move are ignored.
+void move_cursor(KeyCode key) {
+    int16_t& x = editor.cursor_x;
+    int16_t& y = editor.cursor_y;
+    const int columns = editor.plot_columns, rows = editor.plot_rows;
+    switch (key) {
+    case key::up: if (y >= 1) --y; break;
+    case key::left: if (x >= 1) --x; break;
+    case key::right: if (x < columns - 1) ++x; break;
+    case key::down: if (y < rows - 1) ++y; break;
+    case key::page_down: if (x < columns - 1 && y < rows - 1) diagonal_step(+1, +1); break;
+    case key::home: if (x >= 1 && y >= 1) diagonal_step(-1, -1); break;
+    case key::page_up: if (x < columns - 1 && y >= 1) diagonal_step(+1, -1); break;
+    case key::end: if (x >= 1 && y < rows - 1) diagonal_step(-1, +1); break;
+    case '1': x = 0; y = static_cast<int16_t>(rows - 1); break;
+    case '2': y = static_cast<int16_t>(rows - 1); break;
+    case '3': x = static_cast<int16_t>(columns - 1); y = static_cast<int16_t>(rows - 1); break;
+    case '4': x = 0; break;
+    case '6': x = static_cast<int16_t>(columns - 1); break;
+    case '7': x = 0; y = 0; break;
+    case '8': y = 0; break;
+    case '9': x = static_cast<int16_t>(columns - 1); y = 0; break;
+    default: break;
+    }
+}
+
+// Undoes the plot units of a half-block mode that was left this pass.
+void settle_half_block_geometry() {
+    if (editor.half_block_mode == editor.seen_half_block_mode) return;
+    if (editor.half_block_mode == 0 || editor.half_block_mode == 2) editor.plot_rows = 25;
+    if (editor.half_block_mode == 0 || editor.half_block_mode == 1) editor.plot_columns = editor.screen_width;
+    if (editor.seen_half_block_mode == 1) {
+        editor.cursor_y >>= 1;
+        area_operation.first_anchor.y >>= 1;
+        area_operation.second_anchor.y >>= 1;
+    }
+    if (editor.seen_half_block_mode == 2) {
+        editor.cursor_x >>= 1;
+        area_operation.first_anchor.x >>= 1;
+        area_operation.second_anchor.x >>= 1;
+    }
+    editor.seen_half_block_mode = editor.half_block_mode;
+}
+
+void place_editor_cursor() {
+    int x = editor.cursor_x, y = editor.cursor_y;
+    if (editor.half_block_mode == 1) y /= 2;
+    if (editor.half_block_mode == 2) x /= 2;
+    place_cursor(x, y);
+}
+
+void show_title_window() {
+    open_window(10, 6, 60, 13, ui_colours[0], 1, nullptr);
+    window_puts("\n                        M O R V E X\n\n");
+    window_puts("                      MORVEX\n\n");
+    window_puts("              Press F1 for help, ESC for menu\n\n");
+    window_puts("                 Press any key to continue\n");
+    console_getch();
+    close_window();
+}
+
+void record_start_screen() {
+    start_screen.text_attribute = console_state.text_attribute;
+    start_screen.text_mode = console_state.text_mode;
+    start_screen.cursor_col = console_state.cursor_col[console_state.shown_page];
+    start_screen.cursor_row = console_state.cursor_row[console_state.shown_page];
+    const int width = console_state.text_mode == 1 ? 40 : 80;
+    std::memcpy(start_screen.cells, display_memory.page(console_state.shown_page), width * 50);
+}
+
+void quit_sequence() {
+    console_set_text_mode(start_screen.text_mode);
+    console_set_text_attribute(start_screen.text_attribute);
+    console_clear_screen();
+    console_set_cursor(0, start_screen.cursor_col, start_screen.cursor_row);
+    editor.screen_width = start_screen.text_mode == 1 ? 40 : 80;
+    std::memcpy(display_memory.page(0), start_screen.cells, editor.screen_width * 50);
+    console_backend().stop();
+    std::fputs("Thank you for using MORVEX\n", stdout);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+void start_up(int files_given) {
+    file_set_device_error_handler(disk_error_handler);
+    for (auto& name : file_names) std::strcpy(name, "MORVEX.SCN");
+    std::strcpy(editor.aux_file_name, "MORVEX.BIT");
+    std::strcpy(editor.mask, "*.*");
+
+    uint8_t* buffers[6];
+    int sizes[6] = {4000, 2000, 2000, 2000, 2000, 2000};
+    for (int i = 0; i < 6; ++i) {
+        buffers[i] = new (std::nothrow) uint8_t[sizes[i]]();
+        if (!buffers[i]) console_fatal_exit("MORVEX internal error: Not enough memory to define arrays\n\n", 1);
+    }
+    restore_buffer = buffers[0];
+    for (int p = 0; p < page_count; ++p) headers[p].bytes = buffers[1 + p];
+    line_draw_map = buffers[5];
+
+    console_sound(0);
+    console_delay(0);
+    console_nosound();
+    console_set_text_attribute(0x07);
+    console_clear_screen();
+    std::memset(line_draw_map, 0, 2000);
+    load_colour_file();
+    if (files_given) return;
+    show_title_window();
+}
+
+void diagonal_step(int dx, int dy) {
+    editor.cursor_x = static_cast<int16_t>(editor.cursor_x + dx);
+    record_move(editor.cursor_x, editor.cursor_y);
+    if (editor.line_draw_mode != 0 && editor.draw_flag == 1) plot(editor.cursor_x, editor.cursor_y);
+    editor.cursor_y = static_cast<int16_t>(editor.cursor_y + dy);
+}
+
+int read_hex_digit() {
+    for (;;) {
+        int c = console_getch();
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    }
+}
+
+void enter_hex_colour() {
+    int high = read_hex_digit();
+    int low = read_hex_digit();
+    editor.colour = static_cast<uint8_t>(16 * high + low);
+}
+
+void ask_paint_flag() {
+    if (editor.paint_flag != 0) {
+        editor.paint_flag = 0;
+        return;
+    }
+    for (;;) {
+        int c = console_getch();
+        if (c == 'S' || c == 's' || c == 'C' || c == 'c') {
+            editor.paint_flag = static_cast<uint8_t>(c & ~0x20);
+            return;
+        }
+    }
+}
+
+int confirm_quit() {
+    open_window(19, 11, 42, 3, ui_colours[3], 1, nullptr);
+    window_puts("\n  Are you sure you want to quit (Y/N) :");
+    int c = console_getch();
+    window_putc(c);
+    close_window();
+    return c == 'Y' || c == 'y';
+}
+
+bool main_loop_pass() {
+    place_editor_cursor();
+    KeyCode key = read_key(1);
+    if (key == key::escape && menu_system() == 1) return false;
+    move_cursor(key);
+    record_move(editor.cursor_x, editor.cursor_y);
+    if (key == key::space || editor.draw_flag == 1 || (key == key::enter && area_operation.steps_left == 0))
+        plot(editor.cursor_x, editor.cursor_y);
+
+    if ((is_letter_key(key, 'b') || key == key::enter) && area_operation.steps_left > 0) {
+        advance_area_operation();
+        return true;
+    }
+    if (is_letter_key(key, 'q')) {
+        if (confirm_quit()) return false;
+    } else {
+        for (const auto& command : command_keys)
+            if (matches(command, key)) {
+                command.action();
+                break;
+            }
+    }
+    settle_half_block_geometry();
+    for (const auto& command : function_keys)
+        if (command.key == key) command.action();
+    return true;
+}
+
+void load_command_line_files(int count, char** names) {
+    for (int i = 0; i < count && i < page_count; ++i) {
+        std::snprintf(file_names[i], sizeof file_names[i], "%s", names[i]);
+        file_formats[i] = format_guess;
+        editor.current_page = static_cast<uint8_t>(i);
+        editor.page_cells = display_memory.page(i);
+        load_page();
+    }
+    editor.current_page = 0;
+    editor.page_cells = display_memory.page(0);
+    // The map describes the current page, not the last page loaded.
+    for (int i = 0; i < 2000; ++i) set_line_code(i, editor.page_cells[i].ch);
+}
+
+int run_program(int argc, char** argv) {
+    record_start_screen();
+    const int names = argc - 1;
+    start_up(names > 0 ? 1 : 0);
+    if (names > 0) load_command_line_files(names, argv + 1);
+    while (main_loop_pass()) {
+    }
+    quit_sequence();
+    return 0;
+}

@@ -1,0 +1,106 @@
+// read_key. In editor mode the half cell under the cursor is shown inverted and the
+// recorded anchors of an area operation as 'X' markers. They are drawn into the page
+// cells, the frame is shown while the key is awaited (no polling: the console blocks),
+// and the cells are put back before the key is returned.
+#include "core/read_key.hpp"
+
+#include "console/console.hpp"
+#include "core/state.hpp"
+
+namespace {
+
+struct CellPosition {
+    int col, row;
+};
+
+// The cell under a plot position in the current half-block mode.
+CellPosition cell_under(int x, int y) {
+    if (editor.half_block_mode == 2) return {x >> 1, y};
+    if (editor.half_block_mode == 1) return {x, y >> 1};
+    return {x, y};
+}
+
+bool on_page(CellPosition p) {
+    return p.col >= 0 && p.col < editor.screen_width && p.row >= 0 && p.row < page_rows;
+}
+
+// Rewrites the cursor cell as the mode's half glyph, the way plotting would see it.
+// Returns the attribute half (0 foreground, 1 background) that shows the cursor's half.
+int prepare_half_block_cursor(Cell& cell, int index, int h) {
+    const int mode = editor.half_block_mode;
+    if (cell.ch == 0xDE || cell.ch == 0xDF) h = 1 - h;
+    const bool own_half_glyph =
+        mode == 1 ? (cell.ch == 0xDC || cell.ch == 0xDF) : (cell.ch == 0xDD || cell.ch == 0xDE);
+    if (!own_half_glyph) {
+        uint8_t attr = 0;
+        if (cell.ch == 0xDB) attr = static_cast<uint8_t>((cell.attr & 0x0F) * 0x11);
+        else if (cell.ch == 0x20) attr = static_cast<uint8_t>((cell.attr >> 4) * 0x11);
+        cell = Cell{static_cast<uint8_t>(mode == 1 ? 0xDC : 0xDD), attr};
+        line_draw_map[index] = 0;
+    }
+    return h;
+}
+
+}  // namespace
+
+KeyCode read_key(int mode) {
+    const bool half_block = editor.half_block_mode != 0;
+    const bool markers = area_operation.anchor_count > 0;
+    if (mode != 1 || (!half_block && !markers)) {
+        int key = console_bios_read();
+        return static_cast<KeyCode>((key & 0xFF) ? (key & 0xFF) : 256 + (key >> 8));
+    }
+
+    Cell* cursor_cell = nullptr;
+    Cell saved_cursor{};
+    uint8_t invert = 0;
+    if (half_block) {
+        CellPosition p = cell_under(editor.cursor_x, editor.cursor_y);
+        int h = editor.half_block_mode == 2 ? (editor.cursor_x & 1) : 1 - (editor.cursor_y & 1);
+        if (on_page(p)) {
+            int index = p.row * editor.screen_width + p.col;
+            cursor_cell = &page_cell(index);
+            saved_cursor = *cursor_cell;
+            h = prepare_half_block_cursor(*cursor_cell, index, h);
+            invert = static_cast<uint8_t>(0x07 << (4 * h));
+        }
+    }
+
+    // The markers that are shown: a move shows its source top-left from the first
+    // press; every operation shows the second anchor once it is recorded.
+    const AreaAnchor* shown[2] = {nullptr, nullptr};
+    if (markers) {
+        if (area_operation.initial_steps == 3) shown[0] = &area_operation.first_anchor;
+        if (area_operation.anchor_count == 2 || area_operation.initial_steps < 3)
+            shown[1] = &area_operation.second_anchor;
+    }
+    Cell* marker_cells[2] = {nullptr, nullptr};
+    for (int m = 0; m < 2; ++m) {
+        if (!shown[m]) continue;
+        CellPosition p = cell_under(shown[m]->x, shown[m]->y);
+        if (on_page(p)) marker_cells[m] = &page_cell(p.col, p.row);
+    }
+
+    // One steady frame of what the PC's flicker shows most of the time.
+    if (cursor_cell) cursor_cell->attr ^= invert;
+    for (int m = 0; m < 2; ++m)
+        if (marker_cells[m]) *marker_cells[m] = Cell{'X', 0x07};
+
+    // The page gets its true content back however the wait ends.
+    struct Restore {
+        Cell* cursor_cell;
+        Cell saved_cursor;
+        Cell** marker_cells;
+        const AreaAnchor** shown;
+        ~Restore() {
+            for (int m = 0; m < 2; ++m)
+                if (marker_cells[m])
+                    *marker_cells[m] = Cell{static_cast<uint8_t>(shown[m]->under_char),
+                                            static_cast<uint8_t>(shown[m]->under_attr)};
+            if (cursor_cell) *cursor_cell = saved_cursor;
+        }
+    } restore{cursor_cell, saved_cursor, marker_cells, shown};
+
+    int key = console_bios_read();
+    return static_cast<KeyCode>((key & 0xFF) ? (key & 0xFF) : 256 + (key >> 8));
+}

@@ -1,0 +1,18 @@
+// The reset of every module's records, in one place so that none is forgotten.
+#include "core/reset.hpp"
+
+#include "console/console.hpp"
+#include "console/display.hpp"
+#include "core/state.hpp"
+#include "files/file_layer.hpp"
+#include "files/screen_files.hpp"
+#include "ui/window.hpp"
+
+void reset_program_state() {
+    display_reset();
+    console_keyboard_reset();
+    state_reset();
+    window_stack_reset();
+    screen_files_reset();
+    file_layer_reset();
+}

@@ -1,0 +1,96 @@
+// The editor's records and their initial values, the line connection tables,
+// the dialog colours with the colour file, and the display cursor.
+#include "core/state.hpp"
+
+#include <cstring>
+#include <string>
+
+#include "files/file_layer.hpp"
+
+EditorState editor;
+char file_names[page_count][81];
+FileFormat file_formats[page_count];
+HeaderBuffer headers[page_count];
+uint8_t* restore_buffer = nullptr;
+AreaOperation area_operation;
+uint8_t* line_draw_map = nullptr;
+
+const std::array<uint8_t, 81> line_glyph_for_code = {
+    0x20, 0xC4, 0xCD, 0xC4, 0xC4, 0xCD, 0xCD, 0xCD, 0xCD, 0xB3, 0xDA, 0xD5, 0xBF, 0xC2, 0xD1, 0xB8, 0xD1,
+    0xD1, 0xBA, 0xD6, 0xC9, 0xB7, 0xD2, 0xCB, 0xBB, 0xCB, 0xCB, 0xB3, 0xC0, 0xD4, 0xD9, 0xC1, 0xCF, 0xBE,
+    0xCF, 0xCF, 0xB3, 0xC3, 0xC6, 0xB4, 0xC5, 0xD8, 0xB5, 0xD8, 0xD8, 0xBA, 0xC7, 0xCC, 0xB6, 0xD7, 0xCE,
+    0xB9, 0xCE, 0xCE, 0xBA, 0xD3, 0xC8, 0xBD, 0xD0, 0xCA, 0xBC, 0xCA, 0xCA, 0xBA, 0xC7, 0xCC, 0xB6, 0xD7,
+    0xCE, 0xB9, 0xCE, 0xCE, 0xBA, 0xC7, 0xCC, 0xB6, 0xD7, 0xCE, 0xB9, 0xCE, 0xCE};
+
+const std::array<uint8_t, 40> line_code_for_glyph = {
+    36, 39, 42, 75, 21, 15, 78, 72, 24, 60, 57, 33, 12, 28, 31, 13, 37, 4, 40, 38,
+    73, 56, 20, 62, 26, 74, 8,  80, 35, 58, 17, 22, 55, 29, 11, 19, 76, 44, 30, 10};
+
+static constexpr std::array<uint8_t, ui_colour_count> built_in_ui_colours = {
+    0x70, 0x17, 0x47, 0x17, 0x17, 0x17, 0x17, 0x17, 0x17, 0x17, 0x17, 0x17, 0x17,
+    0x17, 0x20, 0x17, 0x17, 0x47, 0x47, 0x20, 0x17, 0x17, 0x17, 0x20, 0x20, 0x20,
+    0x20, 0x20, 0x4E, 0x17, 0x17, 0x1F, 0x20, 0x20, 0x17, 0x20, 0x20, 0x17, 0x17};
+std::array<uint8_t, ui_colour_count> ui_colours = built_in_ui_colours;
+
+void set_line_code(int index, uint8_t glyph) {
+    if (index < 0 || index >= 2000) return;
+    line_draw_map[index] = (glyph >= 0xB3 && glyph <= 0xDA) ? line_code_for_glyph[glyph - 0xB3] : 0;
+}
+
+void place_cursor(int x, int y) { console_set_cursor(editor.current_page, x, y); }
+
+// One colour line: leading blanks, an optional sign and the digits up to the first
+// other character; the slot keeps the low 8 bits. The sum wraps rather than overflows.
+static uint8_t parse_colour_line(const char* line, size_t length) {
+    size_t i = 0;
+    while (i < length && (line[i] == ' ' || line[i] == '\t')) ++i;
+    bool negative = false;
+    if (i < length && (line[i] == '+' || line[i] == '-')) negative = line[i++] == '-';
+    uint32_t value = 0;
+    for (; i < length && line[i] >= '0' && line[i] <= '9'; ++i) value = value * 10 + (line[i] - '0');
+    if (negative) value = 0u - value;
+    return static_cast<uint8_t>(value & 0xFF);
+}
+
+// Lines of at most 255 characters: a longer line counts as several. A final line
+// without a line break still counts; an empty file sets nothing.
+void parse_colour_text(const char* data, size_t size) {
+    constexpr size_t max_line = 255;
+    size_t slot = 0, pos = 0;
+    while (slot < ui_colour_count && pos < size) {
+        size_t start = pos, length = 0;
+        while (pos < size && data[pos] != '\n' && length < max_line) ++pos, ++length;
+        if (pos < size && data[pos] == '\n' && length < max_line) ++pos;  // the line break ends this line
+        ui_colours[slot++] = parse_colour_line(data + start, length);
+    }
+}
+
+void load_colour_file() {
+    FileStream* file = file_open("MORVEX.COL", "rt");
+    if (!file) return;
+    std::string text;
+    for (int c; (c = file_getc(file)) != -1;) text += static_cast<char>(c);
+    file_close(file);
+    parse_colour_text(text.data(), text.size());
+}
+
+void state_reset() {
+    editor = EditorState{};
+    area_operation = AreaOperation{};
+    ui_colours = built_in_ui_colours;
+    static uint8_t restore_storage[4000];
+    static uint8_t header_storage[page_count][2000];
+    static uint8_t line_draw_storage[2000];
+    restore_buffer = restore_storage;
+    std::memset(restore_storage, 0, sizeof restore_storage);
+    line_draw_map = line_draw_storage;
+    std::memset(line_draw_storage, 0, sizeof line_draw_storage);
+    for (int p = 0; p < page_count; ++p) {
+        std::strcpy(file_names[p], "MORVEX.SCN");
+        file_formats[p] = format_normal;
+        headers[p] = HeaderBuffer{header_storage[p], 0, 0};
+        std::memset(header_storage[p], 0, sizeof header_storage[p]);
+    }
+    std::strcpy(editor.aux_file_name, "MORVEX.BIT");
+    std::strcpy(editor.mask, "*.*");
+}

@@ -1,0 +1,118 @@
+// The editor's process-wide records: the editing state, the per-page file settings,
+// the area operation in progress, the line connection map and the dialog colours.
+// The pages themselves are display memory (console/display.hpp).
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "console/display.hpp"
+
+constexpr int page_rows = 25;
+
+enum FileFormat : int16_t {
+    format_normal = 0,
+    format_compressed = 1,
+    format_character = 2,
+    format_ansi = 3,
+    format_guess = 4,
+};
+
+struct HeaderBuffer {
+    uint8_t* bytes = nullptr;  // 2000 bytes, allocated by start_up
+    int16_t length = 0;
+    uint8_t security = 0;
+};
+
+struct EditorState {
+    int16_t cursor_x = 40;
+    int16_t cursor_y = 12;
+    int16_t last_x = 40;
+    int16_t last_y = 12;
+    int8_t last_dx = 0;
+    int8_t last_dy = 0;
+    uint8_t symbol = 0x20;
+    uint8_t colour = 0x07;
+    uint8_t draw_flag = 0;
+    uint8_t erase_flag = 0;
+    uint8_t paint_flag = 0;  // 0, 'S' or 'C'
+    uint8_t text_mode = 3;
+    uint8_t restore_text_mode = 3;
+    uint8_t screen_width = 80;
+    uint16_t plot_columns = 80;
+    uint8_t plot_rows = 25;
+    uint8_t current_page = 0;
+    Cell* page_cells = display_memory.page(0);
+    uint8_t half_block_mode = 0;
+    uint8_t seen_half_block_mode = 0;
+    uint8_t line_draw_mode = 0;
+    int8_t copy_page = -1;
+    uint8_t bright_backgrounds = 0;
+    uint16_t border_colour = 0;
+    uint8_t erase_saved_symbol = 0;
+    uint8_t erase_saved_colour = 0;
+    char mask[81] = "";
+    char aux_file_name[81] = "";
+    std::array<uint8_t, 35> toolbox_symbols = {
+        0xDB, 0xB2, 0xB1, 0xB0, 0x14, 0x23, 0x58, 0x02, 0x03, 0x04, 0xF0, 0x7C,
+        0xA8, 0xFA, 0x5C, 0x2F, 0x3C, 0x3E, 0x5B, 0x5D, 0xFE, 0x5E, 0xC1, 0xC2,
+        0xCD, 0xC4, 0x06, 0xBF, 0xC0, 0xD8, 0x13, 0x4F, 0x0F, 0x2A, 0x2B};
+    std::array<uint8_t, 35> toolbox_colours = {
+        0x07, 0x06, 0x0E, 0x0C, 0x09, 0x03, 0x0F, 0x07, 0x0C, 0x04, 0x01, 0x07,
+        0x0F, 0x08, 0x07, 0x07, 0x07, 0x07, 0x07, 0x07, 0x8F, 0x0A, 0x05, 0x0A,
+        0x07, 0x07, 0x06, 0x07, 0x07, 0x07, 0x02, 0x03, 0x0F, 0x0F, 0x0F};
+};
+extern EditorState editor;
+
+// Per-page file settings.
+extern char file_names[page_count][81];
+extern FileFormat file_formats[page_count];
+extern HeaderBuffer headers[page_count];
+// The page as it was before the last fill, width switch or load.
+extern uint8_t* restore_buffer;  // 4000 bytes, allocated by start_up
+
+struct AreaAnchor {
+    int16_t x = 0;
+    int16_t y = 0;
+    uint16_t under_char = 0;
+    uint16_t under_attr = 0;
+};
+
+struct AreaOperation {
+    char kind = 0;
+    int8_t steps_left = 0;
+    uint8_t initial_steps = 0;
+    int16_t anchor_count = 0;
+    AreaAnchor first_anchor;
+    AreaAnchor second_anchor;
+    uint16_t area_format = 0;
+};
+extern AreaOperation area_operation;
+
+// Line connection code of each cell of the current page:
+// right + 3 * left + 9 * down + 27 * up, each 0 (none), 1 (single) or 2 (double).
+extern uint8_t* line_draw_map;  // 2000 entries, allocated by start_up
+// Glyph shown for each code 0..80.
+extern const std::array<uint8_t, 81> line_glyph_for_code;
+// Code of the lines each box glyph B3h..DAh shows (index glyph - 0xB3).
+extern const std::array<uint8_t, 40> line_code_for_glyph;
+
+constexpr int ui_colour_count = 39;
+extern std::array<uint8_t, ui_colour_count> ui_colours;
+
+// Stores the code of `glyph` (0 for anything that is not a box glyph) for a cell.
+void set_line_code(int index, uint8_t glyph);
+// Puts the current page's display cursor at cell column x, row y.
+void place_cursor(int x, int y);
+// Reads MORVEX.COL from the current directory into ui_colours, if it is there.
+void load_colour_file();
+// Parses colour-file text (the reader behind load_colour_file; also for the fuzzer).
+void parse_colour_text(const char* data, size_t size);
+
+// The cell of the current page at a cell index.
+inline Cell& page_cell(int index) { return editor.page_cells[index]; }
+inline Cell& page_cell(int x, int y) { return editor.page_cells[editor.screen_width * y + x]; }
+
+// Returns the records of this module to their initial values and allocates
+// the buffers that start_up would allocate (tests).
+void state_reset();

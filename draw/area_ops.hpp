@@ -1,0 +1,5 @@
+// The bits-and-bobs menu and the steps of an area operation.
+#pragma once
+
+void bits_and_bobs_menu(int with_instructions);
+void advance_area_operation();

@@ -1,0 +1,18 @@
+// The packing and scrambling codec of compressed screen files.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "files/screen_files.hpp"
+
+constexpr int packed_buffer_size = 4502;
+extern const uint8_t scramble_constant;
+
+int pack_block(const uint8_t* plane_block, uint8_t* packed);
+// Unpacks at most `packed_length` bytes into 4000 bytes of output. Returns true when
+// the block produced all 4000 bytes, false when it ended (or hit an end marker) early.
+bool unpack_block(const uint8_t* packed, size_t packed_length, uint8_t* output);
+int write_compressed_file(const char* name, const CompressedContent& content);
+// Returns 1 on success, 0 when the file cannot be opened, -1 when it is not a valid
+// compressed screen file (content is then unspecified and must not be used).
+int read_compressed_file(const char* name, CompressedContent& content);

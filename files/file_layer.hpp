@@ -1,0 +1,66 @@
+// MORVEX's file layer: C stdio streams under DOS-style names on a case-sensitive
+// system. Every path is resolved one component at a time, '/' and '\' both
+// separate directories, and saving writes a new file that replaces the old one
+// only once every byte is safely written. Device errors go to the handler installed
+// by the editor, which may retry the failed operation; tests inject faults here.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct FileStream;
+
+// Opens `name` with a stdio mode ("rb", "rt", "wb", "wt"). Write modes create a new
+// file beside the target; file_close puts it in place. Returns nullptr with errno
+// set when the file cannot be opened or created.
+FileStream* file_open(const char* name, const char* mode);
+// The next byte, or -1 at the end of the file or after an error.
+int file_getc(FileStream* file);
+// Reads up to size - 1 characters of a line, like fgets. nullptr at the end.
+char* file_gets(char* buffer, int size, FileStream* file);
+// Reads an integer like fscanf("%i"): returns 1, 0 when no number stands there, -1 at the end.
+int file_scan_int(FileStream* file, int* value);
+// Writes one byte; false once a write has failed (the error is kept for file_close).
+bool file_putc(FileStream* file, int byte);
+bool file_write(FileStream* file, const void* data, size_t size);
+bool file_puts(FileStream* file, const char* text);
+// Switches the stream to unbuffered mode, one write per byte.
+void file_set_unbuffered(FileStream* file);
+// The length of an open file, from the file system (no reading).
+long file_length(FileStream* file);
+// Closes the stream. For a write stream: flushes, closes and renames the new file
+// over the target; on any failure the new file is removed and the old one kept.
+// Returns 0, or the errno of the first failure (errno is set to it as well).
+int file_close(FileStream* file);
+// Abandons a write stream: the new file is removed, the old one stays.
+void file_discard(FileStream* file);
+// The name the stream was opened with.
+const char* file_name(const FileStream* file);
+
+// The platform's message for an error number ("No such file or directory").
+const char* file_error_message(int error_number);
+
+// Resolves a DOS-style name to an existing path where one matches: each component
+// that does not exist exactly is matched case-insensitively (exact match first,
+// else the first match in sorted order). Components that match nothing are kept
+// as given, so a new file is created with the name as typed.
+std::string resolve_path(std::string_view name);
+
+// Device errors. The handler is called where an operation fails with a device error
+// (EROFS 0, ENXIO/ENODEV/ENOMEDIUM 2, EIO 10 writing or 11 reading, ENOSPC/EDQUOT 10),
+// with the DOS error code, whether the operation was writing, and the file's name.
+enum class DeviceAnswer { retry, abort };
+using DeviceErrorHandler = DeviceAnswer (*)(int error_code, bool writing, const char* file_name);
+void file_set_device_error_handler(DeviceErrorHandler handler);
+// The DOS critical-error code of an errno, or -1 when it is not a device error.
+int device_error_code(int error_number, bool writing);
+
+// Fault injection for tests: the next `op` (after `skip` successful ones) fails
+// with `error_number`. Several faults may be queued.
+enum class FileOp { open, read, write, close };
+void file_inject_fault(FileOp op, int error_number, int skip = 0);
+void file_clear_faults();
+
+// Returns the file layer to its start state (tests): no faults, no handler.
+void file_layer_reset();

@@ -1,0 +1,83 @@
+#include "core/state.hpp"
+
+#include <cstring>
+
+#include "../support.hpp"
+
+namespace {
+
+class StateTest : public MorvexTest {};
+
+TEST_F(StateTest, CodeTableIsTheInverseOfTheGlyphTableOnBoxGlyphs) {
+    for (int glyph = 0xB3; glyph <= 0xDA; ++glyph) {
+        uint8_t code = line_code_for_glyph[glyph - 0xB3];
+        EXPECT_EQ(line_glyph_for_code[code], glyph) << std::hex << glyph;
+    }
+}
+
+TEST_F(StateTest, SetLineCodeStoresBoxCodesAndZeroForOtherGlyphs) {
+    struct Case {
+        uint8_t glyph, code;
+    } cases[] = {{0xD7, 76}, {0xD8, 44}, {0x20, 0}, {0xDB, 0}, {0xB3, 36}, {0xDA, 10}, {0xB2, 0}, {0xDB, 0}};
+    for (auto c : cases) {
+        set_line_code(5, c.glyph);
+        EXPECT_EQ(line_draw_map[5], c.code) << std::hex << int(c.glyph);
+    }
+    EXPECT_EQ(line_glyph_for_code[76], 0xD7);
+    EXPECT_EQ(line_glyph_for_code[44], 0xD8);
+}
+
+TEST_F(StateTest, InitialValues) {
+    EXPECT_EQ(editor.cursor_x, 40);
+    EXPECT_EQ(editor.cursor_y, 12);
+    EXPECT_EQ(editor.colour, 0x07);
+    EXPECT_EQ(editor.copy_page, -1);
+    EXPECT_STREQ(file_names[3], "MORVEX.SCN");
+    EXPECT_STREQ(editor.aux_file_name, "MORVEX.BIT");
+    EXPECT_STREQ(editor.mask, "*.*");
+    EXPECT_EQ(editor.toolbox_symbols[34], 0x2B);
+    EXPECT_EQ(editor.toolbox_colours[20], 0x8F);
+    EXPECT_EQ(ui_colours[0], 0x70);
+    EXPECT_EQ(ui_colours[28], 0x4E);
+    // Page 2 starts at byte 8192 in both widths.
+    EXPECT_EQ(reinterpret_cast<uint8_t*>(display_memory.page(2)) - display_memory.bytes(), 8192);
+}
+
+struct ColourCase {
+    const char* name;
+    std::string text;
+    std::vector<std::pair<int, uint8_t>> expect;  // slot, value
+};
+
+TEST_F(StateTest, ColourFileEdgeCases) {
+    std::string long_line(300, '1');  // 255 ones, then a second line of 45 ones
+    const ColourCase cases[] = {
+        {"ten lines", "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n", {{0, 1}, {9, 10}, {10, 0x17}}},
+        {"empty file", "", {{0, 0x70}, {1, 0x17}}},
+        {"empty line", "\n5\n", {{0, 0}, {1, 5}, {2, 0x47}}},
+        {"minus one", "-1\n", {{0, 0xFF}}},
+        {"300", "300\n", {{0, 0x2C}}},
+        {"blanks then letters", "  23abc\n", {{0, 0x17}}},
+        {"plus sign", "+112", {{0, 0x70}}},
+        {"no digits", "abc\nx\n", {{0, 0}, {1, 0}}},
+        {"huge number", "99999999999\n", {{0, 99999999999ull % 256}}},
+        {"above 2^32", "4294967553\n", {{0, 1}}},
+        {"no final break", "1\n2", {{1, 2}, {2, 0x47}}},
+        {"binary", std::string("\x01\xff\x00\x80", 4) + "\n7\n", {{0, 0}, {1, 7}}},
+        {"long line", long_line + "\n9\n", {{2, 9}, {3, 0x17}}},
+    };
+    for (const auto& c : cases) {
+        state_reset();
+        parse_colour_text(c.text.data(), c.text.size());
+        for (auto [slot, value] : c.expect) EXPECT_EQ(ui_colours[slot], value) << c.name << " slot " << slot;
+    }
+}
+
+TEST_F(StateTest, FortyLinesSetOnlyThirtyNineSlots) {
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += std::to_string(i) + "\n";
+    parse_colour_text(text.data(), text.size());
+    EXPECT_EQ(ui_colours[38], 38);
+}
+
+}  // namespace

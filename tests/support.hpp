@@ -1,0 +1,44 @@
+// Shared test fixture: every test starts from MORVEX's initial state with a fresh
+// scripted console.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/scripted_console.hpp"
+#include "core/reset.hpp"
+#include "core/state.hpp"
+
+class MorvexTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        reset_program_state();
+        console = &install_scripted_console();
+    }
+    // Runs `body` until it returns or the scripted keys run out.
+    template <typename F>
+    void run(F&& body) {
+        try {
+            body();
+        } catch (const ScriptEnded&) {
+        }
+    }
+    ScriptedConsole* console = nullptr;
+};
+
+// The current page as rows of text: each cell's character as it is for printable
+// ASCII, '.' for a space when `dots` is set.
+inline std::vector<std::string> page_rows_text(int first_row, int last_row, int first_col, int last_col,
+                                               bool dots = false) {
+    std::vector<std::string> rows;
+    for (int y = first_row; y <= last_row; ++y) {
+        std::string row;
+        for (int x = first_col; x <= last_col; ++x) {
+            uint8_t ch = page_cell(x, y).ch;
+            row += (dots && ch == ' ') ? '.' : (ch >= 32 && ch < 127 ? static_cast<char>(ch) : '?');
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}

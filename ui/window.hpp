@@ -1,0 +1,42 @@
+// The popup window stack: windows drawn straight into the shown page's cells, each
+// keeping the cells it covers, with a small terminal-like text output inside.
+#pragma once
+#include <cstdint>
+
+#include "console/display.hpp"
+
+struct Window {
+    int16_t x = 0, y = 0, width = 0, height = 0;
+    int16_t cursor_col = 0, cursor_row = 0;
+    uint8_t attribute = 0;
+    uint8_t style = 0;
+    uint8_t top_border = 0, bottom_border = 0, left_border = 0, right_border = 0;
+    char title[80] = "";
+};
+
+struct WindowStack {
+    int16_t top = -1;
+    Window windows[10];
+    uint8_t* save_buffers[10] = {};
+    Cell* window_page = nullptr;  // 25 rows of 80 cells; page 0 at start
+    uint8_t saved_cursor_x = 0, saved_cursor_y = 0;  // 1-based, as the console reports
+    uint8_t saved_attribute = 0;
+    uint8_t switched_to_80 = 0;
+    uint8_t mode_buffer[2000] = {};
+};
+extern WindowStack window_stack;
+
+// title may be nullptr (no title).
+void open_window(int x, int y, int width, int height, uint8_t attribute, int style, const char* title);
+void reopen_window();
+void close_window();
+void window_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void window_puts(const char* text);
+void window_putc(int ch);
+void window_put_cell(uint8_t ch, uint8_t attribute);
+void window_gotoxy(int col, int row);
+void clear_window();
+Cell& window_cell(int col, int row);
+
+// Closes every window and returns the stack to its initial state (tests).
+void window_stack_reset();
