@@ -19,7 +19,7 @@ test: build
 
 # Every test again under AddressSanitizer and UBSan.
 asan:
-	$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DMORVEX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug"
+	$(MAKE) test BUILD=build-asan CMAKE_FLAGS="$(CMAKE_FLAGS) -DMORVEX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug"
 
 # Each fuzzer runs briefly (FUZZ_SECONDS each) on its seed corpus.
 FUZZ_SECONDS ?= 20
