@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "console/console.hpp"
@@ -185,15 +186,17 @@ void start_up(int files_given) {
     std::strcpy(editor.aux_file_name, "MORVEX.BIT");
     std::strcpy(editor.mask, "*.*");
 
-    uint8_t* buffers[6];
-    int sizes[6] = {4000, 2000, 2000, 2000, 2000, 2000};
+    // The buffers live until the program ends; holding them here keeps them reachable
+    // (a second start-up in the tests replaces them).
+    static std::unique_ptr<uint8_t[]> buffers[6];
+    const int sizes[6] = {4000, 2000, 2000, 2000, 2000, 2000};
     for (int i = 0; i < 6; ++i) {
-        buffers[i] = new (std::nothrow) uint8_t[sizes[i]]();
+        buffers[i].reset(new (std::nothrow) uint8_t[sizes[i]]());
         if (!buffers[i]) console_fatal_exit("MORVEX internal error: Not enough memory to define arrays\n\n", 1);
     }
-    restore_buffer = buffers[0];
-    for (int p = 0; p < page_count; ++p) headers[p].bytes = buffers[1 + p];
-    line_draw_map = buffers[5];
+    restore_buffer = buffers[0].get();
+    for (int p = 0; p < page_count; ++p) headers[p].bytes = buffers[1 + p].get();
+    line_draw_map = buffers[5].get();
 
     console_sound(0);
     console_delay(0);
