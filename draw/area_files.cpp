@@ -1,5 +1,182 @@
-// STUB: to be replaced by its implementation.
+// Area files: writing a rectangle of the current page in the standard form or as
+// Character or ANSI colour text, with a progress window, and reading the standard
+// form back onto the page at the cursor.
 #include "draw/area_files.hpp"
 
-void write_area_file(int16_t, int16_t, int16_t, int16_t) {}
-void read_area_file(int16_t, int16_t) {}
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "core/state.hpp"
+#include "draw/area_ops.hpp"
+#include "files/file_layer.hpp"
+#include "files/screen_files.hpp"
+#include "ui/dialogs.hpp"
+#include "ui/window.hpp"
+
+namespace {
+
+bool has_characters(int mode) { return mode == 0 || mode == 'S' || mode == 's'; }
+bool has_attributes(int mode) { return mode == 0 || mode == 'C' || mode == 'c'; }
+
+// Text forms never carry the codes a terminal would act on.
+bool is_control_character(uint8_t ch) {
+    return ch == 7 || ch == 8 || ch == 9 || ch == 10 || ch == 13 || ch == 26 || ch == 27;
+}
+
+// A corner as a cell, kept on the page: anchors are recorded on the page, but a
+// corner off it must never index past the snapshot.
+AreaCell corner_cell(int x, int y) {
+    AreaCell cell = area_cell_under(x, y);
+    cell.col = std::clamp(cell.col, 0, editor.screen_width - 1);
+    cell.row = std::clamp(cell.row, 0, page_rows - 1);
+    return cell;
+}
+
+// The rectangle being written, the snapshot it is taken from and the progress shown.
+struct AreaWriter {
+    FileStream* file;
+    const Cell* snapshot;
+    int x1, y1, x2, y2;
+    long cells_written = 0;
+    int last_progress = 1;
+
+    long cell_count() const {
+        if (x2 < x1 || y2 < y1) return 0;
+        return static_cast<long>(x2 - x1 + 1) * (y2 - y1 + 1);
+    }
+    const Cell& cell(int x, int y) const { return snapshot[editor.screen_width * y + x]; }
+
+    // The percentage goes one line lower when a long file name has wrapped.
+    void count_cell() {
+        ++cells_written;
+        int progress = static_cast<int>(cells_written * 100 / cell_count());
+        if (progress == last_progress) return;
+        last_progress = progress;
+        window_gotoxy(9, std::strlen(editor.aux_file_name) > 27 ? 4 : 3);
+        window_printf("%3i%%", progress);
+    }
+
+    void write_standard() {
+        const int mode = editor.paint_flag;
+        file_set_unbuffered(file);
+        file_putc(file, mode);
+        file_putc(file, static_cast<uint8_t>(x2 - x1));
+        file_putc(file, static_cast<uint8_t>(y2 - y1));
+        for (int y = y1; y <= y2; ++y)
+            for (int x = x1; x <= x2; ++x) {
+                if (has_characters(mode)) file_putc(file, cell(x, y).ch);
+                if (has_attributes(mode)) file_putc(file, cell(x, y).attr);
+                count_cell();
+            }
+    }
+
+    // Character and ANSI colour text: a colour sequence wherever the attribute
+    // changes. The ANSI form also sets a black background at each row end, which
+    // does not count as a change. A full-width row needs no newline: the
+    // terminal's own wrap ends it.
+    void write_text(bool ansi) {
+        uint8_t last = cell(x1, y1).attr;
+        write_ansi_attribute(last, file);
+        const bool full_width = x1 == 0 && x2 == editor.screen_width - 1;
+        for (int y = y1; y <= y2; ++y) {
+            for (int x = x1; x <= x2; ++x) {
+                const Cell& c = cell(x, y);
+                if (c.attr != last) {
+                    last = c.attr;
+                    write_ansi_attribute(last, file);
+                }
+                file_putc(file, is_control_character(c.ch) ? ' ' : c.ch);
+                count_cell();
+            }
+            if (ansi) file_puts(file, "\x1b[40m");
+            if (!full_width) file_putc(file, '\n');
+        }
+    }
+};
+
+const char* area_format_name(int format) {
+    if (format == '1') return ".BIT standard";
+    if (format == '2') return "Character";
+    return "ANSI";
+}
+
+// Reads a standard-form area from `next_byte` onto the page at cell (col, row).
+// A rectangle wider than the room to the right continues on the following rows;
+// cells that fall before the page or past its end are read and dropped.
+template <typename NextByte>
+void read_area_cells(NextByte next_byte, int col, int row) {
+    const int mode = next_byte();
+    const int w = static_cast<int8_t>(next_byte());
+    const int h = static_cast<int8_t>(next_byte());
+    const int page_size = editor.screen_width * page_rows;
+    if (!has_characters(mode) && !has_attributes(mode)) return;
+    for (int r = 0; r <= h; ++r)
+        for (int c = 0; c <= w; ++c) {
+            const int index = (row + r) * editor.screen_width + (col + c);
+            const bool on_page = index >= 0 && index < page_size;
+            if (has_characters(mode)) {
+                const uint8_t ch = next_byte();
+                if (on_page) {
+                    page_cell(index).ch = ch;
+                    set_line_code(index, ch);
+                }
+            }
+            if (has_attributes(mode)) {
+                const uint8_t attr = next_byte();
+                if (on_page) page_cell(index).attr = attr;
+            }
+        }
+}
+
+}  // namespace
+
+void write_area_file(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+    const AreaCell first = corner_cell(x1, y1), last = corner_cell(x2, y2);
+    // Every byte comes from this copy, so the progress window never reaches the file.
+    Cell snapshot[80 * page_rows];
+    const int page_size = editor.screen_width * page_rows;
+    std::copy(editor.page_cells, editor.page_cells + page_size, snapshot);
+
+    const int format = area_operation.area_format;
+    open_window(20, 10, 40, 6, ui_colours[17], 1, " Saving area ");
+    window_printf("  Filename: %s\n", editor.aux_file_name);
+    window_printf("  Format: %s\n", area_format_name(format));
+    window_puts("  Saved: ");
+
+    FileStream* file = file_open(editor.aux_file_name, "wb");
+    if (!file) {
+        error_box(file_error_message(errno));
+    } else {
+        AreaWriter writer{file, snapshot, first.col, first.row, last.col, last.row};
+        if (format == '1')
+            writer.write_standard();
+        else
+            writer.write_text(format != '2');
+        if (int error = file_close(file)) error_box(file_error_message(error));
+    }
+    close_window();
+    std::copy(snapshot, snapshot + page_size, editor.page_cells);
+}
+
+void read_area_file(int16_t x, int16_t y) {
+    const AreaCell origin = area_cell_under(x, y);
+    FileStream* file = file_open(editor.aux_file_name, "rb");
+    if (!file) {
+        error_box(file_error_message(errno));
+        return;
+    }
+    // The file is not tested for its end: a short one reads as 255 from there on.
+    read_area_cells(
+        [file]() -> uint8_t {
+            int c = file_getc(file);
+            return c < 0 ? 255 : static_cast<uint8_t>(c);
+        },
+        origin.col, origin.row);
+    file_close(file);
+}
+
+void read_area_data(const uint8_t* data, size_t size, int col, int row) {
+    size_t pos = 0;
+    read_area_cells([&]() -> uint8_t { return pos < size ? data[pos++] : 255; }, col, row);
+}
