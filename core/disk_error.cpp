@@ -1,4 +1,22 @@
-// STUB: to be replaced by its implementation.
+// The device-error question. The file layer calls it where a file operation fails
+// with a device error; the answer makes the layer repeat the operation or give up,
+// in which case the command that asked shows the real error in its error box.
 #include "core/disk_error.hpp"
 
-DeviceAnswer disk_error_handler(int, bool, const char*) { return DeviceAnswer::abort; }
+#include "console/console.hpp"
+#include "core/state.hpp"
+#include "ui/window.hpp"
+
+DeviceAnswer disk_error_handler(int error_code, bool /*writing*/, const char* file_name) {
+    open_window(10, 10, 60, 4, ui_colours[28], 1, nullptr);
+    window_printf("Device error %i reading/writing %s: \n", error_code, file_name ? file_name : "");
+    console_sound(50);
+    console_delay(500);
+    console_nosound();
+    window_puts("Retry or Abort (R/A) ?");
+    int c;
+    do c = console_getch();
+    while (c != 'R' && c != 'r' && c != 'A' && c != 'a');
+    close_window();
+    return (c == 'R' || c == 'r') ? DeviceAnswer::retry : DeviceAnswer::abort;
+}

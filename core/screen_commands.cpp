@@ -1,10 +1,158 @@
-// STUB: to be replaced by its implementation.
+// Whole-page and display commands: fill, width switch, restore, typing, page choice,
+// blinking or bright backgrounds, and the border colour. They share restore_buffer
+// and restore_text_mode with the screen file loader.
 #include "core/screen_commands.hpp"
 
-void fill_page() {}
-void switch_screen_mode() {}
-void restore_page() {}
-void type_text() {}
-void select_page() {}
-void toggle_flashing() {}
-void choose_border_colour() {}
+#include <cstring>
+#include <utility>
+
+#include "console/console.hpp"
+#include "console/display.hpp"
+#include "core/state.hpp"
+#include "ui/pickers.hpp"
+#include "ui/window.hpp"
+
+namespace {
+
+uint8_t* current_page_bytes() { return reinterpret_cast<uint8_t*>(editor.page_cells); }
+
+int width_of_mode(int text_mode) { return (text_mode - 1) * 20 + 40; }
+
+// Keeps the page as it is for 'u', together with the mode it was taken in.
+void keep_page_for_restore() {
+    std::memcpy(restore_buffer, current_page_bytes(), editor.screen_width * 50);
+    editor.restore_text_mode = editor.text_mode;
+}
+
+// A mode change clears the shown page and shows page 0; the editor always shows its own.
+void set_text_mode_keeping_current_page(int mode) {
+    console_set_text_mode(mode);
+    console_set_bright_backgrounds(editor.bright_backgrounds != 0);
+    console_show_page(editor.current_page);
+}
+
+void rebuild_line_draw_map() {
+    for (int i = 0; i < 2000; ++i) set_line_code(i, page_cell(i).ch);
+}
+
+void abandon_area_operation() {
+    area_operation.steps_left = 0;
+    area_operation.anchor_count = 0;
+}
+
+}  // namespace
+
+void fill_page() {
+    keep_page_for_restore();
+    const int cells = editor.screen_width * page_rows;
+    for (int i = 0; i < cells; ++i) {
+        page_cell(i).ch = editor.symbol;
+        set_line_code(i, editor.symbol);
+        page_cell(i).attr = editor.colour;
+    }
+}
+
+void switch_screen_mode() {
+    keep_page_for_restore();
+    editor.text_mode = static_cast<uint8_t>(4 - editor.text_mode);
+    set_text_mode_keeping_current_page(editor.text_mode);
+    editor.screen_width = static_cast<uint8_t>(width_of_mode(editor.text_mode));
+    editor.plot_columns =
+        static_cast<uint16_t>(editor.half_block_mode == 2 ? 2 * editor.screen_width : editor.screen_width);
+    // The bound is the width in cells, also when half-block columns are twice as many.
+    if (editor.cursor_x > editor.screen_width - 1)
+        editor.cursor_x = static_cast<int16_t>(editor.screen_width - 1);
+    abandon_area_operation();
+    // The old codes belong to a page that is gone and to another row width.
+    rebuild_line_draw_map();
+}
+
+void restore_page() {
+    std::swap(editor.text_mode, editor.restore_text_mode);
+    editor.cursor_x = static_cast<int16_t>((editor.text_mode - 1) * 10 + 20);
+    editor.screen_width = static_cast<uint8_t>(width_of_mode(editor.text_mode));
+    if (editor.half_block_mode == 2) {
+        editor.plot_columns = static_cast<uint16_t>(2 * editor.screen_width);
+        editor.cursor_x = static_cast<int16_t>(2 * editor.cursor_x);
+    } else {
+        editor.plot_columns = editor.screen_width;
+    }
+    set_text_mode_keeping_current_page(editor.text_mode);
+    // The whole 4000-byte slot is exchanged in either width, so the cleared page goes
+    // into the buffer and a second Restore brings back an empty page.
+    uint8_t* page = current_page_bytes();
+    for (int b = 0; b < 4000; ++b) {
+        std::swap(page[b], restore_buffer[b]);
+        if (b % 2 == 0) set_line_code(b / 2, page[b]);
+    }
+    abandon_area_operation();
+}
+
+void type_text() {
+    int16_t& x = editor.cursor_x;
+    int16_t& y = editor.cursor_y;
+    if (editor.half_block_mode == 1) y = static_cast<int16_t>(y / 2);
+    if (editor.half_block_mode == 2) x = static_cast<int16_t>(x / 2);
+    const int width = editor.screen_width;
+    for (;;) {
+        const int c = console_getch();
+        if (c == 13) break;
+        if (c == 8) {
+            if (x > 0) {
+                --x;
+            } else if (y > 0) {
+                x = static_cast<int16_t>(width - 1);
+                --y;
+            }
+        } else {
+            const int index = y * width + x;
+            if (editor.paint_flag == 0 || editor.paint_flag == 'C') page_cell(index).attr = editor.colour;
+            set_line_code(index, static_cast<uint8_t>(c));
+            page_cell(index).ch = static_cast<uint8_t>(c);
+            // The last cell of the page keeps taking the characters that follow.
+            if (x < width - 1) {
+                ++x;
+            } else if (y < page_rows - 1) {
+                x = 0;
+                ++y;
+            }
+        }
+        place_cursor(x, y);
+    }
+    if (editor.half_block_mode == 1) y = static_cast<int16_t>(2 * y);
+    if (editor.half_block_mode == 2) x = static_cast<int16_t>(2 * x);
+}
+
+void select_page() {
+    open_window(24, 11, 32, 3, ui_colours[33], 1, " Page selection ");
+    window_puts("  Enter page number (0-3) : ");
+    int c;
+    do c = console_getch();
+    while (c < '0' || c > '3');
+    window_putc(c);
+    close_window();
+
+    editor.current_page = static_cast<uint8_t>(c - '0');
+    editor.page_cells = display_memory.page(editor.current_page);
+    window_stack.window_page = editor.page_cells;
+    console_show_page(editor.current_page);
+    rebuild_line_draw_map();
+}
+
+// The terminal switches attribute bit 7 between blinking and bright backgrounds at
+// once and keeps every page as it is, so no mode change is needed to undo it; the
+// border keeps the colour the user chose.
+void toggle_flashing() {
+    editor.bright_backgrounds = static_cast<uint8_t>(1 - editor.bright_backgrounds);
+    console_set_bright_backgrounds(editor.bright_backgrounds != 0);
+    open_window(28, 12, 23, 1, ui_colours[10], 1, nullptr);
+    window_printf("  Flashing is now %s", editor.bright_backgrounds == 1 ? "off" : "on");
+    console_getch();
+    close_window();
+}
+
+void choose_border_colour() {
+    editor.border_colour = static_cast<uint16_t>(
+        pick_colour(" Select Border Colour ", static_cast<uint8_t>(editor.border_colour)) & 0x0F);
+    console_set_border(editor.border_colour);
+}

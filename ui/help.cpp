@@ -1,5 +1,228 @@
-// STUB: to be replaced by its implementation.
+// The settings panel (F1) with its help-file viewer, and the information panel ('i').
+// The help file is read afresh at every opening; its numbers are clamped so that no
+// file, however odd, makes the viewer look outside the lines it holds.
 #include "ui/help.hpp"
 
-void show_help() {}
-void show_information() {}
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "console/console.hpp"
+#include "core/keys.hpp"
+#include "core/read_key.hpp"
+#include "core/state.hpp"
+#include "files/file_layer.hpp"
+#include "ui/dialogs.hpp"
+#include "ui/window.hpp"
+
+namespace {
+
+const char* on_off(bool on) { return on ? "On" : "Off"; }
+
+const char* paint_flag_name(uint8_t flag) {
+    if (flag == 0) return "Off";
+    if (flag == 's' || flag == 'S') return "Symbols";
+    return "Colours";
+}
+
+const char* file_format_name(int format) {
+    switch (format) {
+        case 0: return "Normal";
+        case 1: return "Compressed";
+        case 2: return "Character";
+        case 3: return "ANSI colour";
+        default: return "Guess";
+    }
+}
+
+// The line style as the toolbox shows it: the crossing glyph of each weight pair.
+const char* line_draw_name(uint8_t mode) {
+    switch (mode) {
+        case 0: return "Off";
+        case 1: return "\xC5";
+        case 2: return "\xD7";
+        case 3: return "\xD8";
+        case 4: return "\xCE";
+        default: return "Erase";
+    }
+}
+
+const char* half_block_name(uint8_t mode) {
+    if (mode == 0) return "Off";
+    return mode == 1 ? "\xDC" : "\xDD";
+}
+
+// The directory of the running program, from /proc/self/exe; empty when unknown.
+std::string program_directory() {
+    char path[4096];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0) return {};
+    path[length] = 0;
+    char* slash = std::strrchr(path, '/');
+    if (!slash) return {};
+    *slash = 0;
+    return path;
+}
+
+void show_settings() {
+    const bool erasing = editor.erase_flag == 1;
+    // While erasing, show what the user will draw with again once erasing ends.
+    const uint8_t symbol = erasing ? editor.erase_saved_symbol : editor.symbol;
+    const uint8_t colour = erasing ? editor.erase_saved_colour : editor.colour;
+    const int page = editor.current_page;
+
+    window_printf("\n  Symbol      : ' ' or %02x (hex) or %i\n", symbol, symbol);
+    window_cell(17, 1).ch = symbol;
+    window_printf("  Colour      : %02x\n", colour);
+    window_cell(16, 2).attr = colour;
+    window_cell(17, 2).attr = colour;
+    window_printf("  Draw flag   : %s\n", on_off(editor.draw_flag == 1));
+    window_printf("  Erase flag  : %s\n", on_off(erasing));
+    window_printf("  Paint flag  : %s\n", paint_flag_name(editor.paint_flag));
+    window_printf("  Screen mode : %c0 column colour\n", editor.text_mode == 3 ? '8' : '4');
+    window_printf("  Filename    : %s\n", file_names[page]);
+    window_printf("  File format : %s\n", file_format_name(file_formats[page]));
+    window_printf("  Line draw   : %s\n", line_draw_name(editor.line_draw_mode));
+    char copy_page[8] = "Off";
+    if (editor.copy_page != -1) std::snprintf(copy_page, sizeof copy_page, "%i", editor.copy_page);
+    window_printf("  Page copy   : %s\n", copy_page);
+    window_printf("  Half block  : %s\n", half_block_name(editor.half_block_mode));
+    window_printf("  Flashing    : %s\n", on_off(editor.bright_backgrounds == 0));
+    window_puts("  Press H for furthur help\n");
+}
+
+void draw_help_page(const HelpText& text, int first) {
+    window_gotoxy(0, 0);
+    for (int i = 0; i < help_rows_shown; ++i) {
+        const int line = first + i;
+        show_help_line(line < text.line_count ? text.lines[line] : "", i);
+    }
+}
+
+// Opens, reads and closes help.txt; reports a failure in the error box.
+bool load_help_text(HelpText& text) {
+    FileStream* file = open_help_file();
+    if (!file) {
+        error_box(file_error_message(errno));
+        return false;
+    }
+    const bool complete = read_help_text(file, text);
+    file_close(file);
+    if (!complete) error_box("Bad help file");
+    return complete;
+}
+
+}  // namespace
+
+bool read_help_text(FileStream* file, HelpText& text) {
+    int numbers[11];
+    for (int& number : numbers)
+        if (file_scan_int(file, &number) != 1) return false;
+
+    text.line_count = std::clamp(numbers[0], 0, help_max_lines);
+    const int last_line = std::max(text.line_count - 1, 0);
+    for (int s = 0; s < 10; ++s) text.section_starts[s] = std::clamp(numbers[s + 1], 0, last_line);
+
+    // Line 0 is what follows the eleventh number on its line, normally nothing.
+    for (int i = 0; i < text.line_count; ++i) {
+        char* line = text.lines[i];
+        if (!file_gets(line, help_line_bytes, file)) {
+            line[0] = 0;
+            continue;
+        }
+        // The last character read goes, which in a well-formed file is the newline.
+        const size_t length = std::strlen(line);
+        if (length > 0) line[length - 1] = 0;
+    }
+    return true;
+}
+
+FileStream* open_help_file() {
+    FileStream* file = file_open("help.txt", "rt");
+    if (file || errno != ENOENT) return file;
+    const int first_error = errno;
+    const std::string directory = program_directory();
+    errno = first_error;
+    if (directory.empty()) return nullptr;
+    file = file_open((directory + "/help.txt").c_str(), "rt");
+    if (!file && errno == ENOENT) errno = first_error;
+    return file;
+}
+
+void show_help_line(const char* text, int row) {
+    int col = 0;
+    for (; text[col] != 0 && col < help_line_bytes; ++col)
+        window_cell(col, row).ch = static_cast<uint8_t>(text[col]);
+    for (; col <= 59; ++col) window_cell(col, row).ch = ' ';
+}
+
+void help_file_viewer(const HelpText& text) {
+    open_window(10, 3, 61, 19, ui_colours[38], 1, " MORVEX help ");
+    window_gotoxy(0, 0);
+    int first = 0;
+    int section = 0;
+    draw_help_page(text, first);
+    for (;;) {
+        const KeyCode key = read_key(0);
+        if (key == key::escape) break;
+        if (key == key::up) {
+            if (first > 0) --first;
+        } else if (key == key::down) {
+            if (first < text.line_count - help_rows_shown) ++first;
+        } else if (key == key::page_up) {
+            if (section > 0) first = text.section_starts[--section];
+        } else if (key == key::page_down) {
+            if (section < 9) first = text.section_starts[++section];
+        } else if (key >= '0' && key <= '9') {
+            section = key - '0';
+            first = text.section_starts[section];
+        } else {
+            continue;
+        }
+        draw_help_page(text, first);
+    }
+    close_window();
+}
+
+void show_help() {
+    open_window(14, 5, 52, 15, ui_colours[9], 1, " MORVEX help ");
+    clear_window();
+    show_settings();
+    const KeyCode key = read_key(0);
+    if (key == 'H' || key == 'h') {
+        auto text = std::make_unique<HelpText>();
+        if (load_help_text(*text)) help_file_viewer(*text);
+    }
+    close_window();
+}
+
+void show_information() {
+    int col = editor.cursor_x;
+    int row = editor.cursor_y;
+    if (editor.half_block_mode == 2) col >>= 1;
+    if (editor.half_block_mode == 1) row >>= 1;
+    // The page as it is before the window covers part of it.
+    Cell cells[2000];
+    std::memcpy(cells, editor.page_cells, sizeof(Cell) * editor.screen_width * page_rows);
+    const int index = row * editor.screen_width + col;
+    const Cell cell = cells[std::clamp(index, 0, 1999)];
+
+    open_window(10, 7, 60, 10, ui_colours[21], 1, " Information ");
+    window_printf("  Current X cursor position: %i\n", col);
+    window_printf("  Current Y cursor position: %i\n", row);
+    window_printf("  Current data position: %i\n", index * 2);
+    window_printf("  Current data position excluding attributes: %i\n", index);
+    window_printf("  Symbol under cursor: ' ' or %02x (hex) or %i\n", cell.ch, cell.ch);
+    window_cell(24, 5).ch = cell.ch;
+    window_printf("  Colour under cursor: %02x\n", cell.attr);
+    window_cell(23, 6).attr = cell.attr;
+    window_cell(24, 6).attr = cell.attr;
+    window_puts("\n                       Press any key");
+    console_getch();
+    close_window();
+}
