@@ -6,6 +6,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,17 @@ int file_close(FileStream* file);
 void file_discard(FileStream* file);
 // The name the stream was opened with.
 const char* file_name(const FileStream* file);
+// The errno of the first failed read or write of the stream, or 0 (so that a reader
+// can tell the end of the file from an error: both make file_getc return -1).
+int file_error(const FileStream* file);
+
+// Owns an open stream: a stream still held when the owner goes (an early return, or
+// an exception out of a dialog) is discarded, so a half-written file never replaces
+// the old one. Call release() and file_close() to finish normally.
+struct FileDiscarder {
+    void operator()(FileStream* file) const { file_discard(file); }
+};
+using FileHandle = std::unique_ptr<FileStream, FileDiscarder>;
 
 // The platform's message for an error number ("No such file or directory").
 const char* file_error_message(int error_number);
