@@ -1,6 +1,196 @@
-// STUB: to be replaced by its implementation.
+// plot, the one place where the drawing modes take effect: normal plotting with the
+// paint flag, copying from another page, box lines joined to the cell the cursor came
+// from, and half-cell plotting. Also record_move (the step lines join along) and
+// toggle_erase.
 #include "core/plot.hpp"
 
-void plot(int16_t, int16_t) {}
-void record_move(int16_t, int16_t) {}
-void toggle_erase() {}
+#include <iterator>
+#include <utility>
+
+#include "console/display.hpp"
+#include "core/state.hpp"
+
+namespace {
+
+constexpr uint8_t full_block = 0xDB;
+constexpr uint8_t lower_half = 0xDC;
+constexpr uint8_t left_half = 0xDD;
+constexpr uint8_t right_half = 0xDE;
+constexpr uint8_t upper_half = 0xDF;
+constexpr uint8_t space = 0x20;
+
+struct LineWeights {
+    int across, down;
+};
+// Across and down weights for each line_draw_mode; 5 erases, so its weights are 0.
+constexpr LineWeights line_weights[] = {{0, 0}, {1, 1}, {1, 2}, {2, 1}, {2, 2}, {0, 0}};
+
+bool writes_character() { return editor.paint_flag == 0 || editor.paint_flag == 'S'; }
+bool writes_attribute() { return editor.paint_flag == 0 || editor.paint_flag == 'C'; }
+
+// A cell position lies on the current page: the map and the page have no cells beyond.
+bool cell_on_page(int col, int row) {
+    return col >= 0 && col < editor.screen_width && row >= 0 && row < page_rows;
+}
+
+// The four directions of a line connection code.
+struct LineCode {
+    int right, left, down, up;
+    static LineCode split(int code) { return {code % 3, code / 3 % 3, code / 9 % 3, code / 27 % 3}; }
+    uint8_t join() const { return static_cast<uint8_t>(right + 3 * left + 9 * down + 27 * up); }
+};
+
+void draw_line_cell(int index) {
+    Cell& cell = page_cell(index);
+    cell.ch = line_glyph_for_code[line_draw_map[index]];
+    if (writes_attribute()) cell.attr = editor.colour;
+}
+
+// Joins the cell at (x, y) to the cell the last step came from. A partner that lies off
+// the page (after a jump across an edge, or a step recorded before the width or the
+// half-block mode changed) is left alone, and the cell is drawn from its own code.
+void plot_line(int x, int y) {
+    const int i = editor.screen_width * y + x;
+    const int px = x - editor.last_dx, py = y - editor.last_dy;
+    if (!cell_on_page(px, py)) {
+        draw_line_cell(i);
+        return;
+    }
+    const int j = editor.screen_width * py + px;
+    const LineWeights weights =
+        editor.line_draw_mode < std::size(line_weights) ? line_weights[editor.line_draw_mode] : LineWeights{};
+    LineCode current = LineCode::split(line_draw_map[i]);
+    LineCode partner = LineCode::split(line_draw_map[j]);
+    bool joined = true;
+    // Only the first matching direction joins; a diagonal step joins across.
+    if (editor.last_dx == -1) {
+        current.right = partner.left = weights.across;
+    } else if (editor.last_dx == 1) {
+        current.left = partner.right = weights.across;
+    } else if (editor.last_dy == -1) {
+        current.down = partner.up = weights.down;
+    } else if (editor.last_dy == 1) {
+        current.up = partner.down = weights.down;
+    } else {
+        joined = false;  // no move, or a jump
+    }
+    if (joined) {
+        line_draw_map[i] = current.join();
+        line_draw_map[j] = partner.join();
+    }
+    draw_line_cell(i);
+    draw_line_cell(j);
+}
+
+void plot_copied(int index) {
+    if (editor.copy_page < 0 || editor.copy_page >= page_count) return;  // no such page to read
+    const Cell& source = display_memory.page(editor.copy_page)[index];
+    Cell& cell = page_cell(index);
+    if (writes_character()) cell.ch = source.ch;
+    if (writes_attribute()) cell.attr = source.attr;
+    set_line_code(index, cell.ch);
+}
+
+void plot_normal(int index) {
+    Cell& cell = page_cell(index);
+    if (writes_character()) cell.ch = editor.symbol;
+    if (writes_attribute()) cell.attr = editor.colour;
+    set_line_code(index, cell.ch);
+}
+
+bool is_half_block_glyph(uint8_t ch) { return ch >= full_block && ch <= upper_half; }
+
+// Paints one half of a cell in the foreground of `colour`, keeping the colour the other
+// half shows. Without bright backgrounds a colour above 7 cannot be a background, so
+// the glyph is turned round to show it as the foreground, or the other half loses its
+// intensity when both halves are bright.
+void plot_half(int x, int y) {
+    const int mode = editor.half_block_mode;
+    const int col = mode == 2 ? x / 2 : x;
+    const int row = mode == 2 ? y : y / 2;
+    const int h = mode == 2 ? x % 2 : y % 2;
+    if (!cell_on_page(col, row)) return;
+    const int i = editor.screen_width * row + col;
+    line_draw_map[i] = 0;
+
+    const bool bright = editor.bright_backgrounds != 0;
+    const int nf = editor.colour & 0x0F;
+    int nb = editor.colour >> 4;
+    Cell& cell = page_cell(i);
+    uint8_t ch = cell.ch, a = cell.attr;
+    if (!is_half_block_glyph(ch) && ch != space) ch = space, a = 0;  // a letter is discarded
+    int f = a & 0x0F, b = a >> 4;
+    if (!bright) b &= 7, nb &= 7;
+    if (ch == full_block) b = f;
+    if (ch == space) f = b;
+    if (ch == right_half || ch == lower_half) std::swap(f, b);
+    const int other = h == 0 ? b : f;
+
+    const uint8_t first_glyph = mode == 1 ? upper_half : left_half;
+    const uint8_t second_glyph = mode == 1 ? lower_half : right_half;
+    uint8_t glyph = h == 0 ? first_glyph : second_glyph;
+    int attr;
+    if (nf == other) {
+        if (nf == nb) {
+            glyph = space;
+            attr = nf * 0x11;
+        } else {
+            glyph = full_block;
+            attr = nb * 16 + nf;
+        }
+    } else {
+        attr = other * 16 + nf;
+        if (!bright && other >= 8) {
+            if (nf >= 8) {
+                attr = (other % 8) * 16 + nf;
+            } else {
+                attr = nf * 16 + other;
+                glyph = h == 0 ? second_glyph : first_glyph;
+            }
+        }
+    }
+    cell.ch = glyph;
+    cell.attr = static_cast<uint8_t>(attr);
+}
+
+}  // namespace
+
+void plot(int16_t x, int16_t y) {
+    if (x < 0 || x >= editor.plot_columns || y < 0 || y >= editor.plot_rows) return;
+    if (editor.half_block_mode != 0) {
+        plot_half(x, y);
+        return;
+    }
+    if (!cell_on_page(x, y)) return;  // plot units not yet settled after a width change
+    const int i = editor.screen_width * y + x;
+    if (editor.line_draw_mode == 0 && editor.copy_page == -1) {
+        plot_normal(i);
+    } else if (editor.copy_page != -1) {
+        plot_copied(i);
+    } else {
+        plot_line(x, y);
+    }
+}
+
+// The step is kept in 8 bits, as the low byte of the difference.
+void record_move(int16_t x, int16_t y) {
+    editor.last_dx = static_cast<int8_t>(x - editor.last_x);
+    editor.last_dy = static_cast<int8_t>(y - editor.last_y);
+    editor.last_x = x;
+    editor.last_y = y;
+}
+
+// Erase mode plots a light grey space; the symbol and colour it replaced come back
+// when it goes off.
+void toggle_erase() {
+    editor.erase_flag = static_cast<uint8_t>(1 - editor.erase_flag);
+    if (editor.erase_flag == 1) {
+        editor.erase_saved_symbol = editor.symbol;
+        editor.erase_saved_colour = editor.colour;
+        editor.symbol = space;
+        editor.colour = 0x07;
+    } else {
+        editor.colour = editor.erase_saved_colour;
+        editor.symbol = editor.erase_saved_symbol;
+    }
+}
