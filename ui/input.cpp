@@ -1,6 +1,84 @@
-// STUB: to be replaced by its implementation.
-#include "ui/dialogs.hpp"
+// The entry fields and the error box. The fields echo at the top window's text
+// cursor and know only Enter and Backspace; the error box is how every failure
+// reaches the user.
+#include <cstdint>
 
-void input_line(int, char* buffer) { buffer[0] = 0; }
-void input_number(int16_t* result) { *result = 0; }
-void error_box(const char*) {}
+#include "console/console.hpp"
+#include "core/state.hpp"
+#include "ui/dialogs.hpp"
+#include "ui/window.hpp"
+
+namespace {
+
+// One step left, onto the last column of the row above at column 0; a step off the
+// top of the window stops at (0, 0).
+void step_back() {
+    if (window_stack.top < 0) return;
+    const Window& w = window_stack.windows[window_stack.top];
+    int col = w.cursor_col - 1, row = w.cursor_row;
+    if (col == -1) {
+        col = w.width - 1;
+        if (--row == -1) col = row = 0;
+    }
+    window_gotoxy(col, row);
+}
+
+// Reads one character; an extended key (0, then its scan code) is read whole and
+// dropped, so neither half reaches a field.
+int read_field_char() {
+    for (;;) {
+        const int c = console_getch();
+        if (c != 0) return c;
+        console_getch();
+    }
+}
+
+}  // namespace
+
+void input_line(int max_len, char* buffer) {
+    int i = 0;
+    for (;;) {
+        const int c = read_field_char();
+        if (c == 13) {
+            buffer[i] = 0;
+            return;
+        }
+        if (c == 8) {
+            if (i == 0) continue;
+            --i;
+            step_back();
+            window_putc(' ');
+            step_back();
+        } else if (c != 10 && i < max_len) {
+            // Escape and the other control codes are typed like any character.
+            window_putc(c);
+            buffer[i++] = static_cast<char>(c);
+        }
+    }
+}
+
+// Leading blanks, an optional sign and decimal digits; the value keeps its low 16 bits.
+void input_number(int16_t* result) {
+    char text[256];
+    input_line(255, text);
+    const char* p = text;
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+    const bool negative = *p == '-';
+    if (*p == '+' || *p == '-') ++p;
+    uint32_t value = 0;  // unsigned, so a long number wraps instead of overflowing
+    for (; *p >= '0' && *p <= '9'; ++p) value = value * 10 + static_cast<uint32_t>(*p - '0');
+    if (negative) value = 0u - value;
+    *result = static_cast<int16_t>(static_cast<uint16_t>(value));
+}
+
+void error_box(const char* message) {
+    open_window(20, 10, 40, 4, ui_colours[28], 1, nullptr);
+    window_printf("\n  MORVEX error:\n  %s", message);
+    console_sound(50);
+    console_delay(500);
+    console_nosound();
+    // Any key closes the box; an extended key is taken whole so that its second
+    // half does not reach whatever reads keys next.
+    if (console_getch() == 0) console_getch();
+    close_window();
+}
