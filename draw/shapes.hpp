@@ -11,4 +11,6 @@ void draw_ellipse(int16_t cx, int16_t cy, int16_t a, int16_t b);
 void fill_ellipse(int16_t cx, int16_t cy, int16_t a, int16_t b);
 void move_area(int16_t sx1, int16_t sy1, int16_t sx2, int16_t sy2, int16_t tx, int16_t ty);
 void flood_fill(int16_t x, int16_t y);
+// Positions the last flood_fill plotted.
+int flood_fill_plots();
 int16_t cell_class(int16_t x, int16_t y);
