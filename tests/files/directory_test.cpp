@@ -1,0 +1,147 @@
+// The directory search and the DOS-style path split, in a scratch directory.
+#include "files/directory.hpp"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class DirectoryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous = fs::current_path();
+        char pattern[] = "/tmp/morvex-directory-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        scratch = pattern;
+        fs::current_path(scratch);
+    }
+    void TearDown() override {
+        fs::current_path(previous);
+        fs::remove_all(scratch);
+    }
+    static void make_file(const fs::path& path, size_t size = 0) {
+        std::ofstream(path, std::ios::binary) << std::string(size, 'x');
+    }
+    static std::vector<std::string> names(const std::vector<DirectoryMatch>& matches) {
+        std::vector<std::string> result;
+        for (const auto& m : matches) result.push_back(m.name);
+        return result;
+    }
+    fs::path previous, scratch;
+};
+
+TEST_F(DirectoryTest, SplitDropsDrivesAndNeverCutsNames) {
+    struct Case {
+        const char* path;
+        const char* dir;
+        const char* name;
+        const char* ext;
+    } cases[] = {
+        {"c:\\other\\x.scn", "\\other\\", "x", ".scn"},
+        {"a:\\work", "\\", "work", ""},
+        {"A:X.SCN", "", "X", ".SCN"},
+        {"/home/art/", "/home/art/", "", ""},
+        {"art/archive.tar.gz", "art/", "archive.tar", ".gz"},
+        {"averyverylongname.text", "", "averyverylongname", ".text"},
+        {"..", "../", "", ""},
+        {"noext", "", "noext", ""},
+    };
+    for (const Case& c : cases) {
+        PathParts parts = path_split(c.path);
+        EXPECT_EQ(parts.drive, "") << c.path;
+        EXPECT_EQ(parts.dir, c.dir) << c.path;
+        EXPECT_EQ(parts.name, c.name) << c.path;
+        EXPECT_EQ(parts.ext, c.ext) << c.path;
+    }
+    EXPECT_EQ(path_merge({"", "art/", "*", ".SCN"}), "art/*.SCN");
+    EXPECT_EQ(path_merge({"", "art", "x", ".scn"}), "art/x.scn");
+    EXPECT_EQ(path_merge({"", "", "x", ""}), "x");
+}
+
+TEST_F(DirectoryTest, MasksMatchTheDosWayIgnoringCase) {
+    struct Case {
+        const char* mask;
+        const char* name;
+        bool matches;
+    } cases[] = {
+        {"*.*", "README", true},        {"*.*", "a.b.c", true},
+        {"*.SCN", "pic.scn", true},     {"*.SCN", "pic.scn.bak", false},
+        {"*.SCN", "scn", false},        {"A?C.*", "abc.txt", true},
+        {"A?C.*", "abbc.txt", false},   {"FILE????.TXT", "file.txt", true},
+        {"*.", "noext", true},          {"*.", "a.b", false},
+        {"*", "anything.at.all", true}, {"*.tar.gz", "X.TAR.GZ", true},
+        {"*.tar.gz", "x.gz", false},    {"*X*.*", "aaxbb.c", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(directory_mask_matches(c.mask, c.name), c.matches) << c.mask << " " << c.name;
+}
+
+TEST_F(DirectoryTest, SearchListsOrdinaryVisibleFilesSortedWithoutCase) {
+    make_file("b.SCN", 7);
+    make_file("A.scn", 4000);
+    make_file("c.txt");
+    make_file(".hidden.scn");
+    make_file("a_long_file_name.scn");
+    fs::create_directory("sub.scn");
+
+    EXPECT_EQ(names(directory_search("*.*")),
+              (std::vector<std::string>{"A.scn", "a_long_file_name.scn", "b.SCN", "c.txt"}));
+    const auto scn = directory_search("*.SCN");
+    ASSERT_EQ(names(scn), (std::vector<std::string>{"A.scn", "a_long_file_name.scn", "b.SCN"}));
+    EXPECT_EQ(scn[0].size, 4000u);
+    EXPECT_EQ(scn[2].size, 7u);
+    EXPECT_EQ(scn[0].attribute, 0);  // writable
+    EXPECT_TRUE(directory_search("*.BIT").empty());
+    EXPECT_TRUE(directory_search("missing/*.*").empty());
+}
+
+TEST_F(DirectoryTest, UpperCaseMaskFindsALowerCaseDirectory) {
+    fs::create_directories("art/old");
+    make_file("art/pic.scn");
+    make_file("art/old/older.scn");
+    EXPECT_EQ(names(directory_search("ART\\*.*")), std::vector<std::string>{"pic.scn"});
+    EXPECT_EQ(names(directory_search("ART/OLD/*.SCN")), std::vector<std::string>{"older.scn"});
+    const std::string absolute = (scratch / "ART" / "*.*").string();
+    EXPECT_EQ(names(directory_search(absolute)), std::vector<std::string>{"pic.scn"});
+}
+
+TEST_F(DirectoryTest, ModificationTimeIsPackedInLocalTime) {
+    std::tm when{};
+    when.tm_year = 93;
+    when.tm_mon = 2;
+    when.tm_mday = 5;
+    when.tm_hour = 9;
+    when.tm_min = 7;
+    when.tm_sec = 44;
+    when.tm_isdst = -1;
+    const std::time_t t = std::mktime(&when);
+    uint16_t time = 0, date = 0;
+    directory_pack_time(t, time, date);
+    EXPECT_EQ(time, 9 << 11 | 7 << 5 | 22);
+    EXPECT_EQ(date, 13 << 9 | 3 << 5 | 5);
+
+    // The file system's own time comes through the search.
+    make_file("dated.scn");
+    const auto file_time = fs::last_write_time("dated.scn");
+    const auto now = std::chrono::file_clock::to_sys(file_time);
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
+    directory_pack_time(seconds, time, date);
+    const auto found = directory_search("*.SCN");
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].date, date);
+    EXPECT_EQ(found[0].time, time);
+
+    // Years before 1980 count as 1980.
+    when.tm_year = 75;
+    directory_pack_time(std::mktime(&when), time, date);
+    EXPECT_EQ(date >> 9, 0);
+}
+
+}  // namespace
