@@ -1,8 +1,195 @@
-// STUB: to be replaced by its implementation.
+// The codec of compressed screen files: the character and attribute planes are
+// scrambled with a fixed constant and packed in groups of eight literal or run
+// items under one control byte; the access code is stored with an added constant.
 #include "files/codec.hpp"
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "files/file_layer.hpp"
+
 const uint8_t scramble_constant = 0x5A;
-int pack_block(const uint8_t*, uint8_t*) { return 0; }
-bool unpack_block(const uint8_t*, size_t, uint8_t*) { return false; }
-int write_compressed_file(const char*, const CompressedContent&) { return 0; }
-int read_compressed_file(const char*, CompressedContent&) { return 0; }
+
+namespace {
+
+constexpr int plane_block_size = 4000;
+constexpr int max_header_length = 2000;
+
+// The group being filled: its control byte (one bit per item, top bit first, set
+// for a run) and up to eight items of one or two bytes.
+struct Group {
+    uint8_t control = 0xFF;
+    uint8_t bytes[16];
+    int size = 0;
+    int items = 0;
+};
+
+void flush_group(Group& group, uint8_t* packed, int& length) {
+    packed[length++] = group.control;
+    std::memcpy(packed + length, group.bytes, group.size);
+    length += group.size;
+    group = Group{};
+}
+
+void emit_item(Group& group, uint8_t value, int count, uint8_t* packed, int& length) {
+    if (count == 1) {
+        group.control &= static_cast<uint8_t>(~(0x80 >> group.items));
+        group.bytes[group.size++] = value;
+    } else {
+        group.bytes[group.size++] = static_cast<uint8_t>(count);
+        group.bytes[group.size++] = value;
+    }
+    if (++group.items == 8) flush_group(group, packed, length);
+}
+
+// Reads a byte of a compressed file; a missing byte means the file is not valid.
+bool read_byte(FileStream* file, uint8_t& byte) {
+    int c = file_getc(file);
+    if (c < 0) return false;
+    byte = static_cast<uint8_t>(c);
+    return true;
+}
+
+bool read_word(FileStream* file, uint16_t& word) {
+    uint8_t low, high;
+    if (!read_byte(file, low) || !read_byte(file, high)) return false;
+    word = static_cast<uint16_t>(low | high << 8);
+    return true;
+}
+
+bool write_word(FileStream* file, uint16_t word) {
+    return file_putc(file, word & 0xFF) && file_putc(file, word >> 8);
+}
+
+}  // namespace
+
+int pack_block(const uint8_t* plane_block, uint8_t* packed) {
+    Group group;
+    int length = 0;
+    uint8_t value = plane_block[0];
+    int count = 0;
+    for (int i = 0; i < plane_block_size; ++i) {
+        const uint8_t x = plane_block[i];
+        // A run closes at 255 even when the next byte repeats its value.
+        if (x == value && count < 255) {
+            ++count;
+        } else {
+            emit_item(group, value, count, packed, length);
+            value = x;
+            count = 1;
+        }
+    }
+    emit_item(group, value, count, packed, length);
+    if (group.items > 0) {
+        flush_group(group, packed, length);
+    } else {
+        packed[length++] = 0xFF;
+        packed[length++] = 0x00;
+    }
+    return length;
+}
+
+bool unpack_block(const uint8_t* packed, size_t packed_length, uint8_t* output) {
+    size_t in = 0;
+    int out = 0;
+    while (out < plane_block_size) {
+        if (in >= packed_length) return false;
+        const uint8_t control = packed[in++];
+        for (int k = 0; k < 8 && out < plane_block_size; ++k) {
+            if (control & (0x80 >> k)) {
+                if (in >= packed_length) return false;
+                const int count = packed[in++];
+                if (count == 0) return false;  // an end marker before the page is complete
+                if (in >= packed_length) return false;
+                const uint8_t value = packed[in++];
+                for (int n = 0; n < count && out < plane_block_size; ++n) output[out++] = value;
+            } else {
+                if (in >= packed_length) return false;
+                output[out++] = packed[in++];
+            }
+        }
+    }
+    return true;
+}
+
+int write_compressed_file(const char* name, const CompressedContent& content) {
+    uint8_t plane_block[plane_block_size];
+    for (int i = 0; i < 2000; ++i) {
+        plane_block[i] = content.cells[2 * i] ^ scramble_constant;
+        plane_block[2000 + i] = content.cells[2 * i + 1] ^ scramble_constant;
+    }
+    uint8_t packed[packed_buffer_size];
+    const int packed_length = pack_block(plane_block, packed);
+
+    FileHandle file(file_open(name, "wb"));
+    if (!file) return 0;
+    file_set_unbuffered(file.get());
+    // Only bit 7 of the protection byte means anything; the rest is noise.
+    const uint8_t noise = static_cast<uint8_t>(std::rand() % 128);
+    const int16_t header_length =
+        content.header_length < 0
+            ? 0
+            : (content.header_length > max_header_length ? max_header_length : content.header_length);
+    bool ok = write_word(file.get(), static_cast<uint16_t>(packed_length));
+    if (content.security == 1) {
+        ok = ok && file_putc(file.get(), noise + 128);
+        for (int i = 0; i < 16 && ok; ++i)
+            ok = file_putc(file.get(), static_cast<uint8_t>(content.access_code[i] + scramble_constant));
+    } else {
+        ok = ok && file_putc(file.get(), noise);
+    }
+    ok = ok && write_word(file.get(), static_cast<uint16_t>(header_length));
+    ok = ok && file_write(file.get(), content.header, header_length);
+    ok = ok && file_write(file.get(), packed, packed_length);
+    if (!ok) {
+        const int error_number = file_error(file.get());
+        file.reset();
+        errno = error_number;
+        return 0;
+    }
+    return file_close(file.release()) == 0 ? 1 : 0;
+}
+
+int read_compressed_file(const char* name, CompressedContent& content) {
+    FileHandle file(file_open(name, "rb"));
+    if (!file) return 0;
+    FileStream* in = file.get();
+
+    uint16_t packed_length = 0, header_length = 0;
+    uint8_t protection = 0;
+    bool valid = read_word(in, packed_length) && read_byte(in, protection);
+    if (valid && protection >= 128) {
+        content.security = 1;
+        for (int i = 0; i < 16 && valid; ++i) {
+            uint8_t byte = 0;
+            valid = read_byte(in, byte);
+            content.access_code[i] = static_cast<uint8_t>(byte - scramble_constant);
+        }
+    } else if (valid) {
+        content.security = 0;
+    }
+    valid = valid && read_word(in, header_length);
+    const int16_t signed_header_length = static_cast<int16_t>(header_length);
+    valid = valid && packed_length <= packed_buffer_size && signed_header_length >= 0 &&
+            signed_header_length <= max_header_length;
+    if (valid) content.header_length = signed_header_length;
+    for (int i = 0; i < signed_header_length && valid; ++i) valid = read_byte(in, content.header[i]);
+    uint8_t packed[packed_buffer_size];
+    for (int i = 0; i < packed_length && valid; ++i) valid = read_byte(in, packed[i]);
+
+    // A read that failed is an error of the device, not of the file.
+    if (const int error_number = file_error(in)) {
+        file.reset();
+        errno = error_number;
+        return 0;
+    }
+    file_close(file.release());
+    uint8_t plane_block[plane_block_size];
+    if (!valid || !unpack_block(packed, packed_length, plane_block)) return -1;
+    for (int i = 0; i < 2000; ++i) {
+        content.cells[2 * i] = plane_block[i] ^ scramble_constant;
+        content.cells[2 * i + 1] = plane_block[2000 + i] ^ scramble_constant;
+    }
+    return 1;
+}

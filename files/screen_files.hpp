@@ -17,8 +17,15 @@ struct CompressedContent {
     uint8_t cells[4000] = {};
 };
 
-// The display name of a format ("Normal", ..., "Guess").
+// The display name of a format ("Normal", ..., "Guess"; any other value is "Guess").
 const char* format_name(int format);
+
+// PC colour number (bit 0 blue, bit 2 red) to ANSI colour digit (bit 0 red, bit 2
+// blue); the same table maps a digit back.
+extern const uint8_t ansi_colour_order[8];
+// The percentage of the saving (column 9) or loading (column 10) window, shown only
+// when it changed since `last_shown` (start it at -1 so that 0 is shown).
+void show_file_progress(int column, int percent, int& last_shown);
 
 void save_page();
 void write_ansi_attribute(uint8_t attribute, FileStream* stream);
@@ -26,6 +33,7 @@ void load_page();
 // Loads the current page's file in `format` into `cells` (which holds the page) and
 // onto the page; returns the format used.
 int load_screen_file(int format, uint8_t* cells);
+// Reads up to 16 keys, echoing '*', and returns 1 when they spell `code`.
 int check_access_code(const uint8_t* code);
 
 // Returns the access code to its start value (tests).

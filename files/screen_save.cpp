@@ -1,8 +1,142 @@
-// STUB: to be replaced by its implementation.
+// Saving the current page in its file's layout (Normal, Compressed, Character or
+// ANSI colour), the ANSI colour escape sequences, and the progress line that the
+// saving and loading windows share. The shared access code lives here.
+#include <cerrno>
+#include <cstring>
+
+#include "files/codec.hpp"
+#include "files/file_layer.hpp"
 #include "files/screen_files.hpp"
+#include "ui/dialogs.hpp"
+#include "ui/window.hpp"
 
 uint8_t access_code[16];
-const char* format_name(int) { return "Normal"; }
-void save_page() {}
-void write_ansi_attribute(uint8_t, FileStream*) {}
-void screen_files_reset() {}
+
+const uint8_t ansi_colour_order[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+const char* format_name(int format) {
+    switch (format) {
+        case format_normal: return "Normal";
+        case format_compressed: return "Compressed";
+        case format_character: return "Character";
+        case format_ansi: return "ANSI colour";
+        default: return "Guess";
+    }
+}
+
+void show_file_progress(int column, int percent, int& last_shown) {
+    if (percent == last_shown) return;
+    last_shown = percent;
+    // A name of more than 27 characters wraps onto a second line of the window.
+    const int row = std::strlen(file_names[editor.current_page]) > 27 ? 4 : 3;
+    window_gotoxy(column, row);
+    window_printf("%3i%%", percent);
+}
+
+void write_ansi_attribute(uint8_t attribute, FileStream* stream) {
+    file_puts(stream, "\x1b[0;");
+    if (attribute & 0x80) file_puts(stream, "5;");
+    if (attribute & 0x08) file_puts(stream, "1;");
+    file_putc(stream, '3');
+    file_putc(stream, '0' + ansi_colour_order[attribute & 7]);
+    file_puts(stream, ";4");
+    file_putc(stream, '0' + ansi_colour_order[(attribute >> 4) & 7]);
+    file_putc(stream, 'm');
+}
+
+namespace {
+
+constexpr int save_column = 9;
+
+// Character and ANSI colour files never hold the codes a terminal or a text reader
+// would act on (bell, backspace, tab, line feed, return, end of file, escape).
+uint8_t text_character(uint8_t ch) {
+    const bool control = ch == 7 || ch == 8 || ch == 9 || ch == 10 || ch == 13 || ch == 26 || ch == 27;
+    return control ? ' ' : ch;
+}
+
+// Normal (and Guess): every byte of the page, character then attribute.
+void write_normal(FileStream* file, const uint8_t* cells, int page_size) {
+    int last_shown = -1;
+    for (int k = 0; k < page_size; ++k) {
+        if (!file_putc(file, cells[k])) return;
+        show_file_progress(save_column, k * 100 / page_size, last_shown);
+    }
+}
+
+// Character: the characters of every cell but the last.
+void write_character(FileStream* file, const uint8_t* cells, int page_size) {
+    int last_shown = -1;
+    for (int i = 0; i < page_size / 2 - 1; ++i) {
+        if (!file_putc(file, text_character(cells[2 * i]))) return;
+        show_file_progress(save_column, 2 * i * 100 / page_size, last_shown);
+    }
+}
+
+// ANSI colour: a sequence for the first cell's colour and wherever it changes.
+void write_ansi(FileStream* file, const uint8_t* cells, int page_size) {
+    int last_shown = -1;
+    uint8_t attribute = cells[1];
+    write_ansi_attribute(attribute, file);
+    for (int i = 0; i < page_size / 2 - 1; ++i) {
+        if (cells[2 * i + 1] != attribute) {
+            attribute = cells[2 * i + 1];
+            write_ansi_attribute(attribute, file);
+        }
+        if (!file_putc(file, text_character(cells[2 * i]))) return;
+        show_file_progress(save_column, 2 * i * 100 / (page_size - 2), last_shown);
+    }
+}
+
+// Opens the file, writes it with `write` and puts it in place; any failure shows
+// the error box and leaves the old file as it was.
+void save_stream(const char* name, void (*write)(FileStream*, const uint8_t*, int), const uint8_t* cells,
+                 int page_size) {
+    FileHandle file(file_open(name, "wb"));
+    if (!file) {
+        error_box(file_error_message(errno));
+        return;
+    }
+    window_puts("  Saved: ");
+    file_set_unbuffered(file.get());
+    write(file.get(), cells, page_size);
+    if (file_close(file.release()) != 0) error_box(file_error_message(errno));
+}
+
+void save_compressed(const char* name, const uint8_t* cells) {
+    window_puts("  Saving");
+    static CompressedContent content;
+    const HeaderBuffer& header = headers[editor.current_page];
+    content.security = header.security;
+    content.header_length = header.length;
+    std::memcpy(content.header, header.bytes, sizeof content.header);
+    std::memcpy(content.access_code, access_code, sizeof content.access_code);
+    std::memcpy(content.cells, cells, sizeof content.cells);
+    if (!write_compressed_file(name, content)) error_box(file_error_message(errno));
+}
+
+}  // namespace
+
+void save_page() {
+    const int page_size = editor.screen_width * 50;
+    const int format = file_formats[editor.current_page];
+    const char* name = file_names[editor.current_page];
+    // At 40 columns the compressed layout still holds 2000 cells; the cells past the
+    // page are saved as blanks.
+    static uint8_t cells[4000];
+    for (int i = 0; i < 2000; ++i) cells[2 * i] = ' ', cells[2 * i + 1] = 0x07;
+    std::memcpy(cells, display_memory.page(editor.current_page), page_size);
+
+    open_window(20, 9, 40, 6, ui_colours[2], 1, " Saving file ");
+    window_printf("  Filename: %s\n", name);
+    window_printf("  Format: %s\n", format_name(format == format_guess ? format_normal : format));
+    switch (format) {
+        case format_compressed: save_compressed(name, cells); break;
+        case format_character: save_stream(name, write_character, cells, page_size); break;
+        case format_ansi: save_stream(name, write_ansi, cells, page_size); break;
+        default: save_stream(name, write_normal, cells, page_size); break;
+    }
+    close_window();
+}
+
+void screen_files_reset() { std::memset(access_code, 0, sizeof access_code); }

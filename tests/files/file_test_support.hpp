@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../support.hpp"
+#include "ui/window.hpp"
 
 class FileTest : public MorvexTest {
 protected:
@@ -46,3 +47,35 @@ protected:
 
     std::filesystem::path dir, old_dir;
 };
+
+// Puts a busy picture on the current page: every character code and attribute turns
+// up, attributes change every few cells, and neighbouring cells differ.
+inline void draw_test_page() {
+    for (int i = 0; i < editor.screen_width * page_rows; ++i)
+        page_cell(i) = Cell{static_cast<uint8_t>(i * 31 + 7), static_cast<uint8_t>(i / 5 * 37)};
+}
+
+// Switches the display and the editor's page geometry to 40 or 80 columns (this
+// clears the shown page, so draw afterwards).
+inline void use_width(int width) {
+    console_set_text_mode(width == 40 ? 1 : 3);
+    editor.screen_width = static_cast<uint8_t>(width);
+    editor.plot_columns = static_cast<uint16_t>(width);
+    editor.text_mode = width == 40 ? 1 : 3;
+}
+
+// The characters of interior row `row` of the top window.
+inline std::string top_window_row(int row) {
+    std::string text;
+    for (int col = 0; col < window_stack.windows[window_stack.top].width; ++col)
+        text += static_cast<char>(window_cell(col, row).ch);
+    return text;
+}
+
+// True when some frame shown so far holds `text` on one of its rows.
+inline bool some_frame_shows(const ScriptedConsole& console, const std::string& text) {
+    for (const auto& frame : console.frames)
+        for (int row = 0; row < page_rows; ++row)
+            if (frame.row_text(row).find(text) != std::string::npos) return true;
+    return false;
+}

@@ -1,0 +1,178 @@
+#include <cerrno>
+#include <cstring>
+
+#include "file_test_support.hpp"
+#include "files/codec.hpp"
+#include "files/file_layer.hpp"
+#include "files/screen_files.hpp"
+
+namespace {
+
+class ScreenSaveTest : public FileTest {
+protected:
+    void save_as(const char* name, FileFormat format) {
+        std::strcpy(file_names[editor.current_page], name);
+        file_formats[editor.current_page] = format;
+        run([] { save_page(); });
+    }
+    static std::string page_bytes() {
+        return std::string(reinterpret_cast<const char*>(display_memory.page(editor.current_page)),
+                           editor.screen_width * 50);
+    }
+};
+
+bool is_control(uint8_t ch) {
+    return ch == 7 || ch == 8 || ch == 9 || ch == 10 || ch == 13 || ch == 26 || ch == 27;
+}
+
+TEST_F(ScreenSaveTest, LayoutsAtBothWidths) {
+    for (int width : {80, 40}) {
+        use_width(width);
+        draw_test_page();
+        const int cells = width * 25;
+        const std::string page = page_bytes();
+
+        save_as("N.SCN", format_normal);
+        EXPECT_EQ(read_file("N.SCN"), page) << width;
+
+        save_as("G.SCN", format_guess);  // a Guess page saves as Normal and stays Guess
+        EXPECT_EQ(read_file("G.SCN"), page) << width;
+        EXPECT_EQ(file_formats[0], format_guess);
+
+        save_as("C.TXT", format_character);
+        const std::string text = read_file("C.TXT");
+        ASSERT_EQ(text.size(), static_cast<size_t>(cells - 1)) << width;
+        for (int i = 0; i < cells - 1; ++i) {
+            const uint8_t ch = page_cell(i).ch;
+            ASSERT_EQ(static_cast<uint8_t>(text[i]), is_control(ch) ? ' ' : ch) << width << " cell " << i;
+        }
+    }
+    // Normal and Compressed files keep control codes as they are.
+    use_width(80);
+    page_cell(0).ch = 13;
+    page_cell(1).ch = 27;
+    save_as("N.SCN", format_normal);
+    EXPECT_EQ(read_file("N.SCN").substr(0, 4),
+              std::string("\x0d") + char(page_cell(0).attr) + "\x1b" + char(page_cell(1).attr));
+}
+
+TEST_F(ScreenSaveTest, AnsiSequences) {
+    const struct {
+        uint8_t attribute;
+        const char* text;
+    } cases[] = {{0x07, "\x1b[0;37;40m"},
+                 {0x1E, "\x1b[0;1;33;44m"},
+                 {0x8C, "\x1b[0;5;1;31;40m"},
+                 {0x70, "\x1b[0;30;47m"},
+                 {0xF9, "\x1b[0;5;1;34;47m"}};
+    for (const auto& c : cases) {
+        FileStream* file = file_open("A.ANS", "wb");
+        write_ansi_attribute(c.attribute, file);
+        ASSERT_EQ(file_close(file), 0);
+        EXPECT_EQ(read_file("A.ANS"), c.text) << std::hex << int(c.attribute);
+    }
+
+    // One attribute over the page: one sequence, then every character but the last.
+    for (int i = 0; i < 2000; ++i) page_cell(i) = Cell{static_cast<uint8_t>('a' + i % 26), 0x1E};
+    page_cell(3).ch = 13;
+    save_as("ONE.ANS", format_ansi);
+    std::string expected = "\x1b[0;1;33;44m";
+    for (int i = 0; i < 1999; ++i) expected += i == 3 ? ' ' : char('a' + i % 26);
+    EXPECT_EQ(read_file("ONE.ANS"), expected);
+
+    // A sequence only where the attribute changes.
+    page_cell(1).attr = 0x07;
+    page_cell(2).attr = 0x07;
+    save_as("TWO.ANS", format_ansi);
+    EXPECT_EQ(
+        read_file("TWO.ANS").substr(0, 40),
+        std::string("\x1b[0;1;33;44ma\x1b[0;37;40mbc\x1b[0;1;33;44m efghijklmnopqrstuvwxyza").substr(0, 40));
+}
+
+TEST_F(ScreenSaveTest, CompressedSaveCarriesHeaderAndCode) {
+    draw_test_page();
+    headers[0].length = 3;
+    std::memcpy(headers[0].bytes, "XYZ", 3);
+    headers[0].security = 1;  // turned on before any code was entered: sixteen zero bytes
+    save_as("P.CMP", format_compressed);
+    const std::string file = read_file("P.CMP");
+    ASSERT_GT(file.size(), 24u);
+    EXPECT_GE(static_cast<uint8_t>(file[2]), 128);
+    EXPECT_EQ(file.substr(3, 16), std::string(16, static_cast<char>(scramble_constant)));
+    EXPECT_EQ(file.substr(19, 5), std::string("\x03\x00XYZ", 5));
+    CompressedContent content;
+    ASSERT_EQ(read_compressed_file("P.CMP", content), 1);
+    EXPECT_EQ(std::memcmp(content.cells, display_memory.page(0), 4000), 0);
+    EXPECT_EQ(file_formats[0], format_compressed);
+    EXPECT_EQ(headers[0].security, 1);
+}
+
+// Takes a picture of the saving window when the device question comes up.
+std::vector<std::string> window_at_question;
+DeviceAnswer picture_and_retry(int, bool, const char*) {
+    window_at_question.clear();
+    for (int row = 0; row < 6; ++row) window_at_question.push_back(top_window_row(row));
+    return DeviceAnswer::retry;
+}
+
+TEST_F(ScreenSaveTest, SavingWindowShowsNameFormatAndProgress) {
+    file_set_device_error_handler(picture_and_retry);
+    const struct {
+        const char* name;
+        FileFormat format;
+        int question_at_write;
+        int progress_row;
+        const char* format_line;
+        const char* progress;
+    } cases[] = {
+        {"MORVEX.SCN", format_guess, 3999, 3, "  Format: Normal", "  Saved:  99%"},
+        {"MORVEX.SCN", format_normal, 1, 3, "  Format: Normal", "  Saved:   0%"},
+        {"SHORT.TXT", format_character, 1998, 3, "  Format: Character", "  Saved:  99%"},
+        {"COLOUR.ANS", format_ansi, 1998, 3, "  Format: ANSI colour", "  Saved:  99%"},
+        {"A-RATHER-LONG-NAME-FOR-A-PAGE.SCN", format_normal, 2001, 4, "  Format: Normal", "  Saved:  50%"},
+    };
+    for (const auto& c : cases) {
+        for (int i = 0; i < 2000; ++i)
+            page_cell(i) = Cell{'x', 0x07};  // one attribute: one sequence of 10 bytes
+        const int skip = c.format == format_ansi ? c.question_at_write + 10 : c.question_at_write;
+        file_inject_fault(FileOp::write, EIO, skip);
+        save_as(c.name, c.format);
+        ASSERT_EQ(window_at_question.size(), 6u) << c.name;
+        EXPECT_EQ(window_at_question[1].substr(0, 12 + std::min<size_t>(26, std::strlen(c.name))),
+                  "  Filename: " + std::string(c.name).substr(0, 26))
+            << c.name;
+        EXPECT_EQ(window_at_question[c.progress_row - 1].substr(0, std::strlen(c.format_line)), c.format_line)
+            << c.name;
+        EXPECT_EQ(window_at_question[c.progress_row].substr(0, 13), c.progress) << c.name;
+        EXPECT_FALSE(some_frame_shows(*console, "MORVEX error:")) << c.name;  // the retry saved the file
+        EXPECT_TRUE(std::filesystem::exists(c.name)) << c.name;
+    }
+}
+
+TEST_F(ScreenSaveTest, FailuresShowTheErrorBoxAndKeepTheOldFile) {
+    const struct {
+        FileFormat format;
+        FileOp op;
+        int error_number, skip;
+    } cases[] = {
+        {format_normal, FileOp::open, EACCES, 0},    {format_normal, FileOp::write, ENOSPC, 1500},
+        {format_character, FileOp::close, EIO, 0},   {format_ansi, FileOp::write, EDQUOT, 700},
+        {format_compressed, FileOp::open, EROFS, 0}, {format_compressed, FileOp::write, ENOSPC, 100},
+    };
+    draw_test_page();
+    for (const auto& c : cases) {
+        console->frames.clear();
+        write_file("KEEP.SCN", "the old file");
+        file_inject_fault(c.op, c.error_number, c.skip);
+        console->keys("Space");
+        save_as("KEEP.SCN", c.format);
+        EXPECT_TRUE(some_frame_shows(*console, "MORVEX error:")) << c.format;
+        EXPECT_TRUE(some_frame_shows(*console, std::strerror(c.error_number))) << c.format;
+        EXPECT_EQ(read_file("KEEP.SCN"), "the old file") << c.format;
+        EXPECT_EQ(list_dir(), std::vector<std::string>{"KEEP.SCN"}) << c.format;
+        EXPECT_EQ(window_stack.top, -1) << c.format;  // the saving window is closed
+        EXPECT_TRUE(console->queue.empty()) << c.format;
+    }
+}
+
+}  // namespace
