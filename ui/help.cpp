@@ -104,7 +104,8 @@ void draw_help_page(const HelpText& text, int first) {
     }
 }
 
-// Opens, reads and closes help.txt; reports a failure in the error box.
+// Opens, reads and closes help.txt; reports a failure in the error box. A read that
+// failed with a device error and was given up shows that error, not a format fault.
 bool load_help_text(HelpText& text) {
     FileStream* file = open_help_file();
     if (!file) {
@@ -112,7 +113,10 @@ bool load_help_text(HelpText& text) {
         return false;
     }
     const bool complete = read_help_text(file, text);
-    file_close(file);
+    if (const int error_number = file_close(file)) {
+        error_box(file_error_message(error_number));
+        return false;
+    }
     if (!complete) error_box("Bad help file");
     return complete;
 }
