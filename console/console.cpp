@@ -32,12 +32,9 @@ int console_getch() {
 }
 
 int console_bios_read() {
-    if (pending_scan >= 0) {
-        // Half of an extended key is still waiting from a plain read: hand it over whole.
-        int scan = pending_scan;
-        pending_scan = -1;
-        return scan * 256;
-    }
+    // A scan code left over from a plain read that only wanted one character (an
+    // arrow pressed at "press any key") is dropped: the BIOS read takes the next key.
+    pending_scan = -1;
     PcKey key = console_backend().wait_key();
     return key.scan * 256 + key.ch;
 }

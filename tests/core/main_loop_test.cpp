@@ -159,9 +159,12 @@ TEST_F(RunProgramTest, TitleWindowShowsWithoutFileNamesAndQuitRestoresTheScreen)
     char prog[] = "morvex";
     char* argv[] = {prog};
     testing::internal::CaptureStdout();
-    EXPECT_EQ(run_program(1, argv), 0);
+    int status = -1;
+    run([&] { status = run_program(1, argv); });
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Thank you for using MORVEX\n");
-    const Frame& title = console->frames.front();
+    EXPECT_EQ(status, 0);
+    // The first frame is start-up's zero delay; the title window is the first wait for a key.
+    const Frame& title = console->frames[1];
     EXPECT_EQ(title.row_text(7).substr(10, 60), std::string(24, ' ') + "M O R V E X" + std::string(25, ' '));
     EXPECT_NE(title.row_text(11).find("Press F1 for help, ESC for menu"), std::string::npos);
     EXPECT_EQ(title.at(9, 5).ch, 0xC9);   // double-line frame corner
@@ -172,11 +175,11 @@ TEST_F(RunProgramTest, TitleWindowShowsWithoutFileNamesAndQuitRestoresTheScreen)
 }
 
 TEST_F(RunProgramTest, NoTitleWindowWithFileNames) {
-    console->keys("q y");
+    console->keys("Enter q y");  // Enter closes the error box of the missing file
     char prog[] = "morvex", name[] = "nothere.scn";
     char* argv[] = {prog, name};
     testing::internal::CaptureStdout();
-    run_program(2, argv);
+    run([&] { run_program(2, argv); });
     testing::internal::GetCapturedStdout();
     for (const Frame& f : console->frames) EXPECT_EQ(f.row_text(7).find("M O R V E X"), std::string::npos);
     EXPECT_STREQ(file_names[0], "nothere.scn");
