@@ -85,7 +85,7 @@ TEST_F(AreaOpsTest, MoveMarksTheSourceTopLeftThenBothCornersThenCopies) {
     EXPECT_EQ(page_rows_text(12, 13, 40, 41), (std::vector<std::string>{"ab", "cd"}));
 }
 
-// Each operation runs at its last press, on the points the Part's table gives it.
+// Each operation runs at its last press: the cursor and the anchors as its points.
 struct OperationCase {
     char kind;
     std::vector<std::pair<int, int>> presses;  // cursor at each press
