@@ -30,7 +30,7 @@ Bytes pack(const Bytes& block) {
 // caught by the address sanitizer.
 bool unpack(const Bytes& packed, Bytes& out) {
     std::unique_ptr<uint8_t[]> exact(new uint8_t[packed.size() + !packed.size()]);
-    std::memcpy(exact.get(), packed.data(), packed.size());
+    if (!packed.empty()) std::memcpy(exact.get(), packed.data(), packed.size());
     out.assign(4000, 0xEE);
     return unpack_block(exact.get(), packed.size(), out.data());
 }
