@@ -1,16 +1,396 @@
-// STUB: to be replaced by the ncursesw console.
+// The terminal console: shows the shown page of display memory through ncursesw at
+// every wait, turns terminal input into PC keys, and gives the terminal back on
+// every way out, signals and crashes included.
 #include "console/terminal_console.hpp"
 
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <deque>
+
+#include "console/cp437.hpp"
+#include "console/display.hpp"
+#include "console/terminal_keys.hpp"
+#include "console/terminal_render.hpp"
 
 namespace {
-class StubConsole : public ConsoleBackend {
-public:
-    PcKey wait_key() override { int c = std::getchar(); if (c == EOF) c = 'q'; return PcKey{static_cast<uint8_t>(c), 0}; }
-    bool key_available() override { return false; }
-    void bell(int) override {}
-    void sleep_ms(int) override {}
+
+constexpr int screen_columns = 80;  // terminal columns of the screen, in both widths
+constexpr int screen_rows = 25;
+constexpr const char* too_small_text = "MORVEX needs a terminal of at least 80 x 25";
+
+// What a signal handler needs to give the terminal back without calling into curses:
+// the bytes that leave the program's screen modes, and the shell's tty modes.
+struct SignalRestore {
+    volatile sig_atomic_t taken = 0;
+    char bytes[512] = {};
+    size_t length = 0;
+    termios shell_modes{};
+    bool have_shell_modes = false;
 };
+SignalRestore signal_restore;
+
+constexpr int handled_signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGABRT};
+struct sigaction previous_actions[NSIG];
+
+void give_back_terminal_from_signal() {
+    if (!signal_restore.taken) return;
+    signal_restore.taken = 0;
+    ssize_t written = write(STDOUT_FILENO, signal_restore.bytes, signal_restore.length);
+    (void)written;
+    if (signal_restore.have_shell_modes) tcsetattr(STDIN_FILENO, TCSADRAIN, &signal_restore.shell_modes);
+}
+
+// Restores the terminal, then hands the signal to whatever handled it before (the
+// default action, or a sanitizer's report). A fault raised by the processor is left
+// to happen again on return; a signal sent by someone is raised again here.
+extern "C" void terminal_signal_handler(int sig, siginfo_t* info, void*) {
+    const int saved_errno = errno;
+    give_back_terminal_from_signal();
+    sigaction(sig, &previous_actions[sig], nullptr);
+    if (info == nullptr || info->si_code <= 0) {
+        raise(sig);
+        _exit(128 + sig);
+    }
+    errno = saved_errno;
+}
+
+void install_signal_handlers() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    for (int sig : handled_signals) {
+        struct sigaction current {};
+        sigaction(sig, nullptr, &current);
+        // An ignored signal (nohup) stays ignored.
+        if (!(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_IGN) continue;
+        previous_actions[sig] = current;
+        struct sigaction action {};
+        action.sa_sigaction = terminal_signal_handler;
+        action.sa_flags = SA_SIGINFO | SA_NODEFER;
+        sigemptyset(&action.sa_mask);
+        sigaction(sig, &action, nullptr);
+    }
+}
+
+void append_capability(const char* name) {
+    const char* value = tigetstr(name);
+    if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return;
+    const size_t n = std::strlen(value);
+    if (signal_restore.length + n >= sizeof signal_restore.bytes) return;
+    std::memcpy(signal_restore.bytes + signal_restore.length, value, n);
+    signal_restore.length += n;
+}
+
+// The bytes a signal handler writes: CAN ends an escape sequence cut off mid-way,
+// then attributes off, cursor normal, keypad off and the shell's screen back.
+void prepare_signal_restore() {
+    signal_restore.length = 0;
+    signal_restore.bytes[signal_restore.length++] = '\030';
+    for (const char* cap : {"sgr0", "cnorm", "rmkx", "rmcup"}) append_capability(cap);
+}
+
+// The curses attributes and colour pair of each attribute byte.
+struct Look {
+    attr_t attrs = A_NORMAL;
+    short pair = 0;
+    bool solid = false;  // foreground and background are one colour: drawn as a blank
+};
+
+class TerminalConsole : public ConsoleBackend {
+public:
+    PcKey wait_key() override;
+    bool key_available() override;
+    void bell(int hz) override;
+    void sleep_ms(int ms) override;
+    void start() override;
+    void stop() override;
+
+private:
+    void init_colours();
+    Look look_of(const CellLook& cell) const;
+    void build_looks(bool bright_backgrounds);
+    bool too_small() const { return LINES < screen_rows || COLS < screen_columns; }
+    void show_frame();
+    void show_too_small();
+    void paint_border();
+    void draw_row(int row, const Cell* cells, int columns);
+    bool take_input(bool block);
+    void check_terminal_alive();
+
+    bool started = false;
+    bool stopped = false;
+    ColourDepth depth = ColourDepth::mono;
+    int colour_count = 16;  // colours per pair axis: 16, or 8 at eight colours
+    Look looks[256];
+    bool looks_bright = false;
+    bool looks_built = false;
+
+    // The cells as last drawn; a frame touches only the rows that differ.
+    Cell drawn[2000] = {};
+    int drawn_columns = 0;
+    int drawn_border = -1;
+    bool need_full = true;
+    bool message_shown = false;
+    bool no_delay = false;
+    int input_errors = 0;
+
+    std::deque<PcKey> pending;
+};
+
+TerminalConsole* active_console = nullptr;
+
+void stop_active_console() {
+    if (active_console) active_console->stop();
+}
+
+void TerminalConsole::start() {
+    if (started) return;
+    std::setlocale(LC_ALL, "");
+    // The glyphs need UTF-8; without a UTF-8 locale (LANG unset) take the C one.
+    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+    signal_restore.have_shell_modes = tcgetattr(STDIN_FILENO, &signal_restore.shell_modes) == 0;
+    install_signal_handlers();
+
+    if (newterm(nullptr, stdout, stdin) == nullptr) {
+        const char* term = std::getenv("TERM");
+        std::fprintf(stderr, "MORVEX cannot use this terminal (TERM=%s)\n", term ? term : "");
+        std::exit(1);
+    }
+    started = true;
+    active_console = this;
+    std::atexit(stop_active_console);
+
+    raw();  // Ctrl-C, Ctrl-S and Ctrl-Z are keys, not signals
+    noecho();
+    nonl();  // Enter stays 13
+    keypad(stdscr, TRUE);
+    intrflush(stdscr, FALSE);
+    set_escdelay(25);
+    curs_set(1);
+    init_colours();
+    terminal_define_extra_keys();
+    prepare_signal_restore();
+    signal_restore.taken = 1;
+}
+
+void TerminalConsole::stop() {
+    if (!started || stopped) return;
+    stopped = true;
+    signal_restore.taken = 0;
+    endwin();
+}
+
+void TerminalConsole::init_colours() {
+    depth = ColourDepth::mono;
+    if (has_colors() && start_color() == OK) {
+        if (COLORS >= 256)
+            depth = ColourDepth::full;
+        else if (COLORS >= 16)
+            depth = ColourDepth::sixteen;
+        else if (COLORS >= 8)
+            depth = ColourDepth::eight;
+    }
+    colour_count = depth == ColourDepth::eight ? 8 : 16;
+    if (depth == ColourDepth::mono) return;
+    for (int fg = 0; fg < colour_count; ++fg)
+        for (int bg = 0; bg < colour_count; ++bg) {
+            const int pair = 1 + fg * colour_count + bg;
+            if (pair < COLOR_PAIRS)
+                init_pair(static_cast<short>(pair), static_cast<short>(terminal_colour(fg, depth)),
+                          static_cast<short>(terminal_colour(bg, depth)));
+        }
+}
+
+Look TerminalConsole::look_of(const CellLook& cell) const {
+    Look look;
+    if (cell.bold) look.attrs |= A_BOLD;
+    if (cell.blink) look.attrs |= A_BLINK;
+    if (cell.reverse) look.attrs |= A_REVERSE;
+    if (depth == ColourDepth::mono) return look;
+    int pair = 1 + cell.fg * colour_count + cell.bg;
+    if (pair >= COLOR_PAIRS) {
+        // Only the last pair can be missing (64 pairs for 8 x 8 colours). A cell whose
+        // glyph and background share that colour looks the same as a blank.
+        look.solid = cell.fg == cell.bg && !cell.bold;
+        pair = look.solid ? 1 + (cell.bg == 0 ? 7 : 0) * colour_count + cell.bg : 0;
+    }
+    look.pair = static_cast<short>(pair);
+    return look;
+}
+
+void TerminalConsole::build_looks(bool bright_backgrounds) {
+    for (int attr = 0; attr < 256; ++attr)
+        looks[attr] = look_of(terminal_cell_look(static_cast<uint8_t>(attr), bright_backgrounds, depth));
+    looks_bright = bright_backgrounds;
+    looks_built = true;
+}
+
+void set_cell(cchar_t& out, char32_t glyph, const Look& look) {
+    wchar_t text[2] = {look.solid ? L' ' : static_cast<wchar_t>(glyph), 0};
+    if (setcchar(&out, text, look.attrs, look.pair, nullptr) != OK) {
+        text[0] = L'?';
+        setcchar(&out, text, look.attrs, look.pair, nullptr);
+    }
+}
+
+void TerminalConsole::draw_row(int row, const Cell* cells, int columns) {
+    cchar_t line[screen_columns];
+    if (columns == screen_columns) {
+        for (int x = 0; x < screen_columns; ++x)
+            set_cell(line[x], cp437_to_unicode(cells[x].ch), looks[cells[x].attr]);
+    } else {
+        for (int x = 0; x < columns; ++x) {
+            const WideGlyphs wide = terminal_wide_cell(cells[x].ch);
+            set_cell(line[2 * x], wide.first, looks[cells[x].attr]);
+            set_cell(line[2 * x + 1], wide.second, looks[cells[x].attr]);
+        }
+    }
+    mvwadd_wchnstr(stdscr, row, 0, line, screen_columns);
+}
+
+// The part of the terminal beyond the 80 x 25 screen shows the border colour.
+void TerminalConsole::paint_border() {
+    cchar_t blank;
+    CellLook border{0, static_cast<uint8_t>(console_state.border_colour & 15)};
+    if (depth == ColourDepth::eight) border.bg &= 7;
+    if (depth == ColourDepth::mono) border.bg = 0;
+    set_cell(blank, U' ', look_of(border));
+    for (int y = 0; y < LINES; ++y) {
+        const int from = y < screen_rows ? screen_columns : 0;
+        if (from < COLS) mvwhline_set(stdscr, y, from, &blank, COLS - from);
+    }
+}
+
+void TerminalConsole::show_too_small() {
+    if (!message_shown) {
+        wattrset(stdscr, A_NORMAL);
+        werase(stdscr);
+        mvwaddnstr(stdscr, 0, 0, too_small_text, COLS);
+        message_shown = true;
+    }
+    wnoutrefresh(stdscr);
+    doupdate();
+}
+
+void TerminalConsole::show_frame() {
+    if (too_small()) {
+        show_too_small();
+        need_full = true;
+        return;
+    }
+    message_shown = false;
+    const bool bright = console_state.bright_backgrounds;
+    const int border = console_state.border_colour & 15;
+    const int columns = console_columns();
+    if (!looks_built || looks_bright != bright) {
+        build_looks(bright);
+        need_full = true;
+    }
+    if (columns != drawn_columns || border != drawn_border) need_full = true;
+
+    const Cell* page = display_memory.page(console_state.shown_page);
+    const size_t row_bytes = sizeof(Cell) * columns;
+    if (need_full) paint_border();
+    if (need_full || std::memcmp(page, drawn, row_bytes * screen_rows) != 0) {
+        for (int y = 0; y < screen_rows; ++y) {
+            const Cell* row = page + y * columns;
+            if (!need_full && std::memcmp(row, drawn + y * columns, row_bytes) == 0) continue;
+            draw_row(y, row, columns);
+            std::memcpy(drawn + y * columns, row, row_bytes);
+        }
+    }
+    need_full = false;
+    drawn_columns = columns;
+    drawn_border = border;
+
+    const int page_index = console_state.shown_page;
+    int col = console_state.cursor_col[page_index], row = console_state.cursor_row[page_index];
+    if (col >= columns) col = columns - 1;
+    if (row >= screen_rows) row = screen_rows - 1;
+    wmove(stdscr, row, col * (screen_columns / columns));
+    wnoutrefresh(stdscr);
+    doupdate();
+}
+
+// A blocking read that fails for a reason other than a signal: if the terminal has
+// hung up, nobody can answer any more and the program ends.
+void TerminalConsole::check_terminal_alive() {
+    if (errno == EINTR) return;
+    pollfd in{STDIN_FILENO, POLLIN, 0};
+    const bool gone = poll(&in, 1, 0) > 0 && (in.revents & (POLLHUP | POLLERR | POLLNVAL));
+    if (gone || ++input_errors > 100) console_fatal_exit("MORVEX: the terminal has gone away\n", 1);
+}
+
+// Reads one input from the terminal into `pending`. Returns false when there was none.
+bool TerminalConsole::take_input(bool block) {
+    if (no_delay == block) {
+        nodelay(stdscr, block ? FALSE : TRUE);
+        no_delay = !block;
+    }
+    wint_t code = 0;
+    errno = 0;
+    const int result = wget_wch(stdscr, &code);
+    if (result == ERR) {
+        if (block) check_terminal_alive();
+        return false;
+    }
+    input_errors = 0;
+    if (result == KEY_CODE_YES && code == KEY_RESIZE) {
+        need_full = true;
+        message_shown = false;
+        return true;
+    }
+    // While the terminal is too small, keys are held back from the program.
+    if (too_small()) return true;
+    if (auto key = terminal_decode_key(result == KEY_CODE_YES, static_cast<uint32_t>(code)))
+        pending.push_back(*key);
+    return true;
+}
+
+PcKey TerminalConsole::wait_key() {
+    for (;;) {
+        show_frame();
+        if (!pending.empty() && !too_small()) {
+            const PcKey key = pending.front();
+            pending.pop_front();
+            return key;
+        }
+        take_input(true);
+    }
+}
+
+bool TerminalConsole::key_available() {
+    if (too_small()) return false;
+    while (pending.empty() && take_input(false)) {
+    }
+    return !pending.empty();
+}
+
+void TerminalConsole::bell(int) {
+    show_frame();
+    beep();
+}
+
+void TerminalConsole::sleep_ms(int ms) {
+    show_frame();
+    if (ms <= 0) return;
+    timespec left{ms / 1000, (ms % 1000) * 1000000L};
+    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
+}
+
 }  // namespace
 
-std::unique_ptr<ConsoleBackend> make_terminal_console() { return std::make_unique<StubConsole>(); }
+std::unique_ptr<ConsoleBackend> make_terminal_console() { return std::make_unique<TerminalConsole>(); }

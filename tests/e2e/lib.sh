@@ -1,0 +1,164 @@
+# Shared helpers for MORVEX's end-to-end tests: each test runs the program in a
+# private, detached tmux server of exactly 80 x 25, types with send-keys and reads
+# the screen back with capture-pane. Source it, then:
+#
+#   e2e_init "$1"                      # the morvex binary the test was given
+#   e2e_start xterm-256color [args]    # start it (in a fresh, empty work directory)
+#   e2e_wait_for "M O R V E X"         # wait until the screen shows a text
+#   e2e_send Right Right               # tmux key names (Enter, Escape, F1, BSpace, C-a...)
+#   e2e_type "hello"                   # literal text
+#   e2e_wait_cursor 42 12              # wait until the cursor is at column 42, row 12
+#   e2e_expect_row 8 "  text"          # compare one screen row (0-based)
+#   e2e_wait_exit                      # wait for the program to end; prints its status
+#   e2e_wait_printed "Thank you"       # what it wrote to the shell's screen at the end
+#   e2e_stop                           # kill the server (also done on exit)
+#   e2e_done                           # last line of a test that passed
+#
+# Always wait for the program to show something before sending keys. Waits poll the
+# pane with a deadline (E2E_TIMEOUT seconds, default 10) and never sleep longer than
+# a poll interval. A failed check prints the screen and exits 1.
+
+E2E_BIN=""
+E2E_SOCKET=""
+E2E_DIR=""
+E2E_TIMEOUT=${E2E_TIMEOUT:-10}
+E2E_CHECKS=0
+
+# Records the binary under test and makes sure every server is killed on the way out.
+e2e_init() {
+    E2E_BIN=$(realpath "$1") || { echo "usage: $0 path/to/morvex" >&2; exit 2; }
+    [ -x "$E2E_BIN" ] || { echo "not an executable: $1" >&2; exit 2; }
+    command -v tmux >/dev/null || { echo "tmux is not installed" >&2; exit 2; }
+    trap e2e_stop EXIT
+}
+
+_e2e_tmux() { tmux -u -L "$E2E_SOCKET" "$@"; }
+
+_e2e_now_ms() { echo $((${EPOCHREALTIME/./} / 1000)); }
+
+# Runs in the pane: notes the program's pid, runs it, then leaves its exit status
+# (128 + N after signal N). tmux's own pane_dead_status is not reliable to wait for.
+_e2e_runner='control=$1
+shift
+sh -c '\''echo $$ >"$0/pid"; exec "$@"'\'' "$control" "$@"
+echo $? >"$control/status.new" && mv "$control/status.new" "$control/status"'
+
+# e2e_start TERM [ARGS...]: starts MORVEX with TERM in a new, empty work directory.
+e2e_start() {
+    local term=$1
+    shift
+    e2e_stop
+    E2E_DIR=$(mktemp -d "${TMPDIR:-/tmp}/morvex-e2e.XXXXXX")
+    E2E_SOCKET="morvex-e2e-$$-$RANDOM"
+    mkdir "$E2E_DIR/work"
+    printf '%s\n' "$_e2e_runner" >"$E2E_DIR/run"
+    printf 'set -g remain-on-exit on\nset -g status off\nset -g history-limit 200\n' >"$E2E_DIR/tmux.conf"
+    _e2e_tmux -f "$E2E_DIR/tmux.conf" new-session -d -x 80 -y 25 -s e2e -c "$E2E_DIR/work" \
+        bash "$E2E_DIR/run" "$E2E_DIR" env TERM="$term" "$E2E_BIN" "$@" ||
+        e2e_fail "tmux could not start $E2E_BIN"
+}
+
+# Kills the tmux server and removes the temporary directory.
+e2e_stop() {
+    if [ -n "$E2E_SOCKET" ]; then
+        _e2e_tmux kill-server 2>/dev/null
+        E2E_SOCKET=""
+    fi
+    if [ -n "$E2E_DIR" ]; then
+        rm -rf "$E2E_DIR"
+        E2E_DIR=""
+    fi
+    return 0
+}
+
+# The directory MORVEX runs in (to put files there or read what it saved).
+e2e_dir() { echo "$E2E_DIR/work"; }
+
+# The program's process id (for sending it signals).
+e2e_pid() {
+    e2e_wait_until "the program to start" test -s "$E2E_DIR/pid"
+    cat "$E2E_DIR/pid"
+}
+
+e2e_send() { _e2e_tmux send-keys -t e2e "$@"; }
+e2e_type() { _e2e_tmux send-keys -t e2e -l "$1"; }
+
+# The 25 rows of the pane as text (trailing blanks dropped by tmux).
+e2e_capture() { _e2e_tmux capture-pane -p -t e2e; }
+# The screen with the scrollback above it. When the program ends, tmux scrolls the
+# shell's screen up by a line to say so, which can push the top row into the scrollback.
+e2e_capture_all() { _e2e_tmux capture-pane -p -S - -t e2e; }
+# The screen with colours as escape sequences.
+e2e_capture_colours() { _e2e_tmux capture-pane -p -e -t e2e; }
+# One row, 0-based.
+e2e_row() { e2e_capture | sed -n "$(($1 + 1))p"; }
+# "column row" of the terminal's cursor, 0-based.
+e2e_cursor() { _e2e_tmux display -p -t e2e '#{cursor_x} #{cursor_y}'; }
+# Any pane format: e2e_format '#{alternate_on}'.
+e2e_format() { _e2e_tmux display -p -t e2e "$1"; }
+# Resizes the window (and the pane) to columns x rows.
+e2e_resize() { _e2e_tmux resize-window -t e2e -x "$1" -y "$2"; }
+
+e2e_fail() {
+    echo "FAIL: $*" >&2
+    if [ -n "$E2E_SOCKET" ]; then
+        echo "--- screen (cursor $(e2e_cursor 2>/dev/null)) ---" >&2
+        e2e_capture 2>/dev/null | sed 's/^/|/' >&2
+        echo "---" >&2
+    fi
+    exit 1
+}
+
+# e2e_wait_until DESCRIPTION COMMAND...: polls until COMMAND succeeds or the deadline.
+e2e_wait_until() {
+    local what=$1
+    shift
+    local deadline=$(($(_e2e_now_ms) + E2E_TIMEOUT * 1000))
+    until "$@"; do
+        [ "$(_e2e_now_ms)" -lt "$deadline" ] || e2e_fail "timed out waiting for $what"
+        sleep 0.02
+    done
+    E2E_CHECKS=$((E2E_CHECKS + 1))
+}
+
+_e2e_shows() { e2e_capture | grep -qF -- "$1"; }
+_e2e_lacks() { ! _e2e_shows "$1"; }
+_e2e_printed() { e2e_capture_all | grep -qF -- "$1"; }
+_e2e_cursor_is() { [ "$(e2e_cursor)" = "$1 $2" ]; }
+_e2e_format_is() { [ "$(e2e_format "$1")" = "$2" ]; }
+
+e2e_wait_for() { e2e_wait_until "'$1' on the screen" _e2e_shows "$1"; }
+e2e_wait_gone() { e2e_wait_until "'$1' to leave the screen" _e2e_lacks "$1"; }
+# For what the program writes after it gave the terminal back.
+e2e_wait_printed() { e2e_wait_until "'$1' printed" _e2e_printed "$1"; }
+e2e_wait_cursor() { e2e_wait_until "the cursor at $1 $2" _e2e_cursor_is "$1" "$2"; }
+e2e_wait_format() { e2e_wait_until "$1 = $2" _e2e_format_is "$1" "$2"; }
+
+# Waits until the program has ended and prints its exit status, or "signal N" when
+# a signal ended it.
+e2e_wait_exit() {
+    e2e_wait_until "the program to end" test -s "$E2E_DIR/status"
+    local status
+    status=$(cat "$E2E_DIR/status")
+    if [ "$status" -gt 128 ]; then echo "signal $((status - 128))"; else echo "$status"; fi
+}
+
+# e2e_expect_row N TEXT: row N must read TEXT exactly.
+e2e_expect_row() {
+    local got
+    got=$(e2e_row "$1")
+    [ "$got" = "$2" ] || e2e_fail "row $1 is '$got', expected '$2'"
+    E2E_CHECKS=$((E2E_CHECKS + 1))
+}
+
+# e2e_expect_eq WHAT GOT EXPECTED
+e2e_expect_eq() {
+    [ "$2" = "$3" ] || e2e_fail "$1 is '$2', expected '$3'"
+    E2E_CHECKS=$((E2E_CHECKS + 1))
+}
+
+# Ends a test script that got this far: every check passed.
+e2e_done() {
+    e2e_stop
+    echo "$E2E_CHECKS checks passed"
+}
