@@ -31,6 +31,14 @@ int console_getch() {
     return key.ch;
 }
 
+int console_read_character() {
+    for (;;) {
+        int c = console_getch();
+        if (c != 0) return c;
+        console_getch();  // the scan code of an extended key
+    }
+}
+
 int console_bios_read() {
     // A scan code left over from a plain read that only wanted one character (an
     // arrow pressed at "press any key") is dropped: the BIOS read takes the next key.

@@ -32,6 +32,9 @@ ConsoleBackend& console_backend();
 
 // Plain character read: no echo; an extended key gives 0 and then its scan code.
 int console_getch();
+// Plain read of a typed character, for questions that wait for a letter or digit:
+// an extended key is dropped whole, so its scan code is never taken for a letter.
+int console_read_character();
 // Waiting BIOS read: scan code * 256 + character.
 int console_bios_read();
 // Key-waiting test.

@@ -218,7 +218,7 @@ void diagonal_step(int dx, int dy) {
 
 int read_hex_digit() {
     for (;;) {
-        int c = console_getch();
+        int c = console_read_character();
         if (c >= '0' && c <= '9') return c - '0';
         if (c >= 'A' && c <= 'F') return c - 'A' + 10;
         if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -237,7 +237,7 @@ void ask_paint_flag() {
         return;
     }
     for (;;) {
-        int c = console_getch();
+        int c = console_read_character();
         if (c == 'S' || c == 's' || c == 'C' || c == 'c') {
             editor.paint_flag = static_cast<uint8_t>(c & ~0x20);
             return;

@@ -88,6 +88,10 @@ TEST_F(MainLoopTest, HexColourIgnoresOtherKeys) {
     console->keys("F3 g 1 Esc e");
     passes();
     EXPECT_EQ(editor.colour, 0x1E);
+    // Extended keys are not digits, although F7's scan code is the letter 'A'.
+    console->keys("F3 F7 2 F10 Up f");
+    passes();
+    EXPECT_EQ(editor.colour, 0x2F);
 }
 
 TEST_F(MainLoopTest, PaintFlagQuestion) {
@@ -97,7 +101,7 @@ TEST_F(MainLoopTest, PaintFlagQuestion) {
     console->keys("F5");  // switches it off without reading a key
     passes();
     EXPECT_EQ(editor.paint_flag, 0);
-    console->keys("F5 c");
+    console->keys("F5 Del c");  // Delete's scan code is 'S' but it is no answer
     passes();
     EXPECT_EQ(editor.paint_flag, 'C');
 }
