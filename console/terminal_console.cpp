@@ -348,6 +348,8 @@ bool TerminalConsole::take_input(bool block) {
     }
     input_errors = 0;
     if (result == KEY_CODE_YES && code == KEY_RESIZE) {
+        // A terminal may have reflowed or cleared what it showed: repaint it all.
+        clearok(curscr, TRUE);
         need_full = true;
         message_shown = false;
         return true;

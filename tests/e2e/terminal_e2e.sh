@@ -64,6 +64,20 @@ for term in tmux-256color screen-256color xterm-256color; do
     e2e_expect_eq "alternate screen after quitting" "$(e2e_format '#{alternate_on}')" 0
 done
 
+# 40 columns: each cell takes two terminal columns. A letter is followed by a blank,
+# a box glyph that reaches right carries its stroke on, the right half block fills the
+# second column. The colour typed with F3 arrives as the nearest 256-colour entries.
+e2e_start xterm-256color
+e2e_wait_for "M O R V E X"
+e2e_send z m 7 F3 1 e x
+e2e_type "ab╔═▐"
+e2e_send Enter
+e2e_wait_for "a b ╔═══ █"
+e2e_wait_cursor 10 0
+e2e_expect_eq "colours of row 0" "$(e2e_capture_colours | head -1 | grep -cF $'\e[38;5;227m\e[48;5;19ma b')" 1
+e2e_send q y
+e2e_expect_eq "exit status after 40 columns" "$(e2e_wait_exit)" 0
+
 # Too small: a message, and keys are held back until the terminal is large enough.
 e2e_start xterm-256color
 e2e_wait_for "M O R V E X"

@@ -1,0 +1,360 @@
+// The terminal console on a real pseudo-terminal: the sequences terminals send under
+// each terminal type, a terminal that is too small, and the terminal given back on
+// every way out.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/console.hpp"
+#include "console/terminal_console.hpp"
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool address_sanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool address_sanitizer = true;
+#else
+constexpr bool address_sanitizer = false;
+#endif
+#else
+constexpr bool address_sanitizer = false;
+#endif
+
+constexpr PcKey ready_marker{0xFF, 0xFF};
+constexpr std::string_view enter_alternate = "\033[?1049h";
+constexpr std::string_view leave_alternate = "\033[?1049l";
+
+// A child process whose standard streams are a new pseudo-terminal. The child runs
+// `body` with a pipe on which it reports what it read; the parent plays the terminal.
+class PtyChild {
+public:
+    PtyChild(const char* term, int cols, int rows, const std::function<int(int)>& body) {
+        int keys[2];
+        if (pipe(keys) != 0) throw std::runtime_error("pipe");
+        winsize size{};
+        size.ws_col = static_cast<unsigned short>(cols);
+        size.ws_row = static_cast<unsigned short>(rows);
+        pid = forkpty(&master, nullptr, nullptr, &size);
+        if (pid < 0) throw std::runtime_error("forkpty");
+        if (pid == 0) {
+            close(keys[0]);
+            rlimit no_core{0, 0};
+            setrlimit(RLIMIT_CORE, &no_core);
+            setenv("TERM", term, 1);
+            unsetenv("LINES");
+            unsetenv("COLUMNS");
+            _exit(body(keys[1]));
+        }
+        close(keys[1]);
+        key_pipe = keys[0];
+    }
+
+    ~PtyChild() {
+        if (!reaped) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        close(master);
+        close(key_pipe);
+    }
+
+    void send(std::string_view bytes) {
+        ASSERT_EQ(write(master, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    }
+
+    void resize(int cols, int rows) {
+        winsize size{};
+        size.ws_col = static_cast<unsigned short>(cols);
+        size.ws_row = static_cast<unsigned short>(rows);
+        ioctl(master, TIOCSWINSZ, &size);
+    }
+
+    // Plays the terminal until `done` holds or `ms` pass: collects the child's output
+    // and the keys it reports. Returns whether `done` held.
+    bool pump(const std::function<bool()>& done, int ms = 5000) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!done()) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return false;
+            pollfd fds[2] = {{master_open ? master : -1, POLLIN, 0}, {key_pipe, POLLIN, 0}};
+            if (poll(fds, 2, static_cast<int>(left.count())) < 0) continue;
+            char buffer[4096];
+            if (fds[0].revents) {
+                ssize_t n = read(master, buffer, sizeof buffer);
+                if (n > 0)
+                    output.append(buffer, static_cast<size_t>(n));
+                else
+                    master_open = false;  // the child closed the terminal
+            }
+            if (fds[1].revents) {
+                PcKey key;
+                if (read(key_pipe, &key, sizeof key) == ssize_t(sizeof key))
+                    keys.push_back(key);
+                else
+                    key_pipe_open = false;
+            }
+            if (!master_open && !key_pipe_open && (fds[1].revents || !fds[0].revents)) {
+                // Nothing more can arrive; one last check of `done` decides.
+                return done();
+            }
+        }
+        return true;
+    }
+
+    std::optional<PcKey> next_key(int ms = 5000) {
+        if (!pump([&] { return !keys.empty(); }, ms)) return std::nullopt;
+        PcKey key = keys.front();
+        keys.erase(keys.begin());
+        return key;
+    }
+
+    bool wait_ready() {
+        auto key = next_key();
+        return key && key->ch == ready_marker.ch && key->scan == ready_marker.scan;
+    }
+
+    bool output_has(std::string_view text, size_t from = 0) const {
+        return output.find(text, from) != std::string::npos;
+    }
+
+    // Waits for the child to end; returns its wait status, or -1 if it did not end.
+    int wait_exit(int ms = 5000) {
+        int status = -1;
+        pump([&] { return !master_open; }, ms);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!reaped && std::chrono::steady_clock::now() < deadline) {
+            if (waitpid(pid, &status, WNOHANG) == pid)
+                reaped = true;
+            else
+                pump([] { return false; }, 10);
+        }
+        return reaped ? status : -1;
+    }
+
+    termios modes() const {
+        termios t{};
+        tcgetattr(master, &t);
+        return t;
+    }
+
+    pid_t pid = -1;
+    int master = -1;
+    int key_pipe = -1;
+    bool master_open = true;
+    bool key_pipe_open = true;
+    bool reaped = false;
+    std::string output;
+    std::vector<PcKey> keys;
+};
+
+void report(int fd, PcKey key) {
+    ssize_t n = write(fd, &key, sizeof key);
+    (void)n;
+}
+
+// The child of most tests: starts the console, says so, then reports every key until
+// Ctrl-Q, when it gives the terminal back and ends.
+int echo_keys(int fd) {
+    console_install(make_terminal_console());
+    console_backend().start();
+    report(fd, ready_marker);
+    for (;;) {
+        PcKey key = console_backend().wait_key();
+        if (key.ch == 17) break;
+        report(fd, key);
+    }
+    console_backend().stop();
+    return 0;
+}
+
+struct SequenceCase {
+    const char* bytes;
+    PcKey key;
+};
+
+// What xterm, tmux, screen, rxvt and the Linux console send, in normal and in
+// application cursor mode.
+const SequenceCase sequences[] = {
+    {"\033[A", {0, 72}},
+    {"\033OA", {0, 72}},
+    {"\033[B", {0, 80}},
+    {"\033OB", {0, 80}},
+    {"\033[C", {0, 77}},
+    {"\033OC", {0, 77}},
+    {"\033[D", {0, 75}},
+    {"\033OD", {0, 75}},
+    {"\033[H", {0, 71}},
+    {"\033OH", {0, 71}},
+    {"\033[1~", {0, 71}},
+    {"\033[7~", {0, 71}},
+    {"\033[F", {0, 79}},
+    {"\033OF", {0, 79}},
+    {"\033[4~", {0, 79}},
+    {"\033[8~", {0, 79}},
+    {"\033[5~", {0, 73}},
+    {"\033[6~", {0, 81}},
+    {"\033[2~", {0, 82}},
+    {"\033[3~", {0, 83}},
+    {"\033OP", {0, 59}},
+    {"\033OQ", {0, 60}},
+    {"\033OR", {0, 61}},
+    {"\033OS", {0, 62}},
+    {"\033[11~", {0, 59}},
+    {"\033[12~", {0, 60}},
+    {"\033[13~", {0, 61}},
+    {"\033[14~", {0, 62}},
+    {"\033[[A", {0, 59}},
+    {"\033[[E", {0, 63}},
+    {"\033[15~", {0, 63}},
+    {"\033[17~", {0, 64}},
+    {"\033[18~", {0, 65}},
+    {"\033[19~", {0, 66}},
+    {"\033[20~", {0, 67}},
+    {"\033[21~", {0, 68}},
+    {"\033[23~", {0, 133}},
+    {"\033[24~", {0, 134}},
+    {"\r", {13, 0}},
+    {"\033OM", {13, 0}},
+    {"\177", {8, 0}},
+    {"\b", {8, 0}},
+    {"\t", {9, 0}},
+    {"\033", {27, 0}},
+    {"\003", {3, 0}},
+    {"\023", {19, 0}},
+    {"\032", {26, 0}},
+    {"a", {97, 0}},
+    {"\xc3\xa9", {130, 0}},  // é
+    {"\xe2\x82\xac"
+     "z",
+     {'z', 0}},  // € has no CP437 code and is dropped
+};
+
+class TerminalPtyKeys : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(TerminalPtyKeys, EverySequenceBecomesItsPcKey) {
+    PtyChild child(GetParam(), 80, 25, echo_keys);
+    ASSERT_TRUE(child.wait_ready()) << child.output;
+    for (const auto& c : sequences) {
+        child.send(c.bytes);
+        auto key = child.next_key();
+        ASSERT_TRUE(key) << "no key for " << testing::PrintToString(std::string(c.bytes));
+        EXPECT_EQ(key->ch, c.key.ch) << testing::PrintToString(std::string(c.bytes));
+        EXPECT_EQ(key->scan, c.key.scan) << testing::PrintToString(std::string(c.bytes));
+    }
+    child.send("\021");
+    const int status = child.wait_exit();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, TerminalPtyKeys,
+                         ::testing::Values("xterm-256color", "tmux-256color", "screen-256color"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             for (char& c : name)
+                                 if (c == '-') c = '_';
+                             return name;
+                         });
+
+TEST(TerminalPty, TooSmallTerminalHoldsKeysUntilItIsLargeEnough) {
+    constexpr std::string_view message = "MORVEX needs a terminal of at least 80 x 25";
+    PtyChild child("xterm-256color", 70, 20, echo_keys);
+    ASSERT_TRUE(child.wait_ready());
+    // The message shows at the first wait.
+    ASSERT_TRUE(child.pump([&] { return child.output_has(message); })) << child.output;
+    child.send("a");
+    // A resize that leaves it too small repaints the message; once that is seen, the
+    // 'a' typed before it has been read (and held back).
+    size_t mark = child.output.size();
+    child.resize(75, 22);
+    ASSERT_TRUE(child.pump([&] { return child.output_has(message, mark); })) << child.output;
+    child.resize(80, 25);
+    child.send("b");
+    auto key = child.next_key();
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->ch, 'b');
+}
+
+// The terminal is back in the shell's screen and modes.
+void expect_terminal_given_back(const PtyChild& child) {
+    const size_t entered = child.output.find(enter_alternate);
+    ASSERT_NE(entered, std::string::npos);
+    EXPECT_NE(child.output.find(leave_alternate, entered), std::string::npos);
+    const termios modes = child.modes();
+    EXPECT_TRUE(modes.c_lflag & ICANON);
+    EXPECT_TRUE(modes.c_lflag & ECHO);
+    EXPECT_TRUE(modes.c_lflag & ISIG);
+}
+
+TEST(TerminalPty, SignalsGiveTheTerminalBackAndEndTheProgram) {
+    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGABRT}) {
+        SCOPED_TRACE(strsignal(sig));
+        PtyChild child("xterm-256color", 80, 25, echo_keys);
+        ASSERT_TRUE(child.wait_ready());
+        ASSERT_FALSE(child.modes().c_lflag & ICANON);  // raw while it runs
+        kill(child.pid, sig);
+        const int status = child.wait_exit();
+        ASSERT_NE(status, -1);
+        if (address_sanitizer && (sig == SIGSEGV || sig == SIGBUS)) {
+            // The sanitizer's own handler takes the crash over and reports it.
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << status;
+        } else {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+        }
+        expect_terminal_given_back(child);
+    }
+}
+
+TEST(TerminalPty, EveryWayOutGivesTheTerminalBackOnce) {
+    struct Case {
+        const char* name;
+        void (*leave)();
+        int exit_status;
+        const char* printed_after;  // written after the terminal is given back
+    };
+    const Case cases[] = {
+        {"stop twice",
+         [] {
+             console_backend().stop();
+             console_backend().stop();
+         },
+         0, ""},
+        {"exit without stop", [] { std::exit(3); }, 3, ""},
+        {"fatal exit", [] { console_fatal_exit("out of memory\n", 1); }, 1, "out of memory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PtyChild child("xterm-256color", 80, 25, [&](int fd) {
+            console_install(make_terminal_console());
+            console_backend().start();
+            console_backend().sleep_ms(0);  // show a frame
+            report(fd, ready_marker);
+            c.leave();
+            return 0;
+        });
+        ASSERT_TRUE(child.wait_ready());
+        const int status = child.wait_exit();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.exit_status) << status;
+        expect_terminal_given_back(child);
+        const size_t left = child.output.find(leave_alternate);
+        EXPECT_EQ(child.output.find(leave_alternate, left + 1), std::string::npos) << "given back twice";
+        EXPECT_TRUE(child.output_has(c.printed_after, left));
+    }
+}
+
+}  // namespace
