@@ -53,6 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     auto text = std::make_unique<HelpText>();
     FileStream* file = file_open(help_path().c_str(), "rt");
+    std::remove(help_path().c_str());  // the open stream still reads it
     if (!file) return 0;
     const bool complete = read_help_text(file, *text);
     file_close(file);
