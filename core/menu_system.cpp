@@ -188,14 +188,9 @@ Outcome screen_entry(int letter) {
     return Outcome::stay;
 }
 
-// The header editor takes the whole screen and sets the page's own text mode when it
-// ends. At 40 columns that would pull the display from under the menus, which are
-// shown at 80 columns, so there it runs with the menus closed.
+// The header editor leaves the console writing in grey; the menu text goes back to
+// the colour of its window.
 void run_header_editor() {
-    if (editor.screen_width == 40) {
-        closed_run(others_menu, header_editor);
-        return;
-    }
     header_editor();
     console_set_text_attribute(ui_colours[others_menu.colour_slot]);
 }

@@ -212,6 +212,31 @@ TEST_F(MenuSystemTest, HelpByF1OrSemicolon) {
     }
 }
 
+TEST_F(MenuSystemTest, HeaderEditorOverTheMenus) {
+    for (int width : {80, 40}) {
+        reset_program_state();
+        console = &install_scripted_console();
+        if (width == 40) {
+            console_set_text_mode(1);
+            editor.text_mode = 1;
+            editor.screen_width = 40;
+            editor.plot_columns = 40;
+        }
+        page_cell(3, 3) = Cell{'K', 0x1E};
+        EXPECT_EQ(menus("O H q Esc Esc"), 0) << width;
+        const auto& frames = console->frames;
+        EXPECT_FALSE(has_text(frames.at(2), " Others ")) << width;  // the editor has the screen
+        const Frame& back = frames.at(3);
+        EXPECT_TRUE(has_text(back, "H. Header editor")) << width;
+        // The redrawn menu text is in the window's colour again, not the editor's grey.
+        EXPECT_EQ(back.at(27, 11).attr, ui_colours[27]) << width;
+        EXPECT_EQ(back.at(27, 11).ch, 'F') << width;
+        EXPECT_EQ(console_state.text_mode, width == 80 ? 3 : 1) << width;
+        EXPECT_EQ(page_cell(3, 3).ch, 'K') << width;
+        EXPECT_EQ(window_stack.top, -1) << width;
+    }
+}
+
 TEST_F(MenuSystemTest, QuitEntry) {
     EXPECT_EQ(menus("O Q n Esc Esc"), 0);
     EXPECT_TRUE(has_text(console->frames.at(2), "Are you sure you want to quit (Y/N) :"));
