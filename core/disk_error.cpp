@@ -14,8 +14,9 @@ DeviceAnswer disk_error_handler(int error_code, bool /*writing*/, const char* fi
     console_delay(500);
     console_nosound();
     window_puts("Retry or Abort (R/A) ?");
+    // An extended key is dropped whole: Insert's scan code is an 'R', F7's an 'A'.
     int c;
-    do c = console_getch();
+    do c = console_read_character();
     while (c != 'R' && c != 'r' && c != 'A' && c != 'a');
     close_window();
     return (c == 'R' || c == 'r') ? DeviceAnswer::retry : DeviceAnswer::abort;

@@ -127,7 +127,7 @@ void select_page() {
     open_window(24, 11, 32, 3, ui_colours[33], 1, " Page selection ");
     window_puts("  Enter page number (0-3) : ");
     int c;
-    do c = console_getch();
+    do c = console_read_character();
     while (c < '0' || c > '3');
     window_putc(c);
     close_window();

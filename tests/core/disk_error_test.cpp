@@ -33,7 +33,9 @@ TEST_F(DiskErrorTest, AsksUntilRetryOrAbort) {
         {"R", DeviceAnswer::retry, 1},
         {"x Esc Enter r", DeviceAnswer::retry, 4},
         {"A", DeviceAnswer::abort, 1},
-        {"F1 a", DeviceAnswer::abort, 2},  // an extended key is two characters, both ignored
+        // Insert's scan code is 82 ('R') and F7's 65 ('A'): extended keys are ignored whole.
+        {"Ins F7 a", DeviceAnswer::abort, 3},
+        {"F7 Ins r", DeviceAnswer::retry, 3},
     };
     for (const auto& c : cases) {
         reset_program_state();
