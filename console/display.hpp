@@ -16,6 +16,10 @@ constexpr int display_bytes = page_bytes * page_count;
 
 // Display memory: page k at byte k * 4096, cells row-major, character then attribute.
 struct DisplayMemory {
+    // The display starts blank: every page spaces in light grey on black.
+    DisplayMemory() {
+        for (Cell& c : cells) c = Cell{0x20, 0x07};
+    }
     Cell cells[display_bytes / 2];
     uint8_t* bytes() { return reinterpret_cast<uint8_t*>(cells); }
     Cell* page(int k) { return cells + k * (page_bytes / 2); }
