@@ -1,0 +1,82 @@
+// The harness of the screen-file fuzzers: the input becomes a screen file in a
+// private temporary directory, and load_page reads it at 80 and at 40 columns
+// with plenty of keys queued for error boxes and the access-code question.
+// Whatever the bytes, the load must leave the other pages alone and close every
+// window it opened.
+#pragma once
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "console/scripted_console.hpp"
+#include "core/reset.hpp"
+#include "core/state.hpp"
+#include "files/screen_files.hpp"
+#include "ui/window.hpp"
+
+namespace screen_file_fuzz {
+
+// The private directory, removed at exit. A plain array, so that it still holds
+// the name when the exit handler runs.
+inline const char* directory() {
+    static char path[] = "/tmp/morvex-screen-fuzz-XXXXXX";
+    static const bool made = [] {
+        if (!mkdtemp(path)) std::abort();
+        std::atexit([] {
+            std::remove((std::string(path) + "/FUZZ.SCN").c_str());
+            rmdir(path);
+        });
+        return true;
+    }();
+    (void)made;
+    return path;
+}
+
+inline void write_input(const uint8_t* data, size_t size) {
+    FILE* out = std::fopen((std::string(directory()) + "/FUZZ.SCN").c_str(), "wb");
+    if (!out) std::abort();
+    if (size) std::fwrite(data, 1, size, out);
+    std::fclose(out);
+}
+
+// Loads the input as the file of page 1 in `format`; `typed` is what the user
+// answers at the first question (an access code, or anything).
+inline void load(int format, int width, const std::string& typed) {
+    reset_program_state();
+    ScriptedConsole& console = install_scripted_console();
+    console.type(typed);
+    console.keys("Enter x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x");
+    console_set_text_mode(width == 40 ? 1 : 3);
+    editor.screen_width = static_cast<uint8_t>(width);
+    editor.plot_columns = static_cast<uint16_t>(width);
+    editor.text_mode = width == 40 ? 1 : 3;
+    editor.current_page = 1;
+    editor.page_cells = display_memory.page(1);
+    for (int page : {2, 3}) std::memset(display_memory.page(page), 0xA5, page_bytes);
+    std::snprintf(file_names[1], sizeof file_names[1], "%s/FUZZ.SCN", directory());
+    file_formats[1] = static_cast<FileFormat>(format);
+    try {
+        load_page();
+    } catch (const ScriptEnded&) {
+        std::abort();  // the load asked for more keys than any dialog of it needs
+    }
+    if (window_stack.top != -1) std::abort();
+    for (int page : {2, 3}) {
+        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(display_memory.page(page));
+        for (int i = 0; i < page_bytes; ++i)
+            if (bytes[i] != 0xA5) std::abort();
+    }
+    if (file_formats[1] < format_normal || file_formats[1] > format_guess) std::abort();
+}
+
+inline int run(int format, const uint8_t* data, size_t size, const std::string& typed = "") {
+    write_input(data, size);
+    for (int width : {80, 40}) load(format, width, typed);
+    return 0;
+}
+
+}  // namespace screen_file_fuzz
