@@ -20,5 +20,5 @@ int write_compressed_file(const char* name, const CompressedContent& content);
 // Returns 1 on success, 0 with errno set when the file cannot be opened or read, -1
 // when it is not a valid compressed screen file: a packed length above 4502, a header
 // length outside 0..2000, a file that ends before its fields do, or a packed block
-// that ends before it gives 4000 bytes. Content is then unspecified and must not be used.
+// that ends before it gives 4000 bytes. Content may then hold anything; do not use it.
 int read_compressed_file(const char* name, CompressedContent& content);
