@@ -39,6 +39,10 @@ int console_read_character() {
     }
 }
 
+void console_wait_any_key() {
+    if (console_getch() == 0) console_getch();
+}
+
 int console_bios_read() {
     // A scan code left over from a plain read that only wanted one character (an
     // arrow pressed at "press any key") is dropped: the BIOS read takes the next key.

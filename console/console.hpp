@@ -35,6 +35,9 @@ int console_getch();
 // Plain read of a typed character, for questions that wait for a letter or digit:
 // an extended key is dropped whole, so its scan code is never taken for a letter.
 int console_read_character();
+// "Press any key": waits for one key and takes an extended key whole, so that its
+// scan code does not act as a key of whatever reads next.
+void console_wait_any_key();
 // Waiting BIOS read: scan code * 256 + character.
 int console_bios_read();
 // Key-waiting test.

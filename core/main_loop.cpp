@@ -153,7 +153,7 @@ void show_title_window() {
     window_puts("                      MORVEX\n\n");
     window_puts("              Press F1 for help, ESC for menu\n\n");
     window_puts("                 Press any key to continue\n");
-    console_getch();
+    console_wait_any_key();
     close_window();
 }
 

@@ -147,7 +147,7 @@ void toggle_flashing() {
     console_set_bright_backgrounds(editor.bright_backgrounds != 0);
     open_window(28, 12, 23, 1, ui_colours[10], 1, nullptr);
     window_printf("  Flashing is now %s", editor.bright_backgrounds == 1 ? "off" : "on");
-    console_getch();
+    console_wait_any_key();
     close_window();
 }
 

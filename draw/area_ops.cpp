@@ -77,7 +77,7 @@ void ask_area_format() {
     window_puts("    Select 1-3\n");
     area_operation.area_format = 0;
     for (;;) {
-        int c = read_typed_character();
+        int c = console_read_character();
         if (c >= '1' && c <= '3') {
             area_operation.area_format = static_cast<uint16_t>(c);
             break;
@@ -174,15 +174,6 @@ bool area_cell_on_page(AreaCell cell) {
     return cell.col >= 0 && cell.col < editor.screen_width && cell.row >= 0 && cell.row < page_rows;
 }
 
-int read_typed_character() {
-    int c = console_getch();
-    if (c == 0) {
-        console_getch();  // the scan code of an extended key
-        return 0;
-    }
-    return c;
-}
-
 void bits_and_bobs_menu(int with_instructions) {
     open_window(5, 2, 70, 20, ui_colours[16], 1, " Bits and bobs ");
     window_puts("  Press: B. Draw a box\n");
@@ -200,7 +191,7 @@ void bits_and_bobs_menu(int with_instructions) {
     if (command) arm(*command, with_instructions);
     // A new choice (or Escape) hides the markers until the next anchor is recorded.
     area_operation.anchor_count = 0;
-    if (command && with_instructions) read_typed_character();  // any key, discarded
+    if (command && with_instructions) console_wait_any_key();
     close_window();
     area_operation.initial_steps = static_cast<uint8_t>(area_operation.steps_left);
 }

@@ -13,7 +13,3 @@ struct AreaCell {
 AreaCell area_cell_under(int x, int y);
 bool area_cell_on_page(AreaCell cell);
 
-// The console's plain character read for the one-key questions of the drawing
-// tools. An extended key is consumed whole (its 0 and its scan code), so an arrow
-// or a function key never answers as the letter its scan code happens to match.
-int read_typed_character();

@@ -3,9 +3,9 @@
 // optimizer that lets runs of blank-looking cells share one attribute.
 #include "draw/toggles.hpp"
 
+#include "console/console.hpp"
 #include "core/plot.hpp"
 #include "core/state.hpp"
-#include "draw/area_ops.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/pickers.hpp"
 #include "ui/window.hpp"
@@ -38,7 +38,7 @@ void switch_paint_flag() {
     open_window(10, 11, 60, 3, ui_colours[15], 1, nullptr);
     window_puts("\n  Paint flag: Press C for colours or S for symbols");
     int c;
-    do c = read_typed_character();
+    do c = console_read_character();
     while (c != 'c' && c != 'C' && c != 's' && c != 'S');
     close_window();
     editor.paint_flag = static_cast<uint8_t>(c == 'c' || c == 'C' ? 'C' : 'S');

@@ -5,8 +5,8 @@
 
 #include <cerrno>
 
+#include "console/console.hpp"
 #include "core/state.hpp"
-#include "draw/area_ops.hpp"
 #include "files/file_layer.hpp"
 #include "files/file_selection.hpp"
 #include "ui/dialogs.hpp"
@@ -160,7 +160,7 @@ void change_palette_slot() {
     window_puts("\n  Enter symbol to change (0-9/A-Y) : ");
     int key, slot;
     do {
-        key = read_typed_character();
+        key = console_read_character();
         slot = slot_of_key(key);
     } while (slot < 0);
     window_putc(key);

@@ -55,11 +55,6 @@ struct HeaderEditor {
     }
 };
 
-// "Press any key": an extended key is taken whole, so its scan code does not act later.
-void wait_any_key() {
-    if (console_getch() == 0) console_getch();
-}
-
 void cursor_up(HeaderEditor& ed) {
     if (ed.row > 0) --ed.row;
 }
@@ -103,7 +98,7 @@ void show_help(HeaderEditor& ed) {
     window_puts("      Insert to insert a character into the header\n");
     window_puts("      Delete to delete a character from the header\n");
     window_puts("\n                   Press any key to return to the editor");
-    wait_any_key();
+    console_wait_any_key();
     close_window();
 }
 

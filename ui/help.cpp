@@ -227,6 +227,6 @@ void show_information() {
     window_cell(23, 6).attr = cell.attr;
     window_cell(24, 6).attr = cell.attr;
     window_puts("\n                       Press any key");
-    console_getch();
+    console_wait_any_key();
     close_window();
 }

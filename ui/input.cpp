@@ -77,8 +77,6 @@ void error_box(const char* message) {
     console_sound(50);
     console_delay(500);
     console_nosound();
-    // Any key closes the box; an extended key is taken whole so that its second
-    // half does not reach whatever reads keys next.
-    if (console_getch() == 0) console_getch();
+    console_wait_any_key();
     close_window();
 }
