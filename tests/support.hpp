@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/scripted_console.hpp"
+#include "core/main_loop.hpp"
 #include "core/reset.hpp"
 #include "core/state.hpp"
 
@@ -22,6 +23,17 @@ protected:
         try {
             body();
         } catch (const ScriptEnded&) {
+        }
+    }
+    // Runs passes of the editor's main loop until the keys run out; returns false
+    // when a pass ended the program (quitting was confirmed).
+    bool run_editor() {
+        try {
+            while (main_loop_pass()) {
+            }
+            return false;
+        } catch (const ScriptEnded&) {
+            return true;
         }
     }
     ScriptedConsole* console = nullptr;

@@ -11,10 +11,7 @@ class DrawingKeysTest : public MorvexTest {
 protected:
     void press(const char* keys) {
         console->keys(keys);
-        run([] {
-            while (main_loop_pass()) {
-            }
-        });
+        run_editor();
     }
     // The cells around the start position (40, 12), '#' and box glyphs readable.
     static std::vector<std::string> around_start() {

@@ -6,19 +6,7 @@
 
 namespace {
 
-class MainLoopTest : public MorvexTest {
-protected:
-    // Runs main-loop passes until the keys run out; returns false if a pass quit.
-    bool passes() {
-        try {
-            while (main_loop_pass()) {
-            }
-            return false;
-        } catch (const ScriptEnded&) {
-            return true;
-        }
-    }
-};
+class MainLoopTest : public MorvexTest {};
 
 struct MoveCase {
     const char* keys;
@@ -67,7 +55,7 @@ TEST_F(MainLoopTest, CursorKeys) {
         editor.cursor_x = static_cast<int16_t>(c.x);
         editor.cursor_y = static_cast<int16_t>(c.y);
         console->keys(c.keys);
-        passes();
+        run_editor();
         EXPECT_EQ(editor.cursor_x, c.want_x) << c.keys << " from " << c.x << "," << c.y;
         EXPECT_EQ(editor.cursor_y, c.want_y) << c.keys << " from " << c.x << "," << c.y;
     }
@@ -79,39 +67,39 @@ TEST_F(MainLoopTest, DisplayCursorFollowsInCellUnits) {
     editor.cursor_x = 159;
     editor.cursor_y = 7;
     console->keys("k");
-    passes();
+    run_editor();
     EXPECT_EQ(console->frames.front().cursor_col, 79);
     EXPECT_EQ(console->frames.front().cursor_row, 7);
 }
 
 TEST_F(MainLoopTest, HexColourIgnoresOtherKeys) {
     console->keys("F3 g 1 Esc e");
-    passes();
+    run_editor();
     EXPECT_EQ(editor.colour, 0x1E);
     // Extended keys are not digits, although F7's scan code is the letter 'A'.
     console->keys("F3 F7 2 F10 Up f");
-    passes();
+    run_editor();
     EXPECT_EQ(editor.colour, 0x2F);
 }
 
 TEST_F(MainLoopTest, PaintFlagQuestion) {
     console->keys("F5 x s");
-    passes();
+    run_editor();
     EXPECT_EQ(editor.paint_flag, 'S');
     console->keys("F5");  // switches it off without reading a key
-    passes();
+    run_editor();
     EXPECT_EQ(editor.paint_flag, 0);
     console->keys("F5 Del c");  // Delete's scan code is 'S' but it is no answer
-    passes();
+    run_editor();
     EXPECT_EQ(editor.paint_flag, 'C');
 }
 
 TEST_F(MainLoopTest, DrawAndEraseFlags) {
     console->keys("F6");
-    passes();
+    run_editor();
     EXPECT_EQ(editor.draw_flag, 1);
     console->keys("F6 F7");
-    passes();
+    run_editor();
     EXPECT_EQ(editor.draw_flag, 0);
     EXPECT_EQ(editor.erase_flag, 1);
 }
@@ -130,13 +118,13 @@ TEST_F(MainLoopTest, ConfirmQuitAnswersYesOnlyToY) {
 TEST_F(MainLoopTest, QuitAsksAndNoReturnsToTheEditor) {
     page_cell(30, 12) = Cell{'Z', 0x1E};
     console->keys("q n");
-    EXPECT_TRUE(passes());
+    EXPECT_TRUE(run_editor());
     // The question was shown, and the page is intact afterwards.
     const Frame& asked = console->frames[1];
     EXPECT_NE(asked.row_text(12).find("Are you sure you want to quit (Y/N) :"), std::string::npos);
     EXPECT_EQ(page_cell(30, 12).ch, 'Z');
     console->keys("Q y");
-    EXPECT_FALSE(passes());
+    EXPECT_FALSE(run_editor());
 }
 
 TEST_F(MainLoopTest, LeavingHalfBlockModeHalvesCursorAndAnchors) {
@@ -146,7 +134,7 @@ TEST_F(MainLoopTest, LeavingHalfBlockModeHalvesCursorAndAnchors) {
     editor.cursor_y = 37;
     area_operation.second_anchor.y = 9;
     console->keys("k");
-    passes();
+    run_editor();
     EXPECT_EQ(editor.cursor_y, 18);
     EXPECT_EQ(area_operation.second_anchor.y, 4);
     EXPECT_EQ(editor.plot_rows, 25);

@@ -259,20 +259,12 @@ TEST_F(AreaFilesTest, WriteThenReadThroughTheEditorKeys) {
     editor.cursor_y = 12;
     put(40, 12, "ABC", 0x1E);
     console->keys("b W Enter 1 b Right*2 Down b");
-    try {
-        while (main_loop_pass()) {
-        }
-    } catch (const ScriptEnded&) {
-    }
+    run_editor();
     EXPECT_EQ(read_file("MORVEX.BIT"),
               bytes({0, 2, 1, 'A', 0x1E, 'B', 0x1E, 'C', 0x1E, ' ', 7, ' ', 7, ' ', 7}));
 
     console->keys("b R Enter Left*5 Down*3 b");
-    try {
-        while (main_loop_pass()) {
-        }
-    } catch (const ScriptEnded&) {
-    }
+    run_editor();
     EXPECT_EQ(page_rows_text(16, 17, 37, 39, true), (std::vector<std::string>{"ABC", "..."}));
     EXPECT_EQ(page_cell(38, 16).attr, 0x1E);
 }

@@ -12,14 +12,6 @@ namespace {
 // Area operations run in a temporary directory: write and read touch files.
 class AreaOpsTest : public FileTest {
 protected:
-    // Runs main-loop passes until the keys run out.
-    void passes() {
-        try {
-            while (main_loop_pass()) {
-            }
-        } catch (const ScriptEnded&) {
-        }
-    }
     // The cells of the last frame that show the 'X' marker (character and attribute).
     std::vector<std::pair<int, int>> markers() const {
         std::vector<std::pair<int, int>> found;
@@ -48,7 +40,7 @@ TEST_F(AreaOpsTest, TwoStepOperationMarksItsFirstPointUntilTheLastPress) {
     editor.symbol = '#';
     page_cell(43, 12) = Cell{'q', 0x1E};
     console->keys("b B Right*3 b");
-    passes();
+    run_editor();
     EXPECT_EQ(area_operation.kind, 'b');
     EXPECT_EQ(markers(), (Marks{{43, 12}}));
     // The marker is drawn only while waiting; the page keeps the cell it covers.
@@ -56,11 +48,11 @@ TEST_F(AreaOpsTest, TwoStepOperationMarksItsFirstPointUntilTheLastPress) {
     EXPECT_EQ(page_cell(43, 12).attr, 0x1E);
 
     console->keys("Right*2 Down*2");
-    passes();
+    run_editor();
     EXPECT_EQ(markers(), (Marks{{43, 12}}));
 
     console->keys("Enter");  // Enter advances like 'b' and does not plot here
-    passes();
+    run_editor();
     EXPECT_TRUE(markers().empty());
     EXPECT_EQ(area_operation.steps_left, 0);
     EXPECT_EQ(page_rows_text(12, 14, 43, 45, true), (std::vector<std::string>{"###", "#.#", "###"}));
@@ -72,13 +64,13 @@ TEST_F(AreaOpsTest, MoveMarksTheSourceTopLeftThenBothCornersThenCopies) {
     page_cell(40, 13) = Cell{'c', 0x07};
     page_cell(41, 13) = Cell{'d', 0x1F};
     console->keys("b M b");
-    passes();
+    run_editor();
     EXPECT_EQ(markers(), (Marks{{40, 12}}));
     console->keys("Right Down b");
-    passes();
+    run_editor();
     EXPECT_EQ(markers(), (Marks{{40, 12}, {41, 13}}));
     console->keys("Right*5 b");
-    passes();
+    run_editor();
     EXPECT_TRUE(markers().empty());
     EXPECT_EQ(page_rows_text(13, 14, 46, 47), (std::vector<std::string>{"ab", "cd"}));
     EXPECT_EQ(page_cell(47, 14).attr, 0x1F);
@@ -228,11 +220,11 @@ TEST_F(AreaOpsTest, WriteAndReadAskTheirQuestionsByBothRoutes) {
 TEST_F(AreaOpsTest, FloodAndReadNeverShowAMarker) {
     editor.symbol = '#';
     console->keys("b J");
-    passes();
+    run_editor();
     EXPECT_EQ(area_operation.steps_left, 1);
     EXPECT_TRUE(markers().empty());
     console->keys("b");
-    passes();
+    run_editor();
     EXPECT_EQ(area_operation.steps_left, 0);
     EXPECT_EQ(page_cell(0, 0).ch, '#');
     EXPECT_TRUE(markers().empty());

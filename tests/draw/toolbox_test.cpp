@@ -25,13 +25,6 @@ protected:
     static Cell slot_cell(const Frame& f, int slot) {
         return f.at(2 + 25 + 16 * (slot / 12), 3 + 1 + slot % 12);
     }
-    void passes() {
-        try {
-            while (main_loop_pass()) {
-            }
-        } catch (const ScriptEnded&) {
-        }
-    }
 };
 
 TEST_F(ToolboxTest, WindowLaysOutEveryEntry) {
@@ -146,7 +139,7 @@ TEST_F(ToolboxTest, HalfBlockModesDoubleCursorAndAnchorsAndTheMainLoopHalvesThem
     editor.cursor_y = 5;
     area_operation = AreaOperation{'b', 1, 2, 1, {}, {7, 5, 'q', 0x07}, 0};
     console->keys("t |");
-    passes();
+    run_editor();
     EXPECT_EQ(editor.half_block_mode, 2);
     EXPECT_EQ(editor.copy_page, -1);
     EXPECT_EQ(editor.line_draw_mode, 0);
@@ -157,7 +150,7 @@ TEST_F(ToolboxTest, HalfBlockModesDoubleCursorAndAnchorsAndTheMainLoopHalvesThem
 
     // From left-right to top-bottom halves: x halves, y doubles.
     console->keys("t ~");
-    passes();
+    run_editor();
     EXPECT_EQ(editor.half_block_mode, 1);
     EXPECT_EQ(editor.plot_rows, 50);
     EXPECT_EQ(editor.plot_columns, 80);
@@ -168,12 +161,12 @@ TEST_F(ToolboxTest, HalfBlockModesDoubleCursorAndAnchorsAndTheMainLoopHalvesThem
 
     // Choosing the mode already in force doubles nothing.
     console->keys("t ~");
-    passes();
+    run_editor();
     EXPECT_EQ(editor.cursor_y, 10);
     EXPECT_EQ(area_operation.second_anchor.y, 10);
 
     console->keys("t \\");
-    passes();
+    run_editor();
     EXPECT_EQ(editor.half_block_mode, 0);
     EXPECT_EQ(editor.plot_rows, 25);
     EXPECT_EQ(editor.cursor_y, 5);

@@ -1,7 +1,6 @@
 // The directory search and the DOS-style path split, in a scratch directory.
 #include "files/directory.hpp"
 
-#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -9,32 +8,20 @@
 #include <filesystem>
 #include <fstream>
 
+#include "file_test_support.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-class DirectoryTest : public ::testing::Test {
+class DirectoryTest : public FileTest {
 protected:
-    void SetUp() override {
-        previous = fs::current_path();
-        char pattern[] = "/tmp/morvex-directory-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        scratch = pattern;
-        fs::current_path(scratch);
-    }
-    void TearDown() override {
-        fs::current_path(previous);
-        fs::remove_all(scratch);
-    }
-    static void make_file(const fs::path& path, size_t size = 0) {
-        std::ofstream(path, std::ios::binary) << std::string(size, 'x');
-    }
+    static void make_file(const fs::path& path, size_t size = 0) { write_file(path.string(), std::string(size, 'x')); }
     static std::vector<std::string> names(const std::vector<DirectoryMatch>& matches) {
         std::vector<std::string> result;
         for (const auto& m : matches) result.push_back(m.name);
         return result;
     }
-    fs::path previous, scratch;
 };
 
 TEST_F(DirectoryTest, SplitDropsDrivesAndNeverCutsNames) {
@@ -108,7 +95,7 @@ TEST_F(DirectoryTest, UpperCaseMaskFindsALowerCaseDirectory) {
     make_file("art/old/older.scn");
     EXPECT_EQ(names(directory_search("ART\\*.*")), std::vector<std::string>{"pic.scn"});
     EXPECT_EQ(names(directory_search("ART/OLD/*.SCN")), std::vector<std::string>{"older.scn"});
-    const std::string absolute = (scratch / "ART" / "*.*").string();
+    const std::string absolute = (dir / "ART" / "*.*").string();
     EXPECT_EQ(names(directory_search(absolute)), std::vector<std::string>{"pic.scn"});
 }
 

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "../support.hpp"
+#include "file_test_support.hpp"
 #include "ui/window.hpp"
 
 namespace {
@@ -22,23 +22,9 @@ namespace fs = std::filesystem;
 constexpr int dialog_x = 10, dialog_y = 5;
 constexpr uint8_t dialog_colour = 0x17, highlight_colour = 0x71;
 
-class FileSelectionTest : public MorvexTest {
+class FileSelectionTest : public FileTest {
 protected:
-    void SetUp() override {
-        MorvexTest::SetUp();
-        previous = fs::current_path();
-        char pattern[] = "/tmp/morvex-selection-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        scratch = pattern;
-        fs::current_path(scratch);
-    }
-    void TearDown() override {
-        fs::current_path(previous);
-        fs::remove_all(scratch);
-    }
-    static void make_file(const fs::path& path, size_t size = 0) {
-        std::ofstream(path, std::ios::binary) << std::string(size, 'x');
-    }
+    static void make_file(const fs::path& path, size_t size = 0) { write_file(path.string(), std::string(size, 'x')); }
     // Files F00.SCN, F01.SCN, ... in the current directory.
     static void make_numbered_files(int count) {
         for (int i = 0; i < count; ++i) {
@@ -77,7 +63,6 @@ protected:
         return found;
     }
     char name[81] = "";
-    fs::path previous, scratch;
 };
 
 TEST_F(FileSelectionTest, OpensWithTheSortedListingAndTheDetailsOfTheHighlightedFile) {
@@ -128,10 +113,10 @@ struct PositionCase {
 TEST_F(FileSelectionTest, PositioningRulePutsTheCurrentNameInView) {
     const PositionCase cases[] = {{9, 6, 0, 6}, {30, 25, 20, 5}, {30, 3, 3, 0}};
     for (const PositionCase& c : cases) {
-        fs::current_path(previous);
-        fs::remove_all(scratch);
-        fs::create_directory(scratch);
-        fs::current_path(scratch);
+        fs::current_path(old_dir);
+        fs::remove_all(dir);
+        fs::create_directory(dir);
+        fs::current_path(dir);
         make_numbered_files(c.count);
         char start[16];
         std::snprintf(start, sizeof start, "F%02d.SCN", c.index);

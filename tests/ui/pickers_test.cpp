@@ -168,16 +168,7 @@ TEST_F(PickersTest, SymbolGridShowsEveryCodeAndPicksByKeyOrHighlight) {
     EXPECT_EQ(f.at(32, 8).attr, ui_colours[31]);
 }
 
-class PickerKeysTest : public MorvexTest {
-protected:
-    void passes() {
-        try {
-            while (main_loop_pass()) {
-            }
-        } catch (const ScriptEnded&) {
-        }
-    }
-};
+class PickerKeysTest : public MorvexTest {};
 
 TEST_F(PickerKeysTest, SymbolKeyLeavesHalfBlockModeAndHalvesTheCursor) {
     editor.half_block_mode = editor.seen_half_block_mode = 1;
@@ -186,7 +177,7 @@ TEST_F(PickerKeysTest, SymbolKeyLeavesHalfBlockModeAndHalvesTheCursor) {
     editor.line_draw_mode = 1;
     editor.copy_page = 2;
     console->keys("s A");
-    passes();
+    run_editor();
     EXPECT_EQ(editor.symbol, 'A');
     EXPECT_EQ(editor.half_block_mode, 0);
     EXPECT_EQ(editor.line_draw_mode, 0);
@@ -197,14 +188,14 @@ TEST_F(PickerKeysTest, SymbolKeyLeavesHalfBlockModeAndHalvesTheCursor) {
 
 TEST_F(PickerKeysTest, F2TakesTheNextKeyAsTheSymbol) {
     console->keys("F2 # Space");
-    passes();
+    run_editor();
     EXPECT_EQ(editor.symbol, '#');
     EXPECT_EQ(page_cell(40, 12).ch, '#');
 }
 
 TEST_F(PickerKeysTest, ColourKeyThenSpacePlotsInThePickedColour) {
     console->keys("F2 X c 4 D Esc Space");
-    passes();
+    run_editor();
     EXPECT_EQ(editor.colour, 0x34);
     EXPECT_EQ(page_cell(40, 12).ch, 'X');
     EXPECT_EQ(page_cell(40, 12).attr, 0x34);
