@@ -126,6 +126,7 @@ private:
     void show_too_small();
     void paint_border();
     void draw_row(int row, const Cell* cells, int columns);
+    void keep_corner_unclearable(cchar_t& corner, int bg);
     bool take_input(bool block);
     void check_terminal_alive();
 
@@ -245,6 +246,22 @@ void set_cell(cchar_t& out, char32_t glyph, const Look& look) {
     }
 }
 
+// ncurses looks for blank rows at the bottom of the screen on every update, to clear
+// them at once, whenever the terminal's bottom-right cell is a plain blank; on a mostly
+// blank page that scan costs more than the rest of a cursor move. That cell, when it is
+// a blank, is drawn in reverse video with its colours swapped, which looks the same.
+void TerminalConsole::keep_corner_unclearable(cchar_t& corner, int bg) {
+    wchar_t text[CCHARW_MAX];
+    attr_t attrs;
+    short pair;
+    if (depth == ColourDepth::mono || getcchar(&corner, text, &attrs, &pair, nullptr) == ERR ||
+        text[0] != L' ')
+        return;
+    const int other = bg == 0 ? 7 : 0;
+    text[1] = 0;
+    setcchar(&corner, text, A_REVERSE, static_cast<short>(1 + bg * colour_count + other), nullptr);
+}
+
 void TerminalConsole::draw_row(int row, const Cell* cells, int columns) {
     cchar_t line[screen_columns];
     if (columns == screen_columns) {
@@ -257,6 +274,9 @@ void TerminalConsole::draw_row(int row, const Cell* cells, int columns) {
             set_cell(line[2 * x + 1], wide.second, looks[cells[x].attr]);
         }
     }
+    if (row == LINES - 1 && COLS == screen_columns)
+        keep_corner_unclearable(line[screen_columns - 1],
+                                terminal_cell_look(cells[columns - 1].attr, looks_bright, depth).bg);
     mvwadd_wchnstr(stdscr, row, 0, line, screen_columns);
 }
 
@@ -270,6 +290,10 @@ void TerminalConsole::paint_border() {
     for (int y = 0; y < LINES; ++y) {
         const int from = y < screen_rows ? screen_columns : 0;
         if (from < COLS) mvwhline_set(stdscr, y, from, &blank, COLS - from);
+    }
+    if (LINES > screen_rows || COLS > screen_columns) {
+        keep_corner_unclearable(blank, border.bg);
+        mvwadd_wchnstr(stdscr, LINES - 1, COLS - 1, &blank, 1);
     }
 }
 

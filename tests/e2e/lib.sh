@@ -88,7 +88,8 @@ e2e_capture() { _e2e_tmux capture-pane -p -t e2e; }
 # The screen with the scrollback above it. When the program ends, tmux scrolls the
 # shell's screen up by a line to say so, which can push the top row into the scrollback.
 e2e_capture_all() { _e2e_tmux capture-pane -p -S - -t e2e; }
-# The screen with colours as escape sequences.
+# The screen with colours as escape sequences. The terminal's bottom-right cell, when
+# blank, comes back in reverse video with its colours swapped (it looks the same).
 e2e_capture_colours() { _e2e_tmux capture-pane -p -e -t e2e; }
 # One row, 0-based.
 e2e_row() { e2e_capture | sed -n "$(($1 + 1))p"; }
