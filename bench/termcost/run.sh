@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
 # Measures what MORVEX costs in a terminal, side by side with a minimal ncurses
 # program that does the same cursor moves and plots: startup, bytes and latency per
-# key, idle CPU and peak memory. Extra arguments go to termcost.py (e.g. --runs 1).
+# key, idle CPU and peak memory. Extra arguments go to termcost.py (e.g. --idle 3).
+# BUILD names the build directory (default build); MORVEX_SHARED the shared folder
+# that holds bench/termcost.py and bench/baseline_cells.c (default ../shared).
 #
 # MORVEX's plot is Space (plot at the cursor) then Right; the baseline's space plots
 # and moves right in one key. The setup closes the title window and picks the same
 # shade (F2 then U+2591) and colour (F3 4B, light cyan on red) as the baseline.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+build=${BUILD:-build}
 shared=${MORVEX_SHARED:-../shared}
-cmake -S . -B build >/dev/null
-cmake --build build --target morvex -j "$(nproc)" >/dev/null
-cc -O2 -o build/termcost_baseline "$shared/bench/baseline_cells.c" -lncursesw
-exec python3 "$shared/bench/termcost.py" --suite bench/termcost/suite.json "$@"
+cmake -S . -B "$build" >/dev/null
+cmake --build "$build" --target morvex -j "$(nproc)" >/dev/null
+cc -O2 -o "$build/termcost_baseline" "$shared/bench/baseline_cells.c" -lncursesw
+suite=$(mktemp)
+trap 'rm -f "$suite"' EXIT
+sed "s#\"build/#\"$build/#" bench/termcost/suite.json >"$suite"
+python3 "$shared/bench/termcost.py" --suite "$suite" "$@"
