@@ -8,6 +8,7 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -127,8 +128,8 @@ private:
     void paint_border();
     void draw_row(int row, const Cell* cells, int columns);
     void keep_corner_unclearable(cchar_t& corner, int bg);
-    bool take_input(bool block);
-    void check_terminal_alive();
+    bool take_input();
+    void wait_for_input();
 
     bool started = false;
     bool stopped = false;
@@ -144,8 +145,8 @@ private:
     int drawn_border = -1;
     bool need_full = true;
     bool message_shown = false;
-    bool no_delay = false;
-    int input_errors = 0;
+    sigset_t wait_mask{};  // the signal mask while blocked for input: SIGWINCH let through
+    sigset_t start_mask{};
 
     std::deque<PcKey> pending;
 };
@@ -177,6 +178,7 @@ void TerminalConsole::start() {
     noecho();
     nonl();  // Enter stays 13
     keypad(stdscr, TRUE);
+    nodelay(stdscr, TRUE);  // reads never block; waits happen in wait_for_input
     intrflush(stdscr, FALSE);
     set_escdelay(25);
     curs_set(1);
@@ -184,6 +186,13 @@ void TerminalConsole::start() {
     terminal_define_extra_keys();
     prepare_signal_restore();
     signal_restore.taken = 1;
+
+    sigset_t winch;
+    sigemptyset(&winch);
+    sigaddset(&winch, SIGWINCH);
+    sigprocmask(SIG_BLOCK, &winch, &start_mask);
+    wait_mask = start_mask;
+    sigdelset(&wait_mask, SIGWINCH);
 }
 
 void TerminalConsole::stop() {
@@ -191,6 +200,7 @@ void TerminalConsole::stop() {
     stopped = true;
     signal_restore.taken = 0;
     endwin();
+    sigprocmask(SIG_SETMASK, &start_mask, nullptr);
 }
 
 void TerminalConsole::init_colours() {
@@ -348,29 +358,25 @@ void TerminalConsole::show_frame() {
     doupdate();
 }
 
-// A blocking read that fails for a reason other than a signal: if the terminal has
-// hung up, nobody can answer any more and the program ends.
-void TerminalConsole::check_terminal_alive() {
-    if (errno == EINTR) return;
+// Blocks until the terminal has input or a signal arrives. SIGWINCH is blocked except
+// inside this wait, so a resize can never slip in between the last look at the input
+// and the wait, to be noticed only at the next key.
+void TerminalConsole::wait_for_input() {
     pollfd in{STDIN_FILENO, POLLIN, 0};
-    const bool gone = poll(&in, 1, 0) > 0 && (in.revents & (POLLHUP | POLLERR | POLLNVAL));
-    if (gone || ++input_errors > 100) console_fatal_exit("MORVEX: the terminal has gone away\n", 1);
+    if (ppoll(&in, 1, nullptr, &wait_mask) < 0) return;  // a signal; ncurses has taken note
+    int waiting = 0;
+    const bool hung_up = in.revents & (POLLHUP | POLLERR | POLLNVAL);
+    // Readable with nothing to read is the end of the input.
+    const bool ended = (in.revents & POLLIN) && ioctl(STDIN_FILENO, FIONREAD, &waiting) == 0 && waiting == 0;
+    if (hung_up || ended) console_fatal_exit("MORVEX: the terminal has gone away\n", 1);
 }
 
-// Reads one input from the terminal into `pending`. Returns false when there was none.
-bool TerminalConsole::take_input(bool block) {
-    if (no_delay == block) {
-        nodelay(stdscr, block ? FALSE : TRUE);
-        no_delay = !block;
-    }
+// Takes one input that ncurses has or the terminal has sent, without waiting, into
+// `pending`. Returns false when there was none.
+bool TerminalConsole::take_input() {
     wint_t code = 0;
-    errno = 0;
     const int result = wget_wch(stdscr, &code);
-    if (result == ERR) {
-        if (block) check_terminal_alive();
-        return false;
-    }
-    input_errors = 0;
+    if (result == ERR) return false;
     if (result == KEY_CODE_YES && code == KEY_RESIZE) {
         // A terminal may have reflowed or cleared what it showed: repaint it all.
         clearok(curscr, TRUE);
@@ -386,20 +392,25 @@ bool TerminalConsole::take_input(bool block) {
 }
 
 PcKey TerminalConsole::wait_key() {
+    show_frame();
     for (;;) {
-        show_frame();
         if (!pending.empty() && !too_small()) {
             const PcKey key = pending.front();
             pending.pop_front();
             return key;
         }
-        take_input(true);
+        // ncurses may hold bytes it has read ahead; only when it has none, wait.
+        if (!take_input()) {
+            wait_for_input();
+        } else if (need_full) {
+            show_frame();  // resized: redraw at once
+        }
     }
 }
 
 bool TerminalConsole::key_available() {
     if (too_small()) return false;
-    while (pending.empty() && take_input(false)) {
+    while (pending.empty() && take_input()) {
     }
     return !pending.empty();
 }

@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "console/console.hpp"
+#include "console/display.hpp"
 #include "console/terminal_console.hpp"
 
 namespace {
@@ -273,7 +274,12 @@ INSTANTIATE_TEST_SUITE_P(Terminals, TerminalPtyKeys,
 
 TEST(TerminalPty, TooSmallTerminalHoldsKeysUntilItIsLargeEnough) {
     constexpr std::string_view message = "MORVEX needs a terminal of at least 80 x 25";
-    PtyChild child("xterm-256color", 70, 20, echo_keys);
+    constexpr std::string_view page_text = "the page shows";
+    PtyChild child("xterm-256color", 70, 20, [&](int fd) {
+        for (size_t i = 0; i < page_text.size(); ++i)
+            display_memory.page(0)[i] = Cell{static_cast<uint8_t>(page_text[i]), 0x07};
+        return echo_keys(fd);
+    });
     ASSERT_TRUE(child.wait_ready());
     // The message shows at the first wait.
     ASSERT_TRUE(child.pump([&] { return child.output_has(message); })) << child.output;
@@ -283,7 +289,10 @@ TEST(TerminalPty, TooSmallTerminalHoldsKeysUntilItIsLargeEnough) {
     size_t mark = child.output.size();
     child.resize(75, 22);
     ASSERT_TRUE(child.pump([&] { return child.output_has(message, mark); })) << child.output;
+    // Large enough again: the whole terminal is repainted, and keys reach the program.
+    mark = child.output.size();
     child.resize(80, 25);
+    ASSERT_TRUE(child.pump([&] { return child.output_has(page_text, mark); })) << child.output;
     child.send("b");
     auto key = child.next_key();
     ASSERT_TRUE(key);
