@@ -134,9 +134,14 @@ FileStream* open_for_reading(const std::string& path, const char* name) {
 FileStream* open_for_writing(const std::string& path, const char* name) {
     const std::string target = save_target(path);
     struct stat st;
-    if (stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        errno = EISDIR;
-        return nullptr;
+    if (stat(target.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            errno = EISDIR;
+            return nullptr;
+        }
+        // The rename would replace a file that the user may not write (the listing
+        // marks it R); such a file is refused, as writing it in place would be.
+        if (access(target.c_str(), W_OK) != 0) return nullptr;
     }
     const size_t slash = target.rfind('/');
     const std::string directory = slash == std::string::npos ? "" : target.substr(0, slash + 1);

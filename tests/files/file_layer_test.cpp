@@ -1,6 +1,7 @@
 #include "files/file_layer.hpp"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <stdexcept>
@@ -108,6 +109,17 @@ TEST_F(FileLayerTest, SaveReplacesTheOldFileOnlyAtClose) {
 
     EXPECT_TRUE(save("Brand.New", "b"));
     EXPECT_EQ(read_file("Brand.New"), "b");
+}
+
+// The superuser may write any file, so this only shows anything for other users.
+TEST_F(FileLayerTest, SaveRefusesAFileTheUserMayNotWrite) {
+    if (geteuid() == 0) GTEST_SKIP() << "the superuser may write every file";
+    write_file("locked.scn", "old");
+    chmod("locked.scn", 0444);
+    EXPECT_EQ(file_open("LOCKED.SCN", "wb"), nullptr);
+    EXPECT_EQ(errno, EACCES);
+    EXPECT_EQ(read_file("locked.scn"), "old");
+    EXPECT_EQ(list_dir(), std::vector<std::string>{"locked.scn"});
 }
 
 TEST_F(FileLayerTest, FailedSaveKeepsTheOldFileAndLeavesNothingBehind) {
