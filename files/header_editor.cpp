@@ -182,7 +182,7 @@ void copy_from_file(HeaderEditor& ed) {
     open_window(10, 7, 60, 10, ui_colours[8], 1, nullptr);
     window_puts("\n  Enter filename to load bytes from \n  :");
     file_selection(" Enter filename to load bytes from ", editor.aux_file_name);
-    FileStream* file = file_open(editor.aux_file_name, "rb");
+    FileHandle file(file_open(editor.aux_file_name, "rb"));
     if (!file) {
         error_box(file_error_message(errno));
         close_window();
@@ -199,13 +199,13 @@ void copy_from_file(HeaderEditor& ed) {
     if (count < 0 || start < 0 || position < 0) {
         error_box("Bad length, start or position");
     } else {
-        for (int i = 0; i < start; ++i) file_getc(file);
+        for (int i = 0; i < start; ++i) file_getc(file.get());
         for (int k = 0; k < count && position + k < header_size; ++k) {
-            const int byte = file_getc(file);
+            const int byte = file_getc(file.get());
             ed.put(position + k, static_cast<uint8_t>(byte < 0 ? 255 : byte));
         }
     }
-    file_close(file);
+    file_close(file.release());
 }
 
 void delete_byte(HeaderEditor& ed) {

@@ -216,6 +216,17 @@ TEST_F(HeaderEditorTest, CopyRefusesNegativeNumbersAndMissingFiles) {
     edit("l Enter Space");
     EXPECT_TRUE(some_frame_shows(*console, "No such file or directory"));
     EXPECT_EQ(window_stack.top, -1);
+
+    // A copy abandoned while its numbers are asked for leaves no file open.
+    std::strcpy(editor.aux_file_name, "bytes.bin");
+    const auto open_files = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                             std::filesystem::directory_iterator());
+    };
+    const auto before = open_files();
+    console->keys("l Enter 2 Enter");
+    run(header_editor);
+    EXPECT_EQ(open_files(), before);
 }
 
 TEST_F(HeaderEditorTest, LengthChangeRefusesSizesOutsideTheBuffer) {
