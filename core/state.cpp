@@ -22,9 +22,9 @@ const std::array<uint8_t, 81> line_glyph_for_code = {
     0xB9, 0xCE, 0xCE, 0xBA, 0xD3, 0xC8, 0xBD, 0xD0, 0xCA, 0xBC, 0xCA, 0xCA, 0xBA, 0xC7, 0xCC, 0xB6, 0xD7,
     0xCE, 0xB9, 0xCE, 0xCE, 0xBA, 0xC7, 0xCC, 0xB6, 0xD7, 0xCE, 0xB9, 0xCE, 0xCE};
 
-const std::array<uint8_t, 40> line_code_for_glyph = {
-    36, 39, 42, 75, 21, 15, 78, 72, 24, 60, 57, 33, 12, 28, 31, 13, 37, 4, 40, 38,
-    73, 56, 20, 62, 26, 74, 8,  80, 35, 58, 17, 22, 55, 29, 11, 19, 76, 44, 30, 10};
+const std::array<uint8_t, 40> line_code_for_glyph = {36, 39, 42, 75, 21, 15, 78, 72, 24, 60, 57, 33, 12, 28,
+                                                     31, 13, 37, 4,  40, 38, 73, 56, 20, 62, 26, 74, 8,  80,
+                                                     35, 58, 17, 22, 55, 29, 11, 19, 76, 44, 30, 10};
 
 static constexpr std::array<uint8_t, ui_colour_count> built_in_ui_colours = {
     0x70, 0x17, 0x47, 0x17, 0x17, 0x17, 0x17, 0x17, 0x17, 0x17, 0x17, 0x17, 0x17,
@@ -65,11 +65,15 @@ void parse_colour_text(const char* data, size_t size) {
     }
 }
 
+// A slot takes at most 256 bytes of the file (255 characters and the line break), so
+// reading stops where the 39th line must have ended: a file without an end (a device
+// or a pipe that keeps writing) is not read for ever.
 void load_colour_file() {
     FileStream* file = file_open("MORVEX.COL", "rt");
     if (!file) return;
+    constexpr size_t most_bytes = ui_colour_count * 256;
     std::string text;
-    for (int c; (c = file_getc(file)) != -1;) text += static_cast<char>(c);
+    for (int c; text.size() < most_bytes && (c = file_getc(file)) != -1;) text += static_cast<char>(c);
     file_close(file);
     parse_colour_text(text.data(), text.size());
 }

@@ -11,7 +11,7 @@ class MainLoopTest : public MorvexTest {};
 struct MoveCase {
     const char* keys;
     int half_block_mode;
-    int x, y;          // start
+    int x, y;  // start
     int want_x, want_y;
 };
 
@@ -24,7 +24,7 @@ TEST_F(MainLoopTest, CursorKeys) {
         {"Right", 0, 78, 5, 79, 5},
         {"Down", 0, 3, 24, 3, 24},
         {"PgDn", 0, 10, 10, 11, 11},
-        {"PgDn", 0, 79, 10, 79, 10},   // both conditions must hold
+        {"PgDn", 0, 79, 10, 79, 10},  // both conditions must hold
         {"Home", 0, 10, 0, 10, 0},
         {"Home", 0, 10, 10, 9, 9},
         {"PgUp", 0, 10, 10, 11, 9},
@@ -159,7 +159,7 @@ TEST_F(RunProgramTest, TitleWindowShowsWithoutFileNamesAndQuitRestoresTheScreen)
     const Frame& title = console->frames[1];
     EXPECT_EQ(title.row_text(7).substr(10, 60), std::string(24, ' ') + "M O R V E X" + std::string(25, ' '));
     EXPECT_NE(title.row_text(11).find("Press F1 for help, ESC for menu"), std::string::npos);
-    EXPECT_EQ(title.at(9, 5).ch, 0xC9);   // double-line frame corner
+    EXPECT_EQ(title.at(9, 5).ch, 0xC9);  // double-line frame corner
     EXPECT_EQ(title.at(10, 7).attr, 0x70);
     EXPECT_EQ(display_memory.page(0)[0].ch, '$');
     EXPECT_EQ(console_state.cursor_col[0], 5);
@@ -175,6 +175,21 @@ TEST_F(RunProgramTest, NoTitleWindowWithFileNames) {
     testing::internal::GetCapturedStdout();
     for (const Frame& f : console->frames) EXPECT_EQ(f.row_text(7).find("M O R V E X"), std::string::npos);
     EXPECT_STREQ(file_names[0], "nothere.scn");
+}
+
+TEST_F(RunProgramTest, NamesAfterTheFourthAreIgnored) {
+    // Each missing file shows its error box; a fifth would take the 'q' as its key.
+    console->keys("Enter Enter Enter Enter q y");
+    char prog[] = "morvex", a[] = "nothere1.scn", b[] = "nothere2.scn", c[] = "nothere3.scn",
+         d[] = "nothere4.scn", e[] = "nothere5.scn";
+    char* argv[] = {prog, a, b, c, d, e};
+    testing::internal::CaptureStdout();
+    int status = -1;
+    run([&] { status = run_program(6, argv); });
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Thank you for using MORVEX\n");
+    EXPECT_EQ(status, 0);
+    EXPECT_STREQ(file_names[3], "nothere4.scn");
+    EXPECT_EQ(editor.current_page, 0);
 }
 
 }  // namespace

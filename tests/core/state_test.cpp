@@ -1,8 +1,11 @@
 #include "core/state.hpp"
 
+#include <cerrno>
 #include <cstring>
 
+#include "../files/file_test_support.hpp"
 #include "../support.hpp"
+#include "files/file_layer.hpp"
 
 namespace {
 
@@ -78,6 +81,39 @@ TEST_F(StateTest, FortyLinesSetOnlyThirtyNineSlots) {
     for (int i = 0; i < 40; ++i) text += std::to_string(i) + "\n";
     parse_colour_text(text.data(), text.size());
     EXPECT_EQ(ui_colours[38], 38);
+}
+
+class ColourFileTest : public FileTest {};
+
+TEST_F(ColourFileTest, ReadFromTheCurrentDirectoryInAnyCase) {
+    load_colour_file();  // no file: the built-in colours stay
+    EXPECT_EQ(ui_colours[0], 0x70);
+    write_file("morvex.col", "23\n\n-1\n");
+    load_colour_file();
+    EXPECT_EQ(ui_colours[0], 0x17);
+    EXPECT_EQ(ui_colours[1], 0x00);
+    EXPECT_EQ(ui_colours[2], 0xFF);
+    EXPECT_EQ(ui_colours[3], 0x17);
+}
+
+TEST_F(ColourFileTest, ReadingStopsWhereTheLastSlotsLineMustHaveEnded) {
+    // 39 long lines, then far more than any slot can take. A read fault queued just
+    // past the most that 39 lines can fill (256 bytes each) is never reached.
+    std::string text;
+    for (int i = 0; i < 39; ++i) text += std::string(250, ' ') + std::to_string(100 + i) + "\n";
+    text += std::string(20000, '5');
+    write_file("MORVEX.COL", text);
+    static bool asked;
+    asked = false;
+    file_set_device_error_handler([](int, bool, const char*) {
+        asked = true;
+        return DeviceAnswer::abort;
+    });
+    file_inject_fault(FileOp::read, EIO, 39 * 256);
+    load_colour_file();
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(ui_colours[0], 100);
+    EXPECT_EQ(ui_colours[38], 138);
 }
 
 }  // namespace
