@@ -99,8 +99,18 @@ TEST_F(ScreenCommandsTest, WidthSwitchInHalfBlockModes) {
         EXPECT_EQ(editor.plot_columns, c.want_plot_columns) << c.half_block_mode << " " << c.cursor_x;
         EXPECT_EQ(editor.cursor_x, c.want_cursor_x) << c.half_block_mode << " " << c.cursor_x;
     }
-    // Restore in mode 2 doubles the middle of the row into plot columns.
+    // Restore in mode 2 doubles the middle of the row into plot columns, in either width.
+    reset_program_state();
+    editor.half_block_mode = editor.seen_half_block_mode = 2;
+    editor.plot_columns = 160;
+    switch_screen_mode();
     restore_page();
+    EXPECT_EQ(editor.screen_width, 80);
+    EXPECT_EQ(editor.plot_columns, 160);
+    EXPECT_EQ(editor.cursor_x, 80);
+    restore_page();
+    EXPECT_EQ(editor.screen_width, 40);
+    EXPECT_EQ(editor.plot_columns, 80);
     EXPECT_EQ(editor.cursor_x, 40);
 }
 
