@@ -195,6 +195,8 @@ void start_up(int files_given) {
         if (!buffers[i]) console_fatal_exit("MORVEX internal error: Not enough memory to define arrays\n\n", 1);
     }
     restore_buffer = buffers[0].get();
+    // Restore before any fill, width switch or load brings back a blank page.
+    clear_page_buffer(restore_buffer);
     for (int p = 0; p < page_count; ++p) headers[p].bytes = buffers[1 + p].get();
     line_draw_map = buffers[5].get();
 

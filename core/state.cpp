@@ -78,6 +78,13 @@ void load_colour_file() {
     parse_colour_text(text.data(), text.size());
 }
 
+void clear_page_buffer(uint8_t* buffer) {
+    for (int i = 0; i < 4000; i += 2) {
+        buffer[i] = 0x20;
+        buffer[i + 1] = 0x07;
+    }
+}
+
 void state_reset() {
     editor = EditorState{};
     area_operation = AreaOperation{};
@@ -86,7 +93,7 @@ void state_reset() {
     static uint8_t header_storage[page_count][2000];
     static uint8_t line_draw_storage[2000];
     restore_buffer = restore_storage;
-    std::memset(restore_storage, 0, sizeof restore_storage);
+    clear_page_buffer(restore_storage);
     line_draw_map = line_draw_storage;
     std::memset(line_draw_storage, 0, sizeof line_draw_storage);
     for (int p = 0; p < page_count; ++p) {

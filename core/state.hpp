@@ -109,6 +109,9 @@ void load_colour_file();
 // Parses colour-file text (the reader behind load_colour_file; also for the fuzzer).
 void parse_colour_text(const char* data, size_t size);
 
+// Fills a 4000-byte page buffer with a blank page: spaces in light grey on black.
+void clear_page_buffer(uint8_t* buffer);
+
 // The cell of the current page at a cell index.
 inline Cell& page_cell(int index) { return editor.page_cells[index]; }
 inline Cell& page_cell(int x, int y) { return editor.page_cells[editor.screen_width * y + x]; }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "../support.hpp"
+#include "core/screen_commands.hpp"
 
 namespace {
 
@@ -190,6 +191,19 @@ TEST_F(RunProgramTest, NamesAfterTheFourthAreIgnored) {
     EXPECT_EQ(status, 0);
     EXPECT_STREQ(file_names[3], "nothere4.scn");
     EXPECT_EQ(editor.current_page, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RunProgramTest, RestoreBeforeAnyFillBringsBackABlankPage) {
+    start_up(1);
+    page_cell(0) = Cell{'A', 0x1E};
+    restore_page();
+    EXPECT_EQ(page_cell(0).ch, 0x20);
+    EXPECT_EQ(page_cell(0).attr, 0x07);
+    EXPECT_EQ(page_cell(1999).attr, 0x07);
 }
 
 }  // namespace
