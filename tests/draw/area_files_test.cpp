@@ -143,6 +143,19 @@ TEST_F(AreaFilesTest, TextFormsEndRowsAndChangeColoursOnlyWhereNeeded) {
     EXPECT_EQ(read_file("MORVEX.BIT"), grey + std::string(80, '=') + "\x1b[40m");
 }
 
+TEST_F(AreaFilesTest, OnlyTheTerminalsControlCodesBecomeSpacesAndOnlyInTheTextForms) {
+    // The seven codes a terminal acts on, among neighbours that pass unchanged.
+    const std::string row = bytes({7, 8, 9, 10, 13, 26, 27, 0, 6, 11, 12, 14, 25, 28, 255});
+    const std::string shown = bytes({32, 32, 32, 32, 32, 32, 32, 0, 6, 11, 12, 14, 25, 28, 255});
+    const int last = static_cast<int>(row.size()) - 1;
+    for (int x = 0; x <= last; ++x) page_cell(x, 3) = Cell{static_cast<uint8_t>(row[x]), 0x07};
+    write_area('2', 0, 3, last, 3);
+    EXPECT_EQ(read_file("MORVEX.BIT"), grey + shown + "\n");
+    editor.paint_flag = 'S';
+    write_area('1', 0, 3, last, 3);
+    EXPECT_EQ(read_file("MORVEX.BIT"), bytes({'S', last, 0}) + row);
+}
+
 // Renders a file with an independent terminal interpreter and returns each cell of
 // the top-left w x h corner as "code attribute" in hex, rows separated by '|'.
 // The interpreter has no blink, so bit 7 never shows.
