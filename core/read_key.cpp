@@ -74,11 +74,17 @@ KeyCode read_key(int mode) {
         if (area_operation.anchor_count == 2 || area_operation.initial_steps < 3)
             shown[1] = &area_operation.second_anchor;
     }
+    // Each marker cell keeps what it holds now, which is put back after the wait. The
+    // cell captured when the anchor was recorded may be out of date: the user can
+    // plot on an anchor between two steps, and that plot must not be undone.
     Cell* marker_cells[2] = {nullptr, nullptr};
+    Cell under_markers[2] = {};
     for (int m = 0; m < 2; ++m) {
         if (!shown[m]) continue;
         CellPosition p = cell_under(shown[m]->x, shown[m]->y);
-        if (on_page(p)) marker_cells[m] = &page_cell(p.col, p.row);
+        if (!on_page(p)) continue;
+        marker_cells[m] = &page_cell(p.col, p.row);
+        under_markers[m] = *marker_cells[m];
     }
 
     // One steady frame of what the PC's flicker shows most of the time.
@@ -91,15 +97,13 @@ KeyCode read_key(int mode) {
         Cell* cursor_cell;
         Cell saved_cursor;
         Cell** marker_cells;
-        const AreaAnchor** shown;
+        const Cell* under_markers;
         ~Restore() {
             for (int m = 0; m < 2; ++m)
-                if (marker_cells[m])
-                    *marker_cells[m] = Cell{static_cast<uint8_t>(shown[m]->under_char),
-                                            static_cast<uint8_t>(shown[m]->under_attr)};
+                if (marker_cells[m]) *marker_cells[m] = under_markers[m];
             if (cursor_cell) *cursor_cell = saved_cursor;
         }
-    } restore{cursor_cell, saved_cursor, marker_cells, shown};
+    } restore{cursor_cell, saved_cursor, marker_cells, under_markers};
 
     int key = console_bios_read();
     return static_cast<KeyCode>((key & 0xFF) ? (key & 0xFF) : 256 + (key >> 8));

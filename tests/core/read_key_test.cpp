@@ -99,6 +99,18 @@ TEST_F(ReadKeyTest, MarkersForTwoAndThreeStepOperations) {
     }
 }
 
+TEST_F(ReadKeyTest, APlotOnAnAnchorSurvivesTheMarker) {
+    area_operation.initial_steps = 2;
+    area_operation.anchor_count = 1;
+    area_operation.second_anchor = AreaAnchor{5, 5, ' ', 0x07};
+    page_cell(5, 5) = Cell{'Z', 0x1E};  // plotted after the anchor was recorded
+    console->keys("k");
+    read_key(1);
+    EXPECT_EQ(console->last_frame().at(5, 5).ch, 'X');
+    EXPECT_EQ(page_cell(5, 5).ch, 'Z');
+    EXPECT_EQ(page_cell(5, 5).attr, 0x1E);
+}
+
 TEST_F(ReadKeyTest, MarkersOfHalfBlockAnchorsSitInTheirCell) {
     editor.half_block_mode = 2;
     editor.plot_columns = 160;
