@@ -141,10 +141,8 @@ void settle_half_block_geometry() {
 }
 
 void place_editor_cursor() {
-    int x = editor.cursor_x, y = editor.cursor_y;
-    if (editor.half_block_mode == 1) y /= 2;
-    if (editor.half_block_mode == 2) x /= 2;
-    place_cursor(x, y);
+    const CellPosition cell = cell_under(editor.cursor_x, editor.cursor_y);
+    place_cursor(cell.col, cell.row);
 }
 
 void show_title_window() {

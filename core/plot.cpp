@@ -28,11 +28,6 @@ constexpr LineWeights line_weights[] = {{0, 0}, {1, 1}, {1, 2}, {2, 1}, {2, 2}, 
 bool writes_character() { return editor.paint_flag == 0 || editor.paint_flag == 'S'; }
 bool writes_attribute() { return editor.paint_flag == 0 || editor.paint_flag == 'C'; }
 
-// A cell position lies on the current page: the map and the page have no cells beyond.
-bool cell_on_page(int col, int row) {
-    return col >= 0 && col < editor.screen_width && row >= 0 && row < page_rows;
-}
-
 // The four directions of a line connection code.
 struct LineCode {
     int right, left, down, up;
@@ -52,7 +47,7 @@ void draw_line_cell(int index) {
 void plot_line(int x, int y) {
     const int i = editor.screen_width * y + x;
     const int px = x - editor.last_dx, py = y - editor.last_dy;
-    if (!cell_on_page(px, py)) {
+    if (!cell_on_page({px, py})) {
         draw_line_cell(i);
         return;
     }
@@ -109,7 +104,7 @@ void plot_half(int x, int y) {
     const int col = mode == 2 ? x / 2 : x;
     const int row = mode == 2 ? y : y / 2;
     const int h = mode == 2 ? x % 2 : y % 2;
-    if (!cell_on_page(col, row)) return;
+    if (!cell_on_page({col, row})) return;
     const int i = editor.screen_width * row + col;
     line_draw_map[i] = 0;
 
@@ -161,7 +156,7 @@ void plot(int16_t x, int16_t y) {
         plot_half(x, y);
         return;
     }
-    if (!cell_on_page(x, y)) return;  // plot units not yet settled after a width change
+    if (!cell_on_page({x, y})) return;  // plot units not yet settled after a width change
     const int i = editor.screen_width * y + x;
     if (editor.line_draw_mode == 0 && editor.copy_page == -1) {
         plot_normal(i);

@@ -9,21 +9,6 @@
 
 namespace {
 
-struct CellPosition {
-    int col, row;
-};
-
-// The cell under a plot position in the current half-block mode.
-CellPosition cell_under(int x, int y) {
-    if (editor.half_block_mode == 2) return {x >> 1, y};
-    if (editor.half_block_mode == 1) return {x, y >> 1};
-    return {x, y};
-}
-
-bool on_page(CellPosition p) {
-    return p.col >= 0 && p.col < editor.screen_width && p.row >= 0 && p.row < page_rows;
-}
-
 // Rewrites the cursor cell as the mode's half glyph, the way plotting would see it.
 // Returns the attribute half (0 foreground, 1 background) that shows the cursor's half.
 int prepare_half_block_cursor(Cell& cell, int index, int h) {
@@ -57,7 +42,7 @@ KeyCode read_key(int mode) {
     if (half_block) {
         CellPosition p = cell_under(editor.cursor_x, editor.cursor_y);
         int h = editor.half_block_mode == 2 ? (editor.cursor_x & 1) : 1 - (editor.cursor_y & 1);
-        if (on_page(p)) {
+        if (cell_on_page(p)) {
             int index = p.row * editor.screen_width + p.col;
             cursor_cell = &page_cell(index);
             saved_cursor = *cursor_cell;
@@ -82,7 +67,7 @@ KeyCode read_key(int mode) {
     for (int m = 0; m < 2; ++m) {
         if (!shown[m]) continue;
         CellPosition p = cell_under(shown[m]->x, shown[m]->y);
-        if (!on_page(p)) continue;
+        if (!cell_on_page(p)) continue;
         marker_cells[m] = &page_cell(p.col, p.row);
         under_markers[m] = *marker_cells[m];
     }

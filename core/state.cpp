@@ -37,6 +37,16 @@ void set_line_code(int index, uint8_t glyph) {
     line_draw_map[index] = (glyph >= 0xB3 && glyph <= 0xDA) ? line_code_for_glyph[glyph - 0xB3] : 0;
 }
 
+CellPosition cell_under(int x, int y) {
+    if (editor.half_block_mode == 1) return {x, y >> 1};
+    if (editor.half_block_mode == 2) return {x >> 1, y};
+    return {x, y};
+}
+
+bool cell_on_page(CellPosition cell) {
+    return cell.col >= 0 && cell.col < editor.screen_width && cell.row >= 0 && cell.row < page_rows;
+}
+
 void place_cursor(int x, int y) { console_set_cursor(editor.current_page, x, y); }
 
 // One colour line: leading blanks, an optional sign and the digits up to the first

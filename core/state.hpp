@@ -112,6 +112,16 @@ void parse_colour_text(const char* data, size_t size);
 // Fills a 4000-byte page buffer with a blank page: spaces in light grey on black.
 void clear_page_buffer(uint8_t* buffer);
 
+// A cell column and row of the current page.
+struct CellPosition {
+    int col, row;
+};
+// The cell under a plot position in the current half-block mode: half-block mode 1
+// splits rows, mode 2 columns.
+CellPosition cell_under(int x, int y);
+// True when a cell position lies on the current page (the line map has no cells beyond).
+bool cell_on_page(CellPosition cell);
+
 // The cell of the current page at a cell index.
 inline Cell& page_cell(int index) { return editor.page_cells[index]; }
 inline Cell& page_cell(int x, int y) { return editor.page_cells[editor.screen_width * y + x]; }

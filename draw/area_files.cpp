@@ -26,8 +26,8 @@ bool is_control_character(uint8_t ch) {
 
 // A corner as a cell, kept on the page: anchors are recorded on the page, but a
 // corner off it must never index past the snapshot.
-AreaCell corner_cell(int x, int y) {
-    AreaCell cell = area_cell_under(x, y);
+CellPosition corner_cell(int x, int y) {
+    CellPosition cell = cell_under(x, y);
     cell.col = std::clamp(cell.col, 0, editor.screen_width - 1);
     cell.row = std::clamp(cell.row, 0, page_rows - 1);
     return cell;
@@ -132,7 +132,7 @@ void read_area_cells(NextByte next_byte, int col, int row) {
 }  // namespace
 
 void write_area_file(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-    const AreaCell first = corner_cell(x1, y1), last = corner_cell(x2, y2);
+    const CellPosition first = corner_cell(x1, y1), last = corner_cell(x2, y2);
     // Every byte comes from this copy, so the progress window never reaches the file.
     Cell snapshot[80 * page_rows];
     const int page_size = editor.screen_width * page_rows;
@@ -160,7 +160,7 @@ void write_area_file(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 }
 
 void read_area_file(int16_t x, int16_t y) {
-    const AreaCell origin = area_cell_under(x, y);
+    const CellPosition origin = cell_under(x, y);
     FileStream* file = file_open(editor.aux_file_name, "rb");
     if (!file) {
         error_box(file_error_message(errno));

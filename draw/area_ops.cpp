@@ -135,8 +135,8 @@ void arm(const AreaCommand& command, int with_instructions) {
 void record_anchor(AreaAnchor& anchor) {
     anchor.x = editor.cursor_x;
     anchor.y = editor.cursor_y;
-    AreaCell cell = area_cell_under(anchor.x, anchor.y);
-    Cell under = area_cell_on_page(cell) ? page_cell(cell.col, cell.row) : Cell{0x20, 0x07};
+    CellPosition cell = cell_under(anchor.x, anchor.y);
+    Cell under = cell_on_page(cell) ? page_cell(cell.col, cell.row) : Cell{0x20, 0x07};
     anchor.under_char = under.ch;
     anchor.under_attr = under.attr;
     ++area_operation.anchor_count;
@@ -163,16 +163,6 @@ void carry_out_operation() {
 }
 
 }  // namespace
-
-AreaCell area_cell_under(int x, int y) {
-    if (editor.half_block_mode == 1) return {x, y >> 1};
-    if (editor.half_block_mode == 2) return {x >> 1, y};
-    return {x, y};
-}
-
-bool area_cell_on_page(AreaCell cell) {
-    return cell.col >= 0 && cell.col < editor.screen_width && cell.row >= 0 && cell.row < page_rows;
-}
 
 void bits_and_bobs_menu(int with_instructions) {
     open_window(5, 2, 70, 20, ui_colours[16], 1, " Bits and bobs ");

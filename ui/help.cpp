@@ -206,10 +206,7 @@ void show_help() {
 }
 
 void show_information() {
-    int col = editor.cursor_x;
-    int row = editor.cursor_y;
-    if (editor.half_block_mode == 2) col >>= 1;
-    if (editor.half_block_mode == 1) row >>= 1;
+    const auto [col, row] = cell_under(editor.cursor_x, editor.cursor_y);
     // The page as it is before the window covers part of it.
     Cell cells[2000];
     std::memcpy(cells, editor.page_cells, sizeof(Cell) * editor.screen_width * page_rows);
