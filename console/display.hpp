@@ -27,8 +27,8 @@ struct DisplayMemory {
 extern DisplayMemory display_memory;
 
 struct ConsoleState {
-    uint8_t text_mode = 3;          // 0, 1: 40 columns; 2, 3: 80 columns
-    uint8_t text_attribute = 0x07;  // attribute for console output
+    uint8_t text_mode = 3;                          // 0, 1: 40 columns; 2, 3: 80 columns
+    uint8_t text_attribute = 0x07;                  // attribute for console output
     uint8_t cursor_col[page_count] = {0, 0, 0, 0};  // 0-based, per page
     uint8_t cursor_row[page_count] = {0, 0, 0, 0};
     uint8_t shown_page = 0;

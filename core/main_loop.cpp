@@ -61,27 +61,13 @@ struct CommandKey {
     void (*action)();
 };
 constexpr CommandKey command_keys[] = {
-    {'*', fill_page},
-    {'m', switch_screen_mode},
-    {'x', type_text},
-    {'l', load_page},
-    {'u', restore_page},
-    {'r', find_and_replace},
-    {'b', open_bits_and_bobs},
-    {'c', pick_current_colour},
-    {'s', pick_current_symbol},
-    {'w', save_page},
-    {'d', toggles_window},
-    {'f', choose_file_format},
-    {'h', header_editor},
-    {key::f1, show_help},
-    {'t', symbol_toolbox},
-    {'n', choose_page_file},
-    {'i', show_information},
-    {'p', select_page},
-    {'o', optimize_page},
-    {'e', toggle_flashing},
-    {'a', choose_border_colour},
+    {'*', fill_page},          {'m', switch_screen_mode},  {'x', type_text},
+    {'l', load_page},          {'u', restore_page},        {'r', find_and_replace},
+    {'b', open_bits_and_bobs}, {'c', pick_current_colour}, {'s', pick_current_symbol},
+    {'w', save_page},          {'d', toggles_window},      {'f', choose_file_format},
+    {'h', header_editor},      {key::f1, show_help},       {'t', symbol_toolbox},
+    {'n', choose_page_file},   {'i', show_information},    {'p', select_page},
+    {'o', optimize_page},      {'e', toggle_flashing},     {'a', choose_border_colour},
     {key::f2, typed_symbol},
 };
 
@@ -102,23 +88,51 @@ void move_cursor(KeyCode key) {
     int16_t& y = editor.cursor_y;
     const int columns = editor.plot_columns, rows = editor.plot_rows;
     switch (key) {
-    case key::up: if (y >= 1) --y; break;
-    case key::left: if (x >= 1) --x; break;
-    case key::right: if (x < columns - 1) ++x; break;
-    case key::down: if (y < rows - 1) ++y; break;
-    case key::page_down: if (x < columns - 1 && y < rows - 1) diagonal_step(+1, +1); break;
-    case key::home: if (x >= 1 && y >= 1) diagonal_step(-1, -1); break;
-    case key::page_up: if (x < columns - 1 && y >= 1) diagonal_step(+1, -1); break;
-    case key::end: if (x >= 1 && y < rows - 1) diagonal_step(-1, +1); break;
-    case '1': x = 0; y = static_cast<int16_t>(rows - 1); break;
-    case '2': y = static_cast<int16_t>(rows - 1); break;
-    case '3': x = static_cast<int16_t>(columns - 1); y = static_cast<int16_t>(rows - 1); break;
-    case '4': x = 0; break;
-    case '6': x = static_cast<int16_t>(columns - 1); break;
-    case '7': x = 0; y = 0; break;
-    case '8': y = 0; break;
-    case '9': x = static_cast<int16_t>(columns - 1); y = 0; break;
-    default: break;
+        case key::up:
+            if (y >= 1) --y;
+            break;
+        case key::left:
+            if (x >= 1) --x;
+            break;
+        case key::right:
+            if (x < columns - 1) ++x;
+            break;
+        case key::down:
+            if (y < rows - 1) ++y;
+            break;
+        case key::page_down:
+            if (x < columns - 1 && y < rows - 1) diagonal_step(+1, +1);
+            break;
+        case key::home:
+            if (x >= 1 && y >= 1) diagonal_step(-1, -1);
+            break;
+        case key::page_up:
+            if (x < columns - 1 && y >= 1) diagonal_step(+1, -1);
+            break;
+        case key::end:
+            if (x >= 1 && y < rows - 1) diagonal_step(-1, +1);
+            break;
+        case '1':
+            x = 0;
+            y = static_cast<int16_t>(rows - 1);
+            break;
+        case '2': y = static_cast<int16_t>(rows - 1); break;
+        case '3':
+            x = static_cast<int16_t>(columns - 1);
+            y = static_cast<int16_t>(rows - 1);
+            break;
+        case '4': x = 0; break;
+        case '6': x = static_cast<int16_t>(columns - 1); break;
+        case '7':
+            x = 0;
+            y = 0;
+            break;
+        case '8': y = 0; break;
+        case '9':
+            x = static_cast<int16_t>(columns - 1);
+            y = 0;
+            break;
+        default: break;
     }
 }
 
@@ -190,7 +204,8 @@ void start_up(int files_given) {
     const int sizes[6] = {4000, 2000, 2000, 2000, 2000, 2000};
     for (int i = 0; i < 6; ++i) {
         buffers[i].reset(new (std::nothrow) uint8_t[sizes[i]]());
-        if (!buffers[i]) console_fatal_exit("MORVEX internal error: Not enough memory to define arrays\n\n", 1);
+        if (!buffers[i])
+            console_fatal_exit("MORVEX internal error: Not enough memory to define arrays\n\n", 1);
     }
     restore_buffer = buffers[0].get();
     // Restore before any fill, width switch or load brings back a blank page.

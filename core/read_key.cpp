@@ -18,8 +18,10 @@ int prepare_half_block_cursor(Cell& cell, int index, int h) {
         mode == 1 ? (cell.ch == 0xDC || cell.ch == 0xDF) : (cell.ch == 0xDD || cell.ch == 0xDE);
     if (!own_half_glyph) {
         uint8_t attr = 0;
-        if (cell.ch == 0xDB) attr = static_cast<uint8_t>((cell.attr & 0x0F) * 0x11);
-        else if (cell.ch == 0x20) attr = static_cast<uint8_t>((cell.attr >> 4) * 0x11);
+        if (cell.ch == 0xDB)
+            attr = static_cast<uint8_t>((cell.attr & 0x0F) * 0x11);
+        else if (cell.ch == 0x20)
+            attr = static_cast<uint8_t>((cell.attr >> 4) * 0x11);
         cell = Cell{static_cast<uint8_t>(mode == 1 ? 0xDC : 0xDD), attr};
         line_draw_map[index] = 0;
     }

@@ -4,4 +4,3 @@
 
 void bits_and_bobs_menu(int with_instructions);
 void advance_area_operation();
-

@@ -18,7 +18,7 @@ struct WindowStack {
     int16_t top = -1;
     Window windows[10];
     uint8_t* save_buffers[10] = {};
-    Cell* window_page = nullptr;  // 25 rows of 80 cells; page 0 at start
+    Cell* window_page = nullptr;                     // 25 rows of 80 cells; page 0 at start
     uint8_t saved_cursor_x = 0, saved_cursor_y = 0;  // 1-based, as the console reports
     uint8_t saved_attribute = 0;
     uint8_t switched_to_80 = 0;

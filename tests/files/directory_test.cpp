@@ -16,7 +16,9 @@ namespace fs = std::filesystem;
 
 class DirectoryTest : public FileTest {
 protected:
-    static void make_file(const fs::path& path, size_t size = 0) { write_file(path.string(), std::string(size, 'x')); }
+    static void make_file(const fs::path& path, size_t size = 0) {
+        write_file(path.string(), std::string(size, 'x'));
+    }
     static std::vector<std::string> names(const std::vector<DirectoryMatch>& matches) {
         std::vector<std::string> result;
         for (const auto& m : matches) result.push_back(m.name);

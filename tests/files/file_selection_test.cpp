@@ -24,7 +24,9 @@ constexpr uint8_t dialog_colour = 0x17, highlight_colour = 0x71;
 
 class FileSelectionTest : public FileTest {
 protected:
-    static void make_file(const fs::path& path, size_t size = 0) { write_file(path.string(), std::string(size, 'x')); }
+    static void make_file(const fs::path& path, size_t size = 0) {
+        write_file(path.string(), std::string(size, 'x'));
+    }
     // Files F00.SCN, F01.SCN, ... in the current directory.
     static void make_numbered_files(int count) {
         for (int i = 0; i < count; ++i) {
