@@ -102,15 +102,7 @@ TEST_F(DirectoryTest, UpperCaseMaskFindsALowerCaseDirectory) {
 }
 
 TEST_F(DirectoryTest, ModificationTimeIsPackedInLocalTime) {
-    std::tm when{};
-    when.tm_year = 93;
-    when.tm_mon = 2;
-    when.tm_mday = 5;
-    when.tm_hour = 9;
-    when.tm_min = 7;
-    when.tm_sec = 44;
-    when.tm_isdst = -1;
-    const std::time_t t = std::mktime(&when);
+    const std::time_t t = march_5_1993_at_9_07_44();
     uint16_t time = 0, date = 0;
     directory_pack_time(t, time, date);
     EXPECT_EQ(time, 9 << 11 | 7 << 5 | 22);

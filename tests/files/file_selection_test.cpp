@@ -90,16 +90,7 @@ TEST_F(FileSelectionTest, OpensWithTheSortedListingAndTheDetailsOfTheHighlighted
 
 TEST_F(FileSelectionTest, DetailFieldsShowTimeAndDateWithoutLeadingZeros) {
     make_file("x.scn", 1234567);
-    std::tm when{};
-    when.tm_year = 93;
-    when.tm_mon = 2;
-    when.tm_mday = 5;
-    when.tm_hour = 9;
-    when.tm_min = 7;
-    when.tm_sec = 44;
-    when.tm_isdst = -1;
-    const timeval stamp[2] = {{std::mktime(&when), 0}, {std::mktime(&when), 0}};
-    ASSERT_EQ(utimes("x.scn", stamp), 0);
+    set_modification_time("x.scn", march_5_1993_at_9_07_44());
 
     select("x.scn", "Esc");
     EXPECT_EQ(text(4, 30, 10), "1234567   ");

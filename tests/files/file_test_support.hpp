@@ -1,10 +1,12 @@
 // Tests that touch files: each one runs in a fresh temporary directory, which is
 // removed afterwards, with small helpers to write, read and list files there.
 #pragma once
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -78,4 +80,22 @@ inline bool some_frame_shows(const ScriptedConsole& console, const std::string& 
         for (int row = 0; row < page_rows; ++row)
             if (frame.row_text(row).find(text) != std::string::npos) return true;
     return false;
+}
+
+// 5 March 1993, 9:07:44 local time: a date whose fields all differ in width.
+inline std::time_t march_5_1993_at_9_07_44() {
+    std::tm when{};
+    when.tm_year = 93;
+    when.tm_mon = 2;
+    when.tm_mday = 5;
+    when.tm_hour = 9;
+    when.tm_min = 7;
+    when.tm_sec = 44;
+    when.tm_isdst = -1;
+    return std::mktime(&when);
+}
+
+inline void set_modification_time(const std::string& name, std::time_t t) {
+    const timeval stamp[2] = {{t, 0}, {t, 0}};
+    ASSERT_EQ(utimes(name.c_str(), stamp), 0);
 }
