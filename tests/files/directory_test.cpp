@@ -120,8 +120,7 @@ TEST_F(DirectoryTest, ModificationTimeIsPackedInLocalTime) {
     EXPECT_EQ(found[0].time, time);
 
     // Years before 1980 count as 1980.
-    when.tm_year = 75;
-    directory_pack_time(std::mktime(&when), time, date);
+    directory_pack_time(t - 18 * 365 * 24 * 3600, time, date);  // early 1975
     EXPECT_EQ(date >> 9, 0);
 }
 
