@@ -5,10 +5,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 #include "core/state.hpp"
-#include "draw/area_ops.hpp"
 #include "files/file_layer.hpp"
 #include "files/screen_files.hpp"
 #include "ui/dialogs.hpp"
@@ -47,14 +45,10 @@ struct AreaWriter {
     }
     const Cell& cell(int x, int y) const { return snapshot[editor.screen_width * y + x]; }
 
-    // The percentage goes one line lower when a long file name has wrapped.
     void count_cell() {
         ++cells_written;
-        int progress = static_cast<int>(cells_written * 100 / cell_count());
-        if (progress == last_progress) return;
-        last_progress = progress;
-        window_gotoxy(9, std::strlen(editor.aux_file_name) > 27 ? 4 : 3);
-        window_printf("%3i%%", progress);
+        show_progress(editor.aux_file_name, 9, static_cast<int>(cells_written * 100 / cell_count()),
+                      last_progress);
     }
 
     void write_standard() {

@@ -23,8 +23,11 @@ const char* format_name(int format);
 // PC colour number (bit 0 blue, bit 2 red) to ANSI colour digit (bit 0 red, bit 2
 // blue); the same table maps a digit back.
 extern const uint8_t ansi_colour_order[8];
-// The percentage of the saving (column 9) or loading (column 10) window, shown only
-// when it changed since `last_shown` (start it at -1 so that 0 is shown).
+// The percentage of a saving (column 9) or loading (column 10) window about the file
+// `name`, shown only when it changed since `last_shown` (start it at -1 so that 0 is
+// shown). It goes one row lower when a name of more than 27 characters has wrapped.
+void show_progress(const char* name, int column, int percent, int& last_shown);
+// The same for the current page's screen file.
 void show_file_progress(int column, int percent, int& last_shown);
 
 void save_page();

@@ -24,13 +24,15 @@ const char* format_name(int format) {
     }
 }
 
-void show_file_progress(int column, int percent, int& last_shown) {
+void show_progress(const char* name, int column, int percent, int& last_shown) {
     if (percent == last_shown) return;
     last_shown = percent;
-    // A name of more than 27 characters wraps onto a second line of the window.
-    const int row = std::strlen(file_names[editor.current_page]) > 27 ? 4 : 3;
-    window_gotoxy(column, row);
+    window_gotoxy(column, std::strlen(name) > 27 ? 4 : 3);
     window_printf("%3i%%", percent);
+}
+
+void show_file_progress(int column, int percent, int& last_shown) {
+    show_progress(file_names[editor.current_page], column, percent, last_shown);
 }
 
 void write_ansi_attribute(uint8_t attribute, FileStream* stream) {
