@@ -308,7 +308,7 @@ void load_command_line_files(int count, char** names) {
     editor.current_page = 0;
     editor.page_cells = display_memory.page(0);
     // The map describes the current page, not the last page loaded.
-    for (int i = 0; i < 2000; ++i) set_line_code(i, editor.page_cells[i].ch);
+    rebuild_line_draw_map();
 }
 
 int run_program(int argc, char** argv) {

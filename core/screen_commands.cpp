@@ -18,21 +18,11 @@ uint8_t* current_page_bytes() { return reinterpret_cast<uint8_t*>(editor.page_ce
 
 int width_of_mode(int text_mode) { return (text_mode - 1) * 20 + 40; }
 
-// Keeps the page as it is for 'u', together with the mode it was taken in.
-void keep_page_for_restore() {
-    std::memcpy(restore_buffer, current_page_bytes(), editor.screen_width * 50);
-    editor.restore_text_mode = editor.text_mode;
-}
-
 // A mode change clears the shown page and shows page 0; the editor always shows its own.
 void set_text_mode_keeping_current_page(int mode) {
     console_set_text_mode(mode);
     console_set_bright_backgrounds(editor.bright_backgrounds != 0);
     console_show_page(editor.current_page);
-}
-
-void rebuild_line_draw_map() {
-    for (int i = 0; i < 2000; ++i) set_line_code(i, page_cell(i).ch);
 }
 
 void abandon_area_operation() {

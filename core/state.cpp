@@ -88,6 +88,18 @@ void load_colour_file() {
     parse_colour_text(text.data(), text.size());
 }
 
+void keep_page_for_restore() {
+    std::memcpy(restore_buffer, display_memory.page(editor.current_page), editor.screen_width * 50);
+    editor.restore_text_mode = editor.text_mode;
+}
+
+// In 40-column mode this also reads the 1000 cells' worth of bytes after the page in
+// its slot, as the map has 2000 entries in both widths.
+void rebuild_line_draw_map() {
+    const Cell* page = display_memory.page(editor.current_page);
+    for (int i = 0; i < 2000; ++i) set_line_code(i, page[i].ch);
+}
+
 void clear_page_buffer(uint8_t* buffer) {
     for (int i = 0; i < 4000; i += 2) {
         buffer[i] = 0x20;

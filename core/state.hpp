@@ -109,6 +109,11 @@ void load_colour_file();
 // Parses colour-file text (the reader behind load_colour_file; also for the fuzzer).
 void parse_colour_text(const char* data, size_t size);
 
+// Keeps the current page in restore_buffer for 'u', with the text mode it was taken in
+// (before a fill, a width switch or a load).
+void keep_page_for_restore();
+// Sets every LineDrawMap entry from the current page's characters.
+void rebuild_line_draw_map();
 // Fills a 4000-byte page buffer with a blank page: spaces in light grey on black.
 void clear_page_buffer(uint8_t* buffer);
 

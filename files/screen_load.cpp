@@ -225,8 +225,7 @@ void load_page() {
     static uint8_t cells[4000];
     const Cell* page = display_memory.page(editor.current_page);
     std::memcpy(cells, page, page_size());
-    std::memcpy(restore_buffer, page, page_size());
-    editor.restore_text_mode = editor.text_mode;
+    keep_page_for_restore();
 
     const int format = file_formats[editor.current_page];
     open_window(20, 9, 40, 6, ui_colours[18], 1, " Loading file ");
