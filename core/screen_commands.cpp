@@ -18,13 +18,6 @@ uint8_t* current_page_bytes() { return reinterpret_cast<uint8_t*>(editor.page_ce
 
 int width_of_mode(int text_mode) { return (text_mode - 1) * 20 + 40; }
 
-// A mode change clears the shown page and shows page 0; the editor always shows its own.
-void set_text_mode_keeping_current_page(int mode) {
-    console_set_text_mode(mode);
-    console_set_bright_backgrounds(editor.bright_backgrounds != 0);
-    console_show_page(editor.current_page);
-}
-
 void abandon_area_operation() {
     area_operation.steps_left = 0;
     area_operation.anchor_count = 0;
@@ -45,7 +38,7 @@ void fill_page() {
 void switch_screen_mode() {
     keep_page_for_restore();
     editor.text_mode = static_cast<uint8_t>(4 - editor.text_mode);
-    set_text_mode_keeping_current_page(editor.text_mode);
+    set_text_mode_keeping_page(editor.text_mode);
     editor.screen_width = static_cast<uint8_t>(width_of_mode(editor.text_mode));
     editor.plot_columns =
         static_cast<uint16_t>(editor.half_block_mode == 2 ? 2 * editor.screen_width : editor.screen_width);
@@ -67,7 +60,7 @@ void restore_page() {
     } else {
         editor.plot_columns = editor.screen_width;
     }
-    set_text_mode_keeping_current_page(editor.text_mode);
+    set_text_mode_keeping_page(editor.text_mode);
     // The whole 4000-byte slot is exchanged in either width, so the cleared page goes
     // into the buffer and a second Restore brings back an empty page.
     uint8_t* page = current_page_bytes();

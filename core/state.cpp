@@ -88,6 +88,12 @@ void load_colour_file() {
     parse_colour_text(text.data(), text.size());
 }
 
+void set_text_mode_keeping_page(int mode) {
+    console_set_text_mode(mode);
+    console_set_bright_backgrounds(editor.bright_backgrounds != 0);
+    console_show_page(editor.current_page);
+}
+
 void keep_page_for_restore() {
     std::memcpy(restore_buffer, display_memory.page(editor.current_page), editor.screen_width * 50);
     editor.restore_text_mode = editor.text_mode;

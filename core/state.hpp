@@ -109,6 +109,9 @@ void load_colour_file();
 // Parses colour-file text (the reader behind load_colour_file; also for the fuzzer).
 void parse_colour_text(const char* data, size_t size);
 
+// Sets a platform text mode and shows the current page again. The mode change turns
+// blinking back on; the user's bright-backgrounds setting is put back.
+void set_text_mode_keeping_page(int mode);
 // Keeps the current page in restore_buffer for 'u', with the text mode it was taken in
 // (before a fill, a width switch or a load).
 void keep_page_for_restore();

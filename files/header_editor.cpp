@@ -255,8 +255,7 @@ void header_editor() {
     static uint8_t page_copy[header_size * 2];
     std::memcpy(page_copy, editor.page_cells, sizeof page_copy);
     const int entry_mode = console_state.text_mode;
-    console_set_text_mode(3);
-    console_show_page(editor.current_page);
+    set_text_mode_keeping_page(3);
     console_set_text_attribute(0x07);
     console_clear_screen();
     for (int i = 0; i < ed.header.length; ++i) page_cell(i).ch = ed.header.bytes[i];
@@ -276,8 +275,6 @@ void header_editor() {
     // Back to the mode in force on entry: the editor's own, or 80 columns when the
     // menus had spread a 40-column page out for their windows. The mode change also
     // turns blinking on, so the page's bright backgrounds are put back.
-    console_set_text_mode(entry_mode);
-    console_show_page(editor.current_page);
-    console_set_bright_backgrounds(editor.bright_backgrounds != 0);
+    set_text_mode_keeping_page(entry_mode);
     std::memcpy(editor.page_cells, page_copy, sizeof page_copy);
 }

@@ -89,14 +89,6 @@ void draw_frame(const Window& w) {
     if (w.bottom_border && w.right_border) interior_cell(w, w.width, w.height).ch = 188;
 }
 
-// Setting a text mode turns blinking back on; the user's bright backgrounds stay.
-void set_text_mode_keeping_page(int mode) {
-    const bool bright = console_state.bright_backgrounds;
-    console_set_text_mode(mode);
-    console_show_page(editor.current_page);
-    console_set_bright_backgrounds(bright);
-}
-
 // The 40-column page is spread over the even columns of an 80-column screen.
 void switch_to_80_columns() {
     std::memcpy(window_stack.mode_buffer, window_stack.window_page, sizeof window_stack.mode_buffer);

@@ -275,6 +275,7 @@ TEST_F(WindowTest, FortyColumnPageIsSpreadOverEvenColumnsWhileWindowsAreOpen) {
     editor.current_page = 2;
     editor.page_cells = window_stack.window_page = display_memory.page(2);
     console_show_page(2);
+    editor.bright_backgrounds = 1;  // as toggle_flashing leaves it
     console_set_bright_backgrounds(true);
     for (int i = 0; i < 1000; ++i) page_cell(i) = Cell{static_cast<uint8_t>('A' + i % 26), 0x1E};
     for (int i = 0; i < 2000; ++i) display_memory.page(1)[i] = Cell{'p', 0x02};
