@@ -25,9 +25,6 @@ struct LineWeights {
 // Across and down weights for each line_draw_mode; 5 erases, so its weights are 0.
 constexpr LineWeights line_weights[] = {{0, 0}, {1, 1}, {1, 2}, {2, 1}, {2, 2}, {0, 0}};
 
-bool writes_character() { return editor.paint_flag == 0 || editor.paint_flag == 'S'; }
-bool writes_attribute() { return editor.paint_flag == 0 || editor.paint_flag == 'C'; }
-
 // The four directions of a line connection code.
 struct LineCode {
     int right, left, down, up;
@@ -38,7 +35,7 @@ struct LineCode {
 void draw_line_cell(int index) {
     Cell& cell = page_cell(index);
     cell.ch = line_glyph_for_code[line_draw_map[index]];
-    if (writes_attribute()) cell.attr = editor.colour;
+    if (paints_colours()) cell.attr = editor.colour;
 }
 
 // Joins the cell at (x, y) to the cell the last step came from. A partner that lies off
@@ -81,15 +78,15 @@ void plot_copied(int index) {
     if (editor.copy_page < 0 || editor.copy_page >= page_count) return;  // no such page to read
     const Cell& source = display_memory.page(editor.copy_page)[index];
     Cell& cell = page_cell(index);
-    if (writes_character()) cell.ch = source.ch;
-    if (writes_attribute()) cell.attr = source.attr;
+    if (paints_symbols()) cell.ch = source.ch;
+    if (paints_colours()) cell.attr = source.attr;
     set_line_code(index, cell.ch);
 }
 
 void plot_normal(int index) {
     Cell& cell = page_cell(index);
-    if (writes_character()) cell.ch = editor.symbol;
-    if (writes_attribute()) cell.attr = editor.colour;
+    if (paints_symbols()) cell.ch = editor.symbol;
+    if (paints_colours()) cell.attr = editor.colour;
     set_line_code(index, cell.ch);
 }
 

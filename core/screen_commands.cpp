@@ -89,7 +89,7 @@ void type_text() {
             }
         } else {
             const int index = y * width + x;
-            if (editor.paint_flag == 0 || editor.paint_flag == 'C') page_cell(index).attr = editor.colour;
+            if (paints_colours()) page_cell(index).attr = editor.colour;
             set_line_code(index, static_cast<uint8_t>(c));
             page_cell(index).ch = static_cast<uint8_t>(c);
             // The last cell of the page keeps taking the characters that follow.

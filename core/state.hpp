@@ -109,6 +109,11 @@ void load_colour_file();
 // Parses colour-file text (the reader behind load_colour_file; also for the fuzzer).
 void parse_colour_text(const char* data, size_t size);
 
+// What a plot writes under the paint flag: the symbol unless it is 'C', the colour
+// unless it is 'S'.
+inline bool paints_symbols() { return editor.paint_flag == 0 || editor.paint_flag == 'S'; }
+inline bool paints_colours() { return editor.paint_flag == 0 || editor.paint_flag == 'C'; }
+
 // Sets a platform text mode and shows the current page again. The mode change turns
 // blinking back on; the user's bright-backgrounds setting is put back.
 void set_text_mode_keeping_page(int mode);

@@ -58,8 +58,8 @@ void show_colour_digits(uint8_t colour, int col, int row) {
 }
 
 Replacement ask_replacement() {
-    const bool symbols = editor.paint_flag == 0 || editor.paint_flag == 'S';
-    const bool colours = editor.paint_flag == 0 || editor.paint_flag == 'C';
+    const bool symbols = paints_symbols();
+    const bool colours = paints_colours();
     const uint8_t window_colour = ui_colours[29];
     Replacement r;
     open_window(1, 1, 30, 6, window_colour, 1, " Find and replace ");

@@ -22,9 +22,6 @@ constexpr int slot_count = 35;
 constexpr char toolbox_letters[] = "0CO1DP2EQ3FR4GS5HT6IU7JV8KW9LXAMYBNZ;<=>?@#*/~|\\+-\x1b";
 static_assert(sizeof toolbox_letters - 1 == 3 * 17);
 
-bool paints_symbols() { return editor.paint_flag == 0 || editor.paint_flag == 'S'; }
-bool paints_colours() { return editor.paint_flag == 0 || editor.paint_flag == 'C'; }
-
 // The palette slot of a key: '0'-'9' are 0-9, 'A'-'Y' (or 'a'-'y') are 10-34; -1 otherwise.
 int slot_of_key(int key) {
     if (key >= '0' && key <= '9') return key - '0';
