@@ -128,7 +128,7 @@ void save_page() {
     for (int i = 0; i < 2000; ++i) cells[2 * i] = ' ', cells[2 * i + 1] = 0x07;
     std::memcpy(cells, display_memory.page(editor.current_page), page_size);
 
-    open_window(20, 9, 40, 6, ui_colours[2], 1, " Saving file ");
+    open_window(20, 9, 40, 6, ui_colour(UiSlot::saving_file), framed_window, " Saving file ");
     window_printf("  Filename: %s\n", name);
     window_printf("  Format: %s\n", format_name(format == format_guess ? format_normal : format));
     switch (format) {
