@@ -4,6 +4,7 @@
 
 #include "console/terminal_console.hpp"
 #include "core/command_line.hpp"
+#include "files/file_layer.hpp"
 
 int main(int argc, char** argv) {
     const CommandLine line = command_line_parse(argc, argv);
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
         std::fputs("MORVEX needs a terminal\n", stderr);
         return 1;
     }
+    terminal_console_on_signal(file_remove_unfinished_saves);
     console_install(make_terminal_console());
     console_backend().start();
     return command_line_edit(line);

@@ -164,7 +164,7 @@ std::vector<std::string> help_file_places() {
 FileStream* open_help_file() {
     int first_error = 0;
     for (const std::string& place : help_file_places()) {
-        FileStream* file = file_open(place.c_str(), "rt");
+        FileStream* file = file_open(place.c_str(), "rt", FileKind::regular_or_character_device);
         if (file) return file;
         if (errno != ENOENT) return nullptr;
         if (!first_error) first_error = errno;
@@ -181,7 +181,7 @@ void show_help_line(const char* text, int row) {
 }
 
 void help_file_viewer(const HelpText& text) {
-    open_window(10, 3, 61, 19, ui_colours[38], 1, " MORVEX help ");
+    open_window(10, 3, 61, 19, ui_colour(UiSlot::help_file), framed_window, " MORVEX help ");
     window_gotoxy(0, 0);
     int first = 0;
     int section = 0;
@@ -209,7 +209,7 @@ void help_file_viewer(const HelpText& text) {
 }
 
 void show_help() {
-    open_window(14, 5, 52, 15, ui_colours[9], 1, " MORVEX help ");
+    open_window(14, 5, 52, 15, ui_colour(UiSlot::help_screen), framed_window, " MORVEX help ");
     clear_window();
     show_settings();
     const KeyCode key = read_key(0);
@@ -228,7 +228,7 @@ void show_information() {
     const int index = row * editor.screen_width + col;
     const Cell cell = cells[std::clamp(index, 0, 1999)];
 
-    open_window(10, 7, 60, 10, ui_colours[21], 1, " Information ");
+    open_window(10, 7, 60, 10, ui_colour(UiSlot::information), framed_window, " Information ");
     window_printf("  Current X cursor position: %i\n", col);
     window_printf("  Current Y cursor position: %i\n", row);
     window_printf("  Current data position: %i\n", index * 2);
