@@ -53,7 +53,6 @@ struct AreaWriter {
 
     void write_standard() {
         const int mode = editor.paint_flag;
-        file_set_unbuffered(file);
         file_putc(file, mode);
         file_putc(file, static_cast<uint8_t>(x2 - x1));
         file_putc(file, static_cast<uint8_t>(y2 - y1));

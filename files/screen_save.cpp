@@ -100,7 +100,6 @@ void save_stream(const char* name, void (*write)(FileStream*, const uint8_t*, in
         return;
     }
     window_puts("  Saved: ");
-    file_set_unbuffered(file.get());
     write(file.get(), cells, page_size);
     if (file_close(file.release()) != 0) error_box(file_error_message(errno));
 }

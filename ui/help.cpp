@@ -147,13 +147,13 @@ bool read_help_text(FileStream* file, HelpText& text) {
 }
 
 FileStream* open_help_file() {
-    FileStream* file = file_open("help.txt", "rt");
+    FileStream* file = file_open("help.txt", "rt", FileKind::regular_or_character_device);
     if (file || errno != ENOENT) return file;
     const int first_error = errno;
     const std::string directory = program_directory();
     errno = first_error;
     if (directory.empty()) return nullptr;
-    file = file_open((directory + "/help.txt").c_str(), "rt");
+    file = file_open((directory + "/help.txt").c_str(), "rt", FileKind::regular_or_character_device);
     if (!file && errno == ENOENT) errno = first_error;
     return file;
 }

@@ -68,8 +68,9 @@ TEST_F(DiskErrorTest, SaveWithADeviceError) {
         int skip;
         int want_code;
     } cases[] = {
-        {FileOp::write, EIO, 1000, 10},
+        {FileOp::write, EIO, 0, 10},
         {FileOp::open, EROFS, 0, 0},
+        {FileOp::sync, EIO, 0, 10},
         {FileOp::close, ENOSPC, 0, 10},
     };
     for (const auto& c : cases) {
