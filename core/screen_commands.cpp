@@ -15,7 +15,6 @@
 
 namespace {
 
-int width_of_mode(int text_mode) { return (text_mode - 1) * 20 + 40; }
 
 void abandon_area_operation() {
     area_operation.steps_left = 0;
@@ -26,7 +25,7 @@ void abandon_area_operation() {
 
 void fill_page() {
     keep_page_for_restore();
-    const int cells = editor.screen_width * page_rows;
+    const int cells = page_cells_of(editor.screen_width);
     for (int i = 0; i < cells; ++i) document_put_cell(i, Cell{editor.symbol, editor.colour});
 }
 
@@ -34,7 +33,7 @@ void switch_screen_mode() {
     keep_page_for_restore();
     editor.text_mode = static_cast<uint8_t>(4 - editor.text_mode);
     set_text_mode_keeping_page(editor.text_mode);
-    editor.screen_width = static_cast<uint8_t>(width_of_mode(editor.text_mode));
+    editor.screen_width = static_cast<uint8_t>(columns_of_mode(editor.text_mode));
     editor.plot_columns =
         static_cast<uint16_t>(editor.half_block_mode == 2 ? 2 * editor.screen_width : editor.screen_width);
     // The bound is the width in cells, also when half-block columns are twice as many.
@@ -47,8 +46,8 @@ void switch_screen_mode() {
 
 void restore_page() {
     std::swap(editor.text_mode, editor.restore_text_mode);
-    editor.cursor_x = static_cast<int16_t>((editor.text_mode - 1) * 10 + 20);
-    editor.screen_width = static_cast<uint8_t>(width_of_mode(editor.text_mode));
+    editor.screen_width = static_cast<uint8_t>(columns_of_mode(editor.text_mode));
+    editor.cursor_x = static_cast<int16_t>(editor.screen_width / 2);
     if (editor.half_block_mode == 2) {
         editor.plot_columns = static_cast<uint16_t>(2 * editor.screen_width);
         editor.cursor_x = static_cast<int16_t>(2 * editor.cursor_x);
@@ -56,9 +55,9 @@ void restore_page() {
         editor.plot_columns = editor.screen_width;
     }
     set_text_mode_keeping_page(editor.text_mode);
-    // The whole 4000-byte slot is exchanged in either width, so the cleared page goes
+    // An 80-column page's bytes are exchanged in either width, so the cleared page goes
     // into the buffer and a second Restore brings back an empty page.
-    document_swap_page(restore_buffer, 4000);
+    document_swap_page(restore_buffer, max_page_size);
     abandon_area_operation();
 }
 
@@ -97,7 +96,7 @@ void type_text() {
 }
 
 void select_page() {
-    open_window(24, 11, 32, 3, ui_colours[33], 1, " Page selection ");
+    open_window(24, 11, 32, 3, ui_colour(UiSlot::page_selection), framed_window, " Page selection ");
     window_puts("  Enter page number (0-3) : ");
     int c;
     do c = console_read_character();
@@ -118,7 +117,7 @@ void select_page() {
 void toggle_flashing() {
     editor.bright_backgrounds = static_cast<uint8_t>(1 - editor.bright_backgrounds);
     console_set_bright_backgrounds(editor.bright_backgrounds != 0);
-    open_window(28, 12, 23, 1, ui_colours[10], 1, nullptr);
+    open_window(28, 12, 23, 1, ui_colour(UiSlot::flashing_message), framed_window, nullptr);
     window_printf("  Flashing is now %s", editor.bright_backgrounds == 1 ? "off" : "on");
     console_wait_any_key();
     close_window();

@@ -54,7 +54,6 @@ struct AreaWriter {
 
     void write_standard() {
         const int mode = editor.paint_flag;
-        file_set_unbuffered(file);
         file_putc(file, mode);
         file_putc(file, static_cast<uint8_t>(x2 - x1));
         file_putc(file, static_cast<uint8_t>(y2 - y1));
@@ -104,7 +103,7 @@ void read_area_cells(NextByte next_byte, int col, int row) {
     const int mode = next_byte();
     const int w = static_cast<int8_t>(next_byte());
     const int h = static_cast<int8_t>(next_byte());
-    const int page_size = editor.screen_width * page_rows;
+    const int page_size = page_cells_of(editor.screen_width);
     if (!has_characters(mode) && !has_attributes(mode)) return;
     for (int r = 0; r <= h; ++r)
         for (int c = 0; c <= w; ++c) {
@@ -126,12 +125,12 @@ void read_area_cells(NextByte next_byte, int col, int row) {
 void write_area_file(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     const CellPosition first = corner_cell(x1, y1), last = corner_cell(x2, y2);
     // Every byte comes from this copy, so the progress window never reaches the file.
-    Cell snapshot[80 * page_rows];
-    const int page_size = editor.screen_width * page_rows;
+    Cell snapshot[max_page_cells];
+    const int page_size = page_cells_of(editor.screen_width);
     std::copy(editor.page_cells, editor.page_cells + page_size, snapshot);
 
     const int format = area_operation.area_format;
-    open_window(20, 10, 40, 6, ui_colours[17], 1, " Saving area ");
+    open_window(20, 10, 40, 6, ui_colour(UiSlot::saving_area), framed_window, " Saving area ");
     window_printf("  Filename: %s\n", editor.aux_file_name);
     window_printf("  Format: %s\n", area_format_name(format));
     window_puts("  Saved: ");
