@@ -4,6 +4,7 @@
 
 #include "console/terminal_console.hpp"
 #include "core/main_loop.hpp"
+#include "files/file_layer.hpp"
 
 int main(int argc, char** argv) {
     // File names longer than a page's 80-character name are refused before the
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "morvex: file name longer than 80 characters: %.40s...\n", argv[i]);
             return 2;
         }
+    terminal_console_on_signal(file_remove_unfinished_saves);
     console_install(make_terminal_console());
     console_backend().start();
     return run_program(argc, argv);

@@ -160,7 +160,7 @@ void place_editor_cursor() {
 }
 
 void show_title_window() {
-    open_window(10, 6, 60, 13, ui_colours[0], 1, nullptr);
+    open_window(10, 6, 60, 13, ui_colour(UiSlot::title_window), framed_window, nullptr);
     window_puts("\n                        M O R V E X\n\n");
     window_puts("                      MORVEX\n\n");
     window_puts("              Press F1 for help, ESC for menu\n\n");
@@ -261,7 +261,7 @@ void ask_paint_flag() {
 }
 
 int confirm_quit() {
-    open_window(19, 11, 42, 3, ui_colours[3], 1, nullptr);
+    open_window(19, 11, 42, 3, ui_colour(UiSlot::quit_confirmation), framed_window, nullptr);
     window_puts("\n  Are you sure you want to quit (Y/N) :");
     int c = console_getch();
     window_putc(c);

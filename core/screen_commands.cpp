@@ -107,7 +107,7 @@ void type_text() {
 }
 
 void select_page() {
-    open_window(24, 11, 32, 3, ui_colours[33], 1, " Page selection ");
+    open_window(24, 11, 32, 3, ui_colour(UiSlot::page_selection), framed_window, " Page selection ");
     window_puts("  Enter page number (0-3) : ");
     int c;
     do c = console_read_character();
@@ -128,7 +128,7 @@ void select_page() {
 void toggle_flashing() {
     editor.bright_backgrounds = static_cast<uint8_t>(1 - editor.bright_backgrounds);
     console_set_bright_backgrounds(editor.bright_backgrounds != 0);
-    open_window(28, 12, 23, 1, ui_colours[10], 1, nullptr);
+    open_window(28, 12, 23, 1, ui_colour(UiSlot::flashing_message), framed_window, nullptr);
     window_printf("  Flashing is now %s", editor.bright_backgrounds == 1 ? "off" : "on");
     console_wait_any_key();
     close_window();

@@ -100,6 +100,54 @@ extern const std::array<uint8_t, 40> line_code_for_glyph;
 constexpr int ui_colour_count = 39;
 extern std::array<uint8_t, ui_colour_count> ui_colours;
 
+// The dialog colour slots, in the order of the colour file's lines: each names the
+// window that opens in that slot's colour. Slots 12 and 35 are read but colour nothing.
+enum class UiSlot : uint8_t {
+    title_window,
+    colour_picker,
+    saving_file,
+    quit_confirmation,
+    header_help,
+    header_security_code,
+    header_size,
+    header_find,
+    header_load_bytes,
+    help_screen,
+    flashing_message,
+    area_format,
+    unused_12,
+    toolbox,
+    change_symbols,
+    paint_flag_question,
+    bits_and_bobs,
+    saving_area,
+    loading_file,
+    access_code,
+    new_file_name,
+    information,
+    main_menu,
+    drawing_menu,
+    colouring_menu,
+    filing_menu,
+    screen_menu,
+    others_menu,
+    error_box,
+    find_and_replace,
+    file_format,
+    symbol_picker,
+    toggles,
+    page_selection,
+    file_selection,
+    unused_35,
+    new_mask,
+    optimize,
+    help_file,
+};
+static_assert(static_cast<int>(UiSlot::help_file) == ui_colour_count - 1);
+
+// The attribute a dialog's window opens in.
+inline uint8_t ui_colour(UiSlot slot) { return ui_colours[static_cast<size_t>(slot)]; }
+
 // Stores the code of `glyph` (0 for anything that is not a box glyph) for a cell.
 void set_line_code(int index, uint8_t glyph);
 // Puts the current page's display cursor at cell column x, row y.

@@ -53,7 +53,6 @@ struct AreaWriter {
 
     void write_standard() {
         const int mode = editor.paint_flag;
-        file_set_unbuffered(file);
         file_putc(file, mode);
         file_putc(file, static_cast<uint8_t>(x2 - x1));
         file_putc(file, static_cast<uint8_t>(y2 - y1));
@@ -133,7 +132,7 @@ void write_area_file(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     std::copy(editor.page_cells, editor.page_cells + page_size, snapshot);
 
     const int format = area_operation.area_format;
-    open_window(20, 10, 40, 6, ui_colours[17], 1, " Saving area ");
+    open_window(20, 10, 40, 6, ui_colour(UiSlot::saving_area), framed_window, " Saving area ");
     window_printf("  Filename: %s\n", editor.aux_file_name);
     window_printf("  Format: %s\n", area_format_name(format));
     window_puts("  Saved: ");

@@ -35,7 +35,7 @@ void switch_paint_flag() {
         editor.paint_flag = 0;
         return;
     }
-    open_window(10, 11, 60, 3, ui_colours[15], 1, nullptr);
+    open_window(10, 11, 60, 3, ui_colour(UiSlot::paint_flag_question), framed_window, nullptr);
     window_puts("\n  Paint flag: Press C for colours or S for symbols");
     int c;
     do c = console_read_character();
@@ -60,7 +60,7 @@ void show_colour_digits(uint8_t colour, int col, int row) {
 Replacement ask_replacement() {
     const bool symbols = paints_symbols();
     const bool colours = paints_colours();
-    const uint8_t window_colour = ui_colours[29];
+    const uint8_t window_colour = ui_colour(UiSlot::find_and_replace);
     Replacement r;
     open_window(1, 1, 30, 6, window_colour, 1, " Find and replace ");
     if (symbols) {
@@ -109,7 +109,7 @@ uint8_t optimized_attribute(uint8_t ch, uint8_t attr, uint8_t prev, int choice) 
 }  // namespace
 
 void toggles_window() {
-    open_window(29, 10, 22, 5, ui_colours[32], 1, " Toggles ");
+    open_window(29, 10, 22, 5, ui_colour(UiSlot::toggles), framed_window, " Toggles ");
     uint8_t last_choice = 0;  // matches no entry: the first is highlighted
     for (;;) {
         show_toggles();
@@ -144,7 +144,7 @@ void find_and_replace() {
 }
 
 void optimize_page() {
-    open_window(28, 7, 23, 10, ui_colours[37], 1, " Optimize ");
+    open_window(28, 7, 23, 10, ui_colour(UiSlot::optimize), framed_window, " Optimize ");
     window_printf(" Optimize: \n\n");
     window_printf("  S) Spaces (32)\n");
     window_printf("  N) NULLs (0)\n");

@@ -133,7 +133,7 @@ void read_palette(NextByte next_byte) {
 }  // namespace
 
 void symbol_toolbox() {
-    open_window(2, 3, 76, 19, ui_colours[13], 1, " MORVEX Symbol toolbox ");
+    open_window(2, 3, 76, 19, ui_colour(UiSlot::toolbox), framed_window, " MORVEX Symbol toolbox ");
     for (;;) {
         draw_toolbox();
         const int choice = menu_choice(toolbox_letters, 17, 1, 3, 17, 16, toolbox_letters[0], 0);
@@ -153,7 +153,7 @@ void symbol_toolbox() {
 }
 
 void change_palette_slot() {
-    open_window(10, 10, 60, 4, ui_colours[14], 1, " Change symbols ");
+    open_window(10, 10, 60, 4, ui_colour(UiSlot::change_symbols), framed_window, " Change symbols ");
     window_puts("\n  Enter symbol to change (0-9/A-Y) : ");
     int key, slot;
     do {

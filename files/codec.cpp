@@ -124,7 +124,6 @@ int write_compressed_file(const char* name, const CompressedContent& content) {
 
     FileHandle file(file_open(name, "wb"));
     if (!file) return 0;
-    file_set_unbuffered(file.get());
     // Only bit 7 of the protection byte means anything; the rest is noise.
     const uint8_t noise = static_cast<uint8_t>(std::rand() % 128);
     const int16_t header_length =

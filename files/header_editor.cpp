@@ -80,7 +80,7 @@ void fill_header(HeaderEditor& ed) {
 void toggle_security(HeaderEditor& ed) { ed.header.security = static_cast<uint8_t>(1 - ed.header.security); }
 
 void show_help(HeaderEditor& ed) {
-    open_window(2, 2, 76, 21, ui_colours[4], 1, " Header editor help screen ");
+    open_window(2, 2, 76, 21, ui_colour(UiSlot::header_help), framed_window, " Header editor help screen ");
     window_puts("  Use the cursor keys around the numeric keypad '5' to move the cursor\n");
     window_puts("  and Home and end for the top and bottom of the screen.\n");
     window_puts("         'S' to change the symbol. Current symbol is :  \n");
@@ -106,7 +106,7 @@ void show_help(HeaderEditor& ed) {
 // shown: every character echoes as '*'.
 void set_access_code(HeaderEditor&) {
     static constexpr char filler[] = "MORVEXMORVEXMORV";
-    open_window(20, 11, 40, 5, ui_colours[5], 1, nullptr);
+    open_window(20, 11, 40, 5, ui_colour(UiSlot::header_security_code), framed_window, nullptr);
     for (;;) {
         window_puts("\n  Enter security code :");
         // Nothing of an earlier, longer code may survive behind the new one.
@@ -127,7 +127,7 @@ void set_access_code(HeaderEditor&) {
 // Only the length changes: shortening hides bytes, lengthening takes in what the
 // buffer holds there.
 void change_length(HeaderEditor& ed) {
-    open_window(18, 11, 44, 3, ui_colours[6], 1, nullptr);
+    open_window(18, 11, 44, 3, ui_colour(UiSlot::header_size), framed_window, nullptr);
     window_printf("\n  Current header size is %i. New size :", ed.header.length);
     int16_t size = 0;
     input_number(&size);
@@ -160,7 +160,7 @@ void type_into_header(HeaderEditor& ed) {
 // past the header's length but not past the buffer. An empty text finds nothing
 // and says nothing.
 void find_text(HeaderEditor& ed) {
-    open_window(20, 11, 40, 4, ui_colours[7], 1, nullptr);
+    open_window(20, 11, 40, 4, ui_colour(UiSlot::header_find), framed_window, nullptr);
     window_puts("\n  Enter string to find (80 characters maximum)\n  :");
     input_line(80, ed.find_text);
     close_window();
@@ -179,7 +179,7 @@ void find_text(HeaderEditor& ed) {
 // are refused; a copy is cut short at the end of the buffer; bytes past the end of
 // the file come in as 255. The length does not change.
 void copy_from_file(HeaderEditor& ed) {
-    open_window(10, 7, 60, 10, ui_colours[8], 1, nullptr);
+    open_window(10, 7, 60, 10, ui_colour(UiSlot::header_load_bytes), framed_window, nullptr);
     window_puts("\n  Enter filename to load bytes from \n  :");
     file_selection(" Enter filename to load bytes from ", editor.aux_file_name);
     FileHandle file(file_open(editor.aux_file_name, "rb"));

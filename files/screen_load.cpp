@@ -151,7 +151,7 @@ LoadResult load_compressed(uint8_t* cells) {
     if (result == 0) return fail(format_compressed, cells, file_error_message(errno));
     if (result < 0) return fail(format_compressed, cells, "Not a valid compressed screen file");
     if (content.security == 1) {
-        open_window(20, 11, 40, 3, ui_colours[19], 1, nullptr);
+        open_window(20, 11, 40, 3, ui_colour(UiSlot::access_code), framed_window, nullptr);
         window_puts("\n  Enter access code :");
         if (!check_access_code(content.access_code)) {
             error_box("WRONG ACCESS CODE! ACCESS DENIED");
@@ -228,7 +228,7 @@ void load_page() {
     keep_page_for_restore();
 
     const int format = file_formats[editor.current_page];
-    open_window(20, 9, 40, 6, ui_colours[18], 1, " Loading file ");
+    open_window(20, 9, 40, 6, ui_colour(UiSlot::loading_file), framed_window, " Loading file ");
     window_printf("  Filename: %s\n", current_file_name());
     window_printf("  Format: %s\n", format_name(format));
     file_formats[editor.current_page] = static_cast<FileFormat>(load_screen_file(format, cells));

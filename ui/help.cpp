@@ -147,13 +147,13 @@ bool read_help_text(FileStream* file, HelpText& text) {
 }
 
 FileStream* open_help_file() {
-    FileStream* file = file_open("help.txt", "rt");
+    FileStream* file = file_open("help.txt", "rt", FileKind::regular_or_character_device);
     if (file || errno != ENOENT) return file;
     const int first_error = errno;
     const std::string directory = program_directory();
     errno = first_error;
     if (directory.empty()) return nullptr;
-    file = file_open((directory + "/help.txt").c_str(), "rt");
+    file = file_open((directory + "/help.txt").c_str(), "rt", FileKind::regular_or_character_device);
     if (!file && errno == ENOENT) errno = first_error;
     return file;
 }
@@ -166,7 +166,7 @@ void show_help_line(const char* text, int row) {
 }
 
 void help_file_viewer(const HelpText& text) {
-    open_window(10, 3, 61, 19, ui_colours[38], 1, " MORVEX help ");
+    open_window(10, 3, 61, 19, ui_colour(UiSlot::help_file), framed_window, " MORVEX help ");
     window_gotoxy(0, 0);
     int first = 0;
     int section = 0;
@@ -194,7 +194,7 @@ void help_file_viewer(const HelpText& text) {
 }
 
 void show_help() {
-    open_window(14, 5, 52, 15, ui_colours[9], 1, " MORVEX help ");
+    open_window(14, 5, 52, 15, ui_colour(UiSlot::help_screen), framed_window, " MORVEX help ");
     clear_window();
     show_settings();
     const KeyCode key = read_key(0);
@@ -213,7 +213,7 @@ void show_information() {
     const int index = row * editor.screen_width + col;
     const Cell cell = cells[std::clamp(index, 0, 1999)];
 
-    open_window(10, 7, 60, 10, ui_colours[21], 1, " Information ");
+    open_window(10, 7, 60, 10, ui_colour(UiSlot::information), framed_window, " Information ");
     window_printf("  Current X cursor position: %i\n", col);
     window_printf("  Current Y cursor position: %i\n", row);
     window_printf("  Current data position: %i\n", index * 2);

@@ -72,7 +72,7 @@ void input_number(int16_t* result) {
 }
 
 void error_box(const char* message) {
-    open_window(20, 10, 40, 4, ui_colours[28], 1, nullptr);
+    open_window(20, 10, 40, 4, ui_colour(UiSlot::error_box), framed_window, nullptr);
     window_printf("\n  MORVEX error:\n  %s", message);
     console_sound(50);
     console_delay(500);

@@ -144,7 +144,7 @@ void open_window(int x, int y, int width, int height, uint8_t attribute, int sty
     ++s.top;
     Window& w = top_window();
     w.style = static_cast<uint8_t>(style);
-    const bool framed = style == 1;
+    const bool framed = style == framed_window;
     w.top_border = framed && y >= 1;
     w.bottom_border = framed && y + height < page_rows;
     w.left_border = framed && x >= 1;

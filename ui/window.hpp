@@ -26,6 +26,9 @@ struct WindowStack {
 };
 extern WindowStack window_stack;
 
+// The one window style with a frame; every other style has none.
+constexpr int framed_window = 1;
+
 // title may be nullptr (no title).
 void open_window(int x, int y, int width, int height, uint8_t attribute, int style, const char* title);
 void reopen_window();

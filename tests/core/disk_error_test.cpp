@@ -53,7 +53,7 @@ TEST_F(DiskErrorTest, AsksUntilRetryOrAbort) {
         EXPECT_EQ(f.row_text(10).substr(10, 38), "Device error 2 reading/writing A:PIC.S");
         EXPECT_EQ(f.row_text(10).substr(48, 5), "CN:  ");
         EXPECT_EQ(f.row_text(11).substr(10, 23), "Retry or Abort (R/A) ? ");
-        EXPECT_EQ(f.at(10, 10).attr, ui_colours[28]);
+        EXPECT_EQ(f.at(10, 10).attr, ui_colour(UiSlot::error_box));
         EXPECT_EQ(window_stack.top, -1);
         EXPECT_EQ(page_cell(12, 10).ch, 'P');
     }
@@ -68,8 +68,9 @@ TEST_F(DiskErrorTest, SaveWithADeviceError) {
         int skip;
         int want_code;
     } cases[] = {
-        {FileOp::write, EIO, 1000, 10},
+        {FileOp::write, EIO, 0, 10},
         {FileOp::open, EROFS, 0, 0},
+        {FileOp::sync, EIO, 0, 10},
         {FileOp::close, ENOSPC, 0, 10},
     };
     for (const auto& c : cases) {

@@ -70,7 +70,7 @@ TEST_F(HelpTest, SettingsShowTheDrawingState) {
     EXPECT_EQ(f.at(14 + 17, 5 + 1).ch, 0x03);
     EXPECT_EQ(f.at(14 + 16, 5 + 2).attr, 0x1E);
     EXPECT_EQ(f.at(14 + 17, 5 + 2).attr, 0x1E);
-    EXPECT_EQ(f.at(14 + 18, 5 + 2).attr, ui_colours[9]);
+    EXPECT_EQ(f.at(14 + 18, 5 + 2).attr, ui_colour(UiSlot::help_screen));
     EXPECT_EQ(f.at(14 + 16, 5 + 9).ch, 0xD7);
     EXPECT_EQ(f.at(14 + 16, 5 + 11).ch, 0xDC);
     EXPECT_EQ(window_stack.top, -1);

@@ -148,7 +148,7 @@ TEST_F(InputTest, ErrorBoxShowsTheMessageBeepsWaitsAndCloses) {
         for (int r = 10; r < 14; ++r) rows.push_back(shown.row_text(r).substr(20, 40));
         EXPECT_EQ(rows, c.want) << c.message;
         EXPECT_EQ(shown.at(19, 9).ch, 201);
-        EXPECT_EQ(shown.at(25, 12).attr, ui_colours[28]);
+        EXPECT_EQ(shown.at(25, 12).attr, ui_colour(UiSlot::error_box));
         EXPECT_EQ(console->tones, std::vector<int>{50});
         EXPECT_EQ(console->delays, std::vector<int>{500});
         EXPECT_EQ(window_stack.top, -1);
