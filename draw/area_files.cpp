@@ -102,7 +102,7 @@ void read_area_cells(NextByte next_byte, int col, int row) {
     const int mode = next_byte();
     const int w = static_cast<int8_t>(next_byte());
     const int h = static_cast<int8_t>(next_byte());
-    const int page_size = editor.screen_width * page_rows;
+    const int page_size = page_cells_of(editor.screen_width);
     if (!has_characters(mode) && !has_attributes(mode)) return;
     for (int r = 0; r <= h; ++r)
         for (int c = 0; c <= w; ++c) {
@@ -127,8 +127,8 @@ void read_area_cells(NextByte next_byte, int col, int row) {
 void write_area_file(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     const CellPosition first = corner_cell(x1, y1), last = corner_cell(x2, y2);
     // Every byte comes from this copy, so the progress window never reaches the file.
-    Cell snapshot[80 * page_rows];
-    const int page_size = editor.screen_width * page_rows;
+    Cell snapshot[max_page_cells];
+    const int page_size = page_cells_of(editor.screen_width);
     std::copy(editor.page_cells, editor.page_cells + page_size, snapshot);
 
     const int format = area_operation.area_format;

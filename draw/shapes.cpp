@@ -96,8 +96,8 @@ struct EllipseTerms {
     }
 };
 
-// Every 4000 positions of the largest page in plot units, 80 x 50 or 160 x 25.
-std::array<uint8_t, 4000> filled;
+// Every position of the largest page in plot units, 80 x 50 or 160 x 25.
+std::array<uint8_t, 2 * max_page_cells> filled;
 int flood_plots = 0;
 
 }  // namespace
@@ -210,12 +210,12 @@ void move_area(int16_t sx1, int16_t sy1, int16_t sx2, int16_t sy2, int16_t tx, i
     if (editor.half_block_mode == 2) x1 >>= 1, x2 >>= 1, to_x >>= 1;
     const int w = x2 - x1, h = y2 - y1;
     const int width = editor.screen_width;
-    if (width * page_rows > 2000) return;
+    if (page_cells_of(width) > max_page_cells) return;
 
-    std::array<Cell, 2000> cells;
-    std::array<uint8_t, 2000> codes;
-    std::copy_n(editor.page_cells, width * page_rows, cells.begin());
-    std::copy_n(line_draw_map, width * page_rows, codes.begin());
+    std::array<Cell, max_page_cells> cells;
+    std::array<uint8_t, max_page_cells> codes;
+    std::copy_n(editor.page_cells, page_cells_of(width), cells.begin());
+    std::copy_n(line_draw_map, page_cells_of(width), codes.begin());
 
     const bool copy_characters = editor.paint_flag != 'C' && editor.paint_flag != 'c';
     const bool copy_attributes = editor.paint_flag != 'S' && editor.paint_flag != 's';

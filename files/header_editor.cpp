@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr int header_size = 2000;
 constexpr int grid_columns = 80;
 constexpr int last_row = 24;
 constexpr int last_column = 79;
@@ -252,7 +251,7 @@ void header_editor() {
 
     // The grid fills 2000 cells whatever the page width, and the menus may have the
     // page spread out at 80 columns: all 4000 bytes come back on leaving.
-    static uint8_t page_copy[header_size * 2];
+    static uint8_t page_copy[max_page_size];
     std::memcpy(page_copy, editor.page_cells, sizeof page_copy);
     const int entry_mode = console_state.text_mode;
     set_text_mode_keeping_page(3);

@@ -208,10 +208,10 @@ void show_help() {
 void show_information() {
     const auto [col, row] = cell_under(editor.cursor_x, editor.cursor_y);
     // The page as it is before the window covers part of it.
-    Cell cells[2000];
-    std::memcpy(cells, editor.page_cells, sizeof(Cell) * editor.screen_width * page_rows);
+    Cell cells[max_page_cells];
+    std::memcpy(cells, editor.page_cells, sizeof(Cell) * page_cells_of(editor.screen_width));
     const int index = row * editor.screen_width + col;
-    const Cell cell = cells[std::clamp(index, 0, 1999)];
+    const Cell cell = cells[std::clamp(index, 0, max_page_cells - 1)];
 
     open_window(10, 7, 60, 10, ui_colour(UiSlot::information), framed_window, " Information ");
     window_printf("  Current X cursor position: %i\n", col);

@@ -24,7 +24,7 @@ namespace {
 
 constexpr int max_windows = 10;
 constexpr int screen_columns = 80;
-constexpr int screen_cells = screen_columns * page_rows;
+constexpr int screen_cells = page_cells_of(screen_columns);
 
 // Writes aimed outside the 80 x 25 screen land here, never in another page or
 // outside display memory.
@@ -94,7 +94,7 @@ void switch_to_80_columns() {
     std::memcpy(window_stack.mode_buffer, window_stack.window_page, sizeof window_stack.mode_buffer);
     set_text_mode_keeping_page(console_state.text_mode + 2);
     const Cell* saved = reinterpret_cast<const Cell*>(window_stack.mode_buffer);
-    for (int i = 0; i < 1000; ++i) window_stack.window_page[2 * i] = saved[i];
+    for (int i = 0; i < page_cells_of(40); ++i) window_stack.window_page[2 * i] = saved[i];
     window_stack.switched_to_80 = 1;
 }
 
@@ -102,7 +102,7 @@ void switch_to_80_columns() {
 void switch_back_to_40_columns(int mode) {
     window_stack.switched_to_80 = 0;
     Cell* saved = reinterpret_cast<Cell*>(window_stack.mode_buffer);
-    for (int i = 0; i < 1000; ++i) saved[i] = window_stack.window_page[2 * i];
+    for (int i = 0; i < page_cells_of(40); ++i) saved[i] = window_stack.window_page[2 * i];
     set_text_mode_keeping_page(mode - 2);
     std::memcpy(window_stack.window_page, window_stack.mode_buffer, sizeof window_stack.mode_buffer);
 }
