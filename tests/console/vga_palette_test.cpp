@@ -1,6 +1,6 @@
-// Colours and wide cells of the terminal console: the palette the terminal is given,
-// how attribute bits become terminal attributes, and the two columns of a 40-column cell.
-#include "console/terminal_render.hpp"
+// The VGA palette: its RGB, the colours a terminal is given, how attribute bits
+// become terminal attributes, and the two columns of a 40-column cell.
+#include "console/vga_palette.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,13 +8,20 @@
 
 namespace {
 
-TEST(TerminalRender, VgaColoursTakeTheNearestFixedXtermEntries) {
+TEST(VgaPalette, VgaColoursTakeTheNearestFixedXtermEntries) {
     // black, blue, green, cyan, red, magenta, brown, light grey, then the bright ones.
     const int expected[16] = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
     for (int vga = 0; vga < 16; ++vga) EXPECT_EQ(vga_to_xterm256(vga), expected[vga]) << vga;
 }
 
-TEST(TerminalRender, ColourNumbersExchangeRedAndBlue) {
+TEST(VgaPalette, RgbIsThePcs) {
+    EXPECT_EQ(vga_rgb(0), 0x000000u);
+    EXPECT_EQ(vga_rgb(6), 0xAA5500u);  // brown, not dark yellow
+    EXPECT_EQ(vga_rgb(8), 0x555555u);
+    EXPECT_EQ(vga_rgb(15), 0xFFFFFFu);
+}
+
+TEST(VgaPalette, ColourNumbersExchangeRedAndBlue) {
     struct Case {
         int vga;
         ColourDepth depth;
@@ -30,7 +37,7 @@ TEST(TerminalRender, ColourNumbersExchangeRedAndBlue) {
         EXPECT_EQ(terminal_colour(c.vga, c.depth), c.terminal) << c.vga << " at depth " << int(c.depth);
 }
 
-TEST(TerminalRender, AttributeBitsBecomeColoursAndAttributes) {
+TEST(VgaPalette, AttributeBitsBecomeColoursAndAttributes) {
     struct Case {
         uint8_t attr;
         bool bright;
@@ -59,7 +66,7 @@ TEST(TerminalRender, AttributeBitsBecomeColoursAndAttributes) {
     }
 }
 
-TEST(TerminalRender, WideCellsFillTheirTwoColumns) {
+TEST(VgaPalette, WideCellsFillTheirTwoColumns) {
     struct Case {
         uint8_t ch;
         char32_t first, second;
@@ -79,7 +86,7 @@ TEST(TerminalRender, WideCellsFillTheirTwoColumns) {
 
 // The second column of every box glyph carries on the stroke the line drawing gives
 // it towards the right, in the same weight.
-TEST(TerminalRender, BoxGlyphsCarryTheirRightStrokeOn) {
+TEST(VgaPalette, BoxGlyphsCarryTheirRightStrokeOn) {
     const char32_t carried[3] = {U' ', U'─', U'═'};
     for (int ch = 0xB3; ch <= 0xDA; ++ch) {
         const int right = line_code_for_glyph[ch - 0xB3] % 3;

@@ -1,9 +1,14 @@
-// How a cell of display memory looks in a terminal: its colours for the terminal's
-// colour depth, and the two terminal columns that one 40-column cell takes.
+// The VGA palette and how a cell of display memory looks outside the PC: the RGB of
+// the sixteen colours, their nearest terminal colours at each colour depth, and the
+// two terminal columns that one 40-column cell takes. Free of curses, so that the
+// terminal console and the file writers share it.
 #pragma once
 #include <cstdint>
 
 enum class ColourDepth { mono, eight, sixteen, full };
+
+// The RGB (0xRRGGBB) of a VGA colour 0-15, as the PC shows it: brown is AA5500h.
+uint32_t vga_rgb(int vga);
 
 // The entry of the xterm 256-colour palette (its cube and grey ramp, whose values are
 // fixed) nearest to a VGA colour 0-15; brown AA5500h stays brown.
