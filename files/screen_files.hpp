@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/state.hpp"
+#include "files/formats.hpp"
 
 struct FileStream;
 
@@ -17,8 +18,15 @@ struct CompressedContent {
     uint8_t cells[max_page_size] = {};
 };
 
-// The display name of a format ("Normal", ..., "Guess"; any other value is "Guess").
-const char* format_name(int format);
+// The writers of MORVEX's own layouts, for the table of layouts (files/formats.hpp).
+// They show the saving window's progress line.
+bool write_normal_layout(FileStream* file, const PageImage& page);
+bool write_character_layout(FileStream* file, const PageImage& page);
+bool write_ansi_colour_layout(FileStream* file, const PageImage& page);
+// Character and ANSI colour files never hold the codes a terminal or a text reader
+// would act on (bell, backspace, tab, line feed, return, end of file, escape): such
+// a cell is written as a space.
+uint8_t ansi_text_character(uint8_t ch);
 
 // PC colour number (bit 0 blue, bit 2 red) to ANSI colour digit (bit 0 red, bit 2
 // blue); the same table maps a digit back.
@@ -35,7 +43,7 @@ void write_ansi_attribute(uint8_t attribute, FileStream* stream);
 void load_page();
 // Loads the current page's file in `format` into `cells` (which holds the page) and
 // onto the page; returns the format used.
-int load_screen_file(int format, uint8_t* cells);
+FileFormat load_screen_file(FileFormat format, uint8_t* cells);
 // Reads up to 16 keys, echoing '*', and returns 1 when they spell `code`.
 int check_access_code(const uint8_t* code);
 
