@@ -4,8 +4,10 @@
 
 #include "console/terminal_console.hpp"
 #include "core/main_loop.hpp"
+#include "files/export_png.hpp"
 
 int main(int argc, char** argv) {
+    export_install_png_writer(export_png);
     // File names longer than a page's 80-character name are refused before the
     // terminal is taken. Names after the fourth are ignored.
     for (int i = 1; i < argc && i <= 4; ++i)
