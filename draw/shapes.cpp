@@ -7,6 +7,7 @@
 #include <array>
 #include <cstring>
 
+#include "console/cp437.hpp"
 #include "core/plot.hpp"
 #include "core/state.hpp"
 
@@ -304,12 +305,12 @@ int16_t cell_class(int16_t x, int16_t y) {
     const int16_t fg = cell.attr & 15;
     const int16_t bg = static_cast<int16_t>(static_cast<int8_t>(cell.attr) >> 4);
     switch (cell.ch) {
-        case 219: return fg;
-        case 32: return bg;
-        case 221: return mode == 2 ? (half == 0 ? fg : bg) : -1;
-        case 222: return mode == 2 ? (half == 0 ? bg : fg) : -1;
-        case 223: return mode == 1 ? (half == 0 ? fg : bg) : -1;
-        case 220: return mode == 1 ? (half == 0 ? bg : fg) : -1;
+        case glyph::full_block: return fg;
+        case glyph::space: return bg;
+        case glyph::left_half: return mode == 2 ? (half == 0 ? fg : bg) : -1;
+        case glyph::right_half: return mode == 2 ? (half == 0 ? bg : fg) : -1;
+        case glyph::upper_half: return mode == 1 ? (half == 0 ? fg : bg) : -1;
+        case glyph::lower_half: return mode == 1 ? (half == 0 ? bg : fg) : -1;
         default: return -1;
     }
 }

@@ -4,6 +4,7 @@
 #include "draw/toggles.hpp"
 
 #include "console/console.hpp"
+#include "console/cp437.hpp"
 #include "core/plot.hpp"
 #include "core/state.hpp"
 #include "ui/dialogs.hpp"
@@ -102,7 +103,8 @@ uint8_t optimized_attribute(uint8_t ch, uint8_t attr, uint8_t prev, int choice) 
     const bool blank = (ch == 32 && (all || choice == 'S')) || (ch == 0 && (all || choice == 'N')) ||
                        (ch == 255 && (all || choice == 'B'));
     if (blank) return static_cast<uint8_t>((attr & 0xF0) | (prev & 0x0F));
-    if (ch == 219 && (all || choice == 'M')) return static_cast<uint8_t>((attr & 0x0F) | (prev & 0xF0));
+    if (ch == glyph::full_block && (all || choice == 'M'))
+        return static_cast<uint8_t>((attr & 0x0F) | (prev & 0xF0));
     return attr;
 }
 
