@@ -6,6 +6,7 @@
 
 #include "console/console.hpp"
 #include "console/cp437.hpp"
+#include "core/document.hpp"
 #include "core/state.hpp"
 
 namespace {
@@ -24,7 +25,7 @@ int prepare_half_block_cursor(Cell& cell, int index, int h) {
         else if (cell.ch == glyph::space)
             attr = static_cast<uint8_t>((cell.attr >> 4) * 0x11);
         cell = Cell{mode == 1 ? glyph::lower_half : glyph::left_half, attr};
-        line_draw_map[index] = 0;
+        document_put_line_code(index, 0);
     }
     return h;
 }
@@ -47,7 +48,7 @@ KeyCode read_key(int mode) {
         int h = editor.half_block_mode == 2 ? (editor.cursor_x & 1) : 1 - (editor.cursor_y & 1);
         if (cell_on_page(p)) {
             int index = p.row * editor.screen_width + p.col;
-            cursor_cell = &page_cell(index);
+            cursor_cell = &overlay_cell(index);
             saved_cursor = *cursor_cell;
             h = prepare_half_block_cursor(*cursor_cell, index, h);
             invert = static_cast<uint8_t>(0x07 << (4 * h));
@@ -71,7 +72,7 @@ KeyCode read_key(int mode) {
         if (!shown[m]) continue;
         CellPosition p = cell_under(shown[m]->x, shown[m]->y);
         if (!cell_on_page(p)) continue;
-        marker_cells[m] = &page_cell(p.col, p.row);
+        marker_cells[m] = &overlay_cell(p.row * editor.screen_width + p.col);
         under_markers[m] = *marker_cells[m];
     }
 

@@ -8,6 +8,7 @@
 
 #include "console/console.hpp"
 #include "console/display.hpp"
+#include "core/document.hpp"
 #include "core/keys.hpp"
 #include "core/state.hpp"
 #include "ui/pickers.hpp"
@@ -15,7 +16,6 @@
 
 namespace {
 
-uint8_t* current_page_bytes() { return reinterpret_cast<uint8_t*>(editor.page_cells); }
 
 void abandon_area_operation() {
     area_operation.steps_left = 0;
@@ -27,11 +27,7 @@ void abandon_area_operation() {
 void fill_page() {
     keep_page_for_restore();
     const int cells = page_cells_of(editor.screen_width);
-    for (int i = 0; i < cells; ++i) {
-        page_cell(i).ch = editor.symbol;
-        set_line_code(i, editor.symbol);
-        page_cell(i).attr = editor.colour;
-    }
+    for (int i = 0; i < cells; ++i) document_put_cell(i, Cell{editor.symbol, editor.colour});
 }
 
 void switch_screen_mode() {
@@ -62,11 +58,7 @@ void restore_page() {
     set_text_mode_keeping_page(editor.text_mode);
     // An 80-column page's bytes are exchanged in either width, so the cleared page goes
     // into the buffer and a second Restore brings back an empty page.
-    uint8_t* page = current_page_bytes();
-    for (int b = 0; b < max_page_size; ++b) {
-        std::swap(page[b], restore_buffer[b]);
-        if (b % 2 == 0) set_line_code(b / 2, page[b]);
-    }
+    document_swap_page(restore_buffer, max_page_size);
     abandon_area_operation();
 }
 
@@ -88,9 +80,8 @@ void type_text() {
             }
         } else {
             const int index = y * width + x;
-            if (paints_colours()) page_cell(index).attr = editor.colour;
-            set_line_code(index, static_cast<uint8_t>(c));
-            page_cell(index).ch = static_cast<uint8_t>(c);
+            if (paints_colours()) document_put_attr(index, editor.colour);
+            document_put_char(index, static_cast<uint8_t>(c));
             // The last cell of the page keeps taking the characters that follow.
             if (x < width - 1) {
                 ++x;

@@ -184,9 +184,10 @@ CellPosition cell_under(int x, int y);
 // True when a cell position lies on the current page (the line map has no cells beyond).
 bool cell_on_page(CellPosition cell);
 
-// The cell of the current page at a cell index.
-inline Cell& page_cell(int index) { return editor.page_cells[index]; }
-inline Cell& page_cell(int x, int y) { return editor.page_cells[editor.screen_width * y + x]; }
+// The cell of the current page at a cell index, for reading; writes go through
+// core/document.hpp.
+inline const Cell& page_cell(int index) { return editor.page_cells[index]; }
+inline const Cell& page_cell(int x, int y) { return editor.page_cells[editor.screen_width * y + x]; }
 
 // Returns the records of this module to their initial values and allocates
 // the buffers that start_up would allocate (tests).

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "core/document.hpp"
 #include "core/state.hpp"
 #include "files/file_layer.hpp"
 #include "files/screen_files.hpp"
@@ -110,14 +111,11 @@ void read_area_cells(NextByte next_byte, int col, int row) {
             const bool on_page = index >= 0 && index < page_size;
             if (has_characters(mode)) {
                 const uint8_t ch = next_byte();
-                if (on_page) {
-                    page_cell(index).ch = ch;
-                    set_line_code(index, ch);
-                }
+                if (on_page) document_put_char(index, ch);
             }
             if (has_attributes(mode)) {
                 const uint8_t attr = next_byte();
-                if (on_page) page_cell(index).attr = attr;
+                if (on_page) document_put_attr(index, attr);
             }
         }
 }
@@ -149,7 +147,7 @@ void write_area_file(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
         if (int error = file_close(file)) error_box(file_error_message(error));
     }
     close_window();
-    std::copy(snapshot, snapshot + page_size, editor.page_cells);
+    std::copy(snapshot, snapshot + page_size, overlay_page());
 }
 
 void read_area_file(int16_t x, int16_t y) {

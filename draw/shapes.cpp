@@ -9,6 +9,7 @@
 
 #include "console/cp437.hpp"
 #include "core/plot.hpp"
+#include "core/document.hpp"
 #include "core/state.hpp"
 
 namespace {
@@ -227,11 +228,8 @@ void move_area(int16_t sx1, int16_t sy1, int16_t sx2, int16_t sy2, int16_t tx, i
         for (int j = first_j; j <= last_j; ++j) {
             const int source = width * (y1 + j) + x1 + i;
             const int target = width * (to_y + j) + to_x + i;
-            if (copy_characters) {
-                page_cell(target).ch = cells[source].ch;
-                line_draw_map[target] = codes[source];
-            }
-            if (copy_attributes) page_cell(target).attr = cells[source].attr;
+            if (copy_characters) document_put_char_with_code(target, cells[source].ch, codes[source]);
+            if (copy_attributes) document_put_attr(target, cells[source].attr);
         }
 }
 

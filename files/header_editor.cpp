@@ -12,6 +12,7 @@
 #include "console/display.hpp"
 #include "core/keys.hpp"
 #include "core/read_key.hpp"
+#include "core/document.hpp"
 #include "core/state.hpp"
 #include "files/file_layer.hpp"
 #include "files/file_selection.hpp"
@@ -37,7 +38,7 @@ struct HeaderEditor {
     // Byte and cell go together: the grid shows what the buffer holds.
     void put(int index, uint8_t byte) {
         header.bytes[index] = byte;
-        page_cell(index).ch = byte;
+        overlay_cell(index).ch = byte;
     }
     // A position just past the full buffer has no cell; the cursor takes the last one.
     void move_to(int index) {
@@ -50,7 +51,7 @@ struct HeaderEditor {
         }
     }
     void show_all() {
-        for (int i = 0; i < header_size; ++i) page_cell(i).ch = header.bytes[i];
+        for (int i = 0; i < header_size; ++i) overlay_cell(i).ch = header.bytes[i];
     }
 };
 
@@ -257,7 +258,7 @@ void header_editor() {
     set_text_mode_keeping_page(3);
     console_set_text_attribute(0x07);
     console_clear_screen();
-    for (int i = 0; i < ed.header.length; ++i) page_cell(i).ch = ed.header.bytes[i];
+    for (int i = 0; i < ed.header.length; ++i) overlay_cell(i).ch = ed.header.bytes[i];
 
     for (;;) {
         place_cursor(ed.column, ed.row);
@@ -275,5 +276,5 @@ void header_editor() {
     // menus had spread a 40-column page out for their windows. The mode change also
     // turns blinking on, so the page's bright backgrounds are put back.
     set_text_mode_keeping_page(entry_mode);
-    std::memcpy(editor.page_cells, page_copy, sizeof page_copy);
+    std::memcpy(overlay_page(), page_copy, sizeof page_copy);
 }

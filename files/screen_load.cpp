@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "console/console.hpp"
+#include "core/document.hpp"
 #include "core/keys.hpp"
 #include "files/codec.hpp"
 #include "files/file_layer.hpp"
@@ -33,7 +34,7 @@ uint8_t original_cells[max_page_size];
 // Closes the loading window and shows the load buffer on the page.
 void finish(const uint8_t* cells) {
     close_window();
-    std::memcpy(display_memory.page(editor.current_page), cells, page_size());
+    document_put_page(cells, page_size());
 }
 
 // A failure: the error box, then the page as it was before the load.

@@ -283,7 +283,7 @@ TEST_F(InformationTest, DescribesTheCellUnderTheCursor) {
         reset_program_state();
         console = &install_scripted_console();
         // The cell lies under the information window, which must not hide it.
-        page_cell(20, 10) = Cell{0x01, 0x8C};
+        fixture_cell(20, 10) = Cell{0x01, 0x8C};
         editor.half_block_mode = static_cast<uint8_t>(c.half_block_mode);
         editor.cursor_x = static_cast<int16_t>(c.x);
         editor.cursor_y = static_cast<int16_t>(c.y);
@@ -318,7 +318,7 @@ TEST_F(InformationTest, FortyColumnPage) {
     editor.plot_columns = 40;
     editor.cursor_x = 39;
     editor.cursor_y = 24;
-    page_cell(39, 24) = Cell{'Q', 0x2A};
+    fixture_cell(39, 24) = Cell{'Q', 0x2A};
     console->keys("Space");
     run([] { show_information(); });
     const Frame& f = console->last_frame();
