@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/settings.hpp"
 #include "files/file_layer.hpp"
 
 EditorState editor;
@@ -78,8 +79,11 @@ void parse_colour_text(const char* data, size_t size) {
 // A slot takes at most 256 bytes of the file (255 characters and the line break), so
 // reading stops where the 39th line must have ended: a file without an end (a device
 // or a pipe that keeps writing) is not read for ever.
+// The settings may name another colour file; the settings reader has checked that it
+// was readable when MORVEX started.
 void load_colour_file() {
-    FileStream* file = file_open("MORVEX.COL", "rt");
+    const std::string& configured = settings().colour_file;
+    FileStream* file = file_open(configured.empty() ? "MORVEX.COL" : configured.c_str(), "rt");
     if (!file) return;
     constexpr size_t most_bytes = ui_colour_count * 256;
     std::string text;

@@ -153,7 +153,8 @@ inline uint8_t ui_colour(UiSlot slot) { return ui_colours[static_cast<size_t>(sl
 void set_line_code(int index, uint8_t glyph);
 // Puts the current page's display cursor at cell column x, row y.
 void place_cursor(int x, int y);
-// Reads MORVEX.COL from the current directory into ui_colours, if it is there.
+// Reads the colour file (the settings' colour_file, else MORVEX.COL in the current
+// directory) into ui_colours, if it is there.
 void load_colour_file();
 // Parses colour-file text (the reader behind load_colour_file; also for the fuzzer).
 void parse_colour_text(const char* data, size_t size);

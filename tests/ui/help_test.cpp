@@ -2,7 +2,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "../files/file_test_support.hpp"
 #include "files/file_layer.hpp"
@@ -245,6 +249,14 @@ TEST_F(HelpTest, ShippedHelpFileIsFoundBesideTheProgram) {
     console->keys("H Esc Esc");
     run([] { show_help(); });
     EXPECT_NE(viewer_row(frame_at(1), 1).find("MORVEX  HELP"), std::string::npos);
+}
+
+// An installed program sits in PREFIX/bin and its help in PREFIX/share/morvex.
+TEST_F(HelpTest, HelpFileIsLookedForHereThenBesideTheProgramThenInShare) {
+    const std::string binary = std::filesystem::canonical(MORVEX_BINARY_DIR).string();
+    const std::string prefix = std::filesystem::path(binary).parent_path().string();
+    EXPECT_EQ(help_file_places(), (std::vector<std::string>{"help.txt", binary + "/help.txt",
+                                                             prefix + "/share/morvex/help.txt"}));
 }
 
 TEST_F(HelpTest, ShippedHelpFileIsWellFormed) {
