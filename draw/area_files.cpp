@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "core/document.hpp"
 #include "core/state.hpp"
 #include "files/file_layer.hpp"
 #include "files/screen_files.hpp"
@@ -103,7 +104,7 @@ void read_area_cells(NextByte next_byte, int col, int row) {
     const int mode = next_byte();
     const int w = static_cast<int8_t>(next_byte());
     const int h = static_cast<int8_t>(next_byte());
-    const int page_size = editor.screen_width * page_rows;
+    const int page_size = page_cells_of(editor.screen_width);
     if (!has_characters(mode) && !has_attributes(mode)) return;
     for (int r = 0; r <= h; ++r)
         for (int c = 0; c <= w; ++c) {
@@ -111,14 +112,11 @@ void read_area_cells(NextByte next_byte, int col, int row) {
             const bool on_page = index >= 0 && index < page_size;
             if (has_characters(mode)) {
                 const uint8_t ch = next_byte();
-                if (on_page) {
-                    page_cell(index).ch = ch;
-                    set_line_code(index, ch);
-                }
+                if (on_page) document_put_char(index, ch);
             }
             if (has_attributes(mode)) {
                 const uint8_t attr = next_byte();
-                if (on_page) page_cell(index).attr = attr;
+                if (on_page) document_put_attr(index, attr);
             }
         }
 }
@@ -128,8 +126,8 @@ void read_area_cells(NextByte next_byte, int col, int row) {
 void write_area_file(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     const CellPosition first = corner_cell(x1, y1), last = corner_cell(x2, y2);
     // Every byte comes from this copy, so the progress window never reaches the file.
-    Cell snapshot[80 * page_rows];
-    const int page_size = editor.screen_width * page_rows;
+    Cell snapshot[max_page_cells];
+    const int page_size = page_cells_of(editor.screen_width);
     std::copy(editor.page_cells, editor.page_cells + page_size, snapshot);
 
     const int format = area_operation.area_format;
@@ -150,7 +148,7 @@ void write_area_file(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
         if (int error = file_close(file)) error_box(file_error_message(error));
     }
     close_window();
-    std::copy(snapshot, snapshot + page_size, editor.page_cells);
+    std::copy(snapshot, snapshot + page_size, overlay_page());
 }
 
 // The largest standard-form area: its three opening bytes, then 128 x 128 cells of

@@ -4,7 +4,9 @@
 #include "draw/toggles.hpp"
 
 #include "console/console.hpp"
+#include "console/cp437.hpp"
 #include "core/plot.hpp"
+#include "core/document.hpp"
 #include "core/state.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/pickers.hpp"
@@ -91,8 +93,7 @@ Replacement ask_replacement() {
 // line drawing never joins onto a line that is no longer there.
 void change_character(int index, uint8_t ch) {
     if (page_cell(index).ch == ch) return;
-    page_cell(index).ch = ch;
-    set_line_code(index, ch);
+    document_put_char(index, ch);
 }
 
 // The invisible half of a blank-looking cell's attribute takes the value of the
@@ -102,7 +103,8 @@ uint8_t optimized_attribute(uint8_t ch, uint8_t attr, uint8_t prev, int choice) 
     const bool blank = (ch == 32 && (all || choice == 'S')) || (ch == 0 && (all || choice == 'N')) ||
                        (ch == 255 && (all || choice == 'B'));
     if (blank) return static_cast<uint8_t>((attr & 0xF0) | (prev & 0x0F));
-    if (ch == 219 && (all || choice == 'M')) return static_cast<uint8_t>((attr & 0x0F) | (prev & 0xF0));
+    if (ch == glyph::full_block && (all || choice == 'M'))
+        return static_cast<uint8_t>((attr & 0x0F) | (prev & 0xF0));
     return attr;
 }
 
@@ -129,16 +131,16 @@ void toggles_window() {
 void find_and_replace() {
     // The window is closed before the page is searched, so its cells never match.
     const Replacement r = ask_replacement();
-    const int page_size = editor.screen_width * page_rows;
+    const int page_size = page_cells_of(editor.screen_width);
     for (int i = 0; i < page_size; ++i) {
-        Cell& cell = page_cell(i);
+        const Cell cell = page_cell(i);
         if (editor.paint_flag == 'S') {
             if (cell.ch == r.find_symbol) change_character(i, r.new_symbol);
         } else if (editor.paint_flag == 'C') {
-            if (cell.attr == r.find_colour) cell.attr = r.new_colour;
+            if (cell.attr == r.find_colour) document_put_attr(i, r.new_colour);
         } else if (cell.ch == r.find_symbol && cell.attr == r.find_colour) {
             change_character(i, r.new_symbol);
-            cell.attr = r.new_colour;
+            document_put_attr(i, r.new_colour);
         }
     }
 }
@@ -157,9 +159,9 @@ void optimize_page() {
     if (choice == -1) return;
     // Each cell takes from its neighbour as already optimized, so a run of blanks
     // all take the nibble of the cell before the run. Cell 0 has no neighbour.
-    const int page_size = editor.screen_width * page_rows;
+    const int page_size = page_cells_of(editor.screen_width);
     for (int i = 1; i < page_size; ++i) {
-        Cell& cell = page_cell(i);
-        cell.attr = optimized_attribute(cell.ch, cell.attr, page_cell(i - 1).attr, choice);
+        const Cell& cell = page_cell(i);
+        document_put_attr(i, optimized_attribute(cell.ch, cell.attr, page_cell(i - 1).attr, choice));
     }
 }

@@ -40,7 +40,7 @@ TEST_F(DiskErrorTest, AsksUntilRetryOrAbort) {
     for (const auto& c : cases) {
         reset_program_state();
         console = &install_scripted_console();
-        page_cell(12, 10) = Cell{'P', 0x1E};
+        fixture_cell(12, 10) = Cell{'P', 0x1E};
         console->keys(c.keys);
         DeviceAnswer answer = DeviceAnswer::retry;
         run([&] { answer = disk_error_handler(2, true, "A:PIC.SCN"); });
@@ -80,7 +80,7 @@ TEST_F(DiskErrorTest, SaveWithADeviceError) {
             file_set_device_error_handler(disk_error_handler);
             std::filesystem::remove("MORVEX.SCN");
             write_file("MORVEX.SCN", "old picture");
-            for (int i = 0; i < 2000; ++i) page_cell(i) = Cell{static_cast<uint8_t>('A' + i % 7), 0x1E};
+            for (int i = 0; i < 2000; ++i) fixture_cell(i) = Cell{static_cast<uint8_t>('A' + i % 7), 0x1E};
             file_inject_fault(c.op, c.error_number, c.skip);
             console->keys(answer);
             run([] { save_page(); });

@@ -37,7 +37,7 @@ protected:
 };
 
 TEST_F(MenuSystemTest, MainMenuAndEscape) {
-    page_cell(30, 10) = Cell{'Z', 0x1E};
+    fixture_cell(30, 10) = Cell{'Z', 0x1E};
     Cell before[2000];
     std::memcpy(before, editor.page_cells, sizeof before);
     EXPECT_EQ(menus("Esc"), 0);
@@ -222,7 +222,7 @@ TEST_F(MenuSystemTest, HeaderEditorOverTheMenus) {
             editor.screen_width = 40;
             editor.plot_columns = 40;
         }
-        page_cell(3, 3) = Cell{'K', 0x1E};
+        fixture_cell(3, 3) = Cell{'K', 0x1E};
         EXPECT_EQ(menus("O H q Esc Esc"), 0) << width;
         const auto& frames = console->frames;
         EXPECT_FALSE(has_text(frames.at(2), " Others ")) << width;  // the editor has the screen

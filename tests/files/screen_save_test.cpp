@@ -49,8 +49,8 @@ TEST_F(ScreenSaveTest, LayoutsAtBothWidths) {
     }
     // Normal and Compressed files keep control codes as they are.
     use_width(80);
-    page_cell(0).ch = 13;
-    page_cell(1).ch = 27;
+    fixture_cell(0).ch = 13;
+    fixture_cell(1).ch = 27;
     save_as("N.SCN", format_normal);
     EXPECT_EQ(read_file("N.SCN").substr(0, 4),
               std::string("\x0d") + char(page_cell(0).attr) + "\x1b" + char(page_cell(1).attr));
@@ -73,16 +73,16 @@ TEST_F(ScreenSaveTest, AnsiSequences) {
     }
 
     // One attribute over the page: one sequence, then every character but the last.
-    for (int i = 0; i < 2000; ++i) page_cell(i) = Cell{static_cast<uint8_t>('a' + i % 26), 0x1E};
-    page_cell(3).ch = 13;
+    for (int i = 0; i < 2000; ++i) fixture_cell(i) = Cell{static_cast<uint8_t>('a' + i % 26), 0x1E};
+    fixture_cell(3).ch = 13;
     save_as("ONE.ANS", format_ansi);
     std::string expected = "\x1b[0;1;33;44m";
     for (int i = 0; i < 1999; ++i) expected += i == 3 ? ' ' : char('a' + i % 26);
     EXPECT_EQ(read_file("ONE.ANS"), expected);
 
     // A sequence only where the attribute changes.
-    page_cell(1).attr = 0x07;
-    page_cell(2).attr = 0x07;
+    fixture_cell(1).attr = 0x07;
+    fixture_cell(2).attr = 0x07;
     save_as("TWO.ANS", format_ansi);
     EXPECT_EQ(
         read_file("TWO.ANS").substr(0, 40),
@@ -133,7 +133,7 @@ TEST_F(ScreenSaveTest, SavingWindowShowsNameFormatAndProgress) {
     };
     for (const auto& c : cases) {
         for (int i = 0; i < 2000; ++i)
-            page_cell(i) = Cell{'x', 0x07};  // one attribute: one sequence of 10 bytes
+            fixture_cell(i) = Cell{'x', 0x07};  // one attribute: one sequence of 10 bytes
         file_inject_fault(FileOp::write, EIO);
         save_as(c.name, c.format);
         ASSERT_EQ(window_at_question.size(), 6u) << c.name;

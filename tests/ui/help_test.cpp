@@ -4,7 +4,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "../files/file_test_support.hpp"
 #include "files/file_layer.hpp"
@@ -270,6 +274,14 @@ TEST_F(HelpTest, ShippedHelpFileIsFoundBesideTheProgram) {
     EXPECT_NE(viewer_row(frame_at(1), 1).find("MORVEX  HELP"), std::string::npos);
 }
 
+// An installed program sits in PREFIX/bin and its help in PREFIX/share/morvex.
+TEST_F(HelpTest, HelpFileIsLookedForHereThenBesideTheProgramThenInShare) {
+    const std::string binary = std::filesystem::canonical(MORVEX_BINARY_DIR).string();
+    const std::string prefix = std::filesystem::path(binary).parent_path().string();
+    EXPECT_EQ(help_file_places(), (std::vector<std::string>{"help.txt", binary + "/help.txt",
+                                                             prefix + "/share/morvex/help.txt"}));
+}
+
 TEST_F(HelpTest, ShippedHelpFileIsWellFormed) {
     FileStream* file = file_open(MORVEX_SOURCE_DIR "/help.txt", "rt");
     ASSERT_NE(file, nullptr);
@@ -306,7 +318,7 @@ TEST_F(InformationTest, DescribesTheCellUnderTheCursor) {
         reset_program_state();
         console = &install_scripted_console();
         // The cell lies under the information window, which must not hide it.
-        page_cell(20, 10) = Cell{0x01, 0x8C};
+        fixture_cell(20, 10) = Cell{0x01, 0x8C};
         editor.half_block_mode = static_cast<uint8_t>(c.half_block_mode);
         editor.cursor_x = static_cast<int16_t>(c.x);
         editor.cursor_y = static_cast<int16_t>(c.y);
@@ -341,7 +353,7 @@ TEST_F(InformationTest, FortyColumnPage) {
     editor.plot_columns = 40;
     editor.cursor_x = 39;
     editor.cursor_y = 24;
-    page_cell(39, 24) = Cell{'Q', 0x2A};
+    fixture_cell(39, 24) = Cell{'Q', 0x2A};
     console->keys("Space");
     run([] { show_information(); });
     const Frame& f = console->last_frame();

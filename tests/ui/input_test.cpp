@@ -139,7 +139,7 @@ TEST_F(InputTest, ErrorBoxShowsTheMessageBeepsWaitsAndCloses) {
     for (const auto& c : cases) {
         reset_program_state();
         console = &install_scripted_console();
-        for (int i = 0; i < 2000; ++i) page_cell(i) = Cell{'.', 0x07};
+        for (int i = 0; i < 2000; ++i) fixture_cell(i) = Cell{'.', 0x07};
         console->keys("x");
         run([&] { error_box(c.message.c_str()); });
         ASSERT_EQ(console->frames.size(), 3u);  // at the tone, the delay and the key
