@@ -7,7 +7,7 @@
 DisplayMemory display_memory;
 ConsoleState console_state;
 
-int console_columns() { return console_state.text_mode <= 1 ? 40 : 80; }
+int console_columns() { return columns_of_mode(console_state.text_mode); }
 
 static void clear_page(int page, uint8_t attr) {
     Cell* cells = display_memory.page(page);

@@ -10,9 +10,20 @@ struct Cell {
 };
 static_assert(sizeof(Cell) == 2);
 
-constexpr int page_bytes = 4096;
+constexpr int page_bytes = 4096;  // a page's slot in display memory
 constexpr int page_count = 4;
 constexpr int display_bytes = page_bytes * page_count;
+
+// A page is 25 rows of 80 or 40 cells. The buffers that hold a page (the restore
+// copy, the line map, the file contents) are sized for 80 columns in either width.
+constexpr int page_rows = 25;
+constexpr int max_page_cells = 80 * page_rows;     // 2000 cells
+constexpr int max_page_size = 2 * max_page_cells;  // 4000 bytes
+// The cells and bytes a page of `width` columns fills.
+constexpr int page_cells_of(int width) { return width * page_rows; }
+constexpr int page_size_of(int width) { return 2 * page_cells_of(width); }
+// Columns of a text mode: modes 0 and 1 have 40, modes 2 and 3 have 80.
+constexpr int columns_of_mode(int mode) { return mode <= 1 ? 40 : 80; }
 
 // Display memory: page k at byte k * 4096, cells row-major, character then attribute.
 struct DisplayMemory {

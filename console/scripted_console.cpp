@@ -77,7 +77,7 @@ void ScriptedConsole::record_frame() {
     f.columns = console_columns();
     f.page = console_state.shown_page;
     const Cell* page = display_memory.page(f.page);
-    for (int i = 0; i < 2000; ++i) f.cells[i] = page[i];
+    for (int i = 0; i < max_page_cells; ++i) f.cells[i] = page[i];
     f.cursor_col = console_state.cursor_col[f.page];
     f.cursor_row = console_state.cursor_row[f.page];
     f.bright_backgrounds = console_state.bright_backgrounds;

@@ -18,7 +18,7 @@ struct ScriptEnded : std::runtime_error {
 
 // What the display showed when the program waited.
 struct Frame {
-    std::array<Cell, 2000> cells;  // the shown page as 25 rows of `columns` cells
+    std::array<Cell, max_page_cells> cells;  // the shown page as 25 rows of `columns` cells
     int columns = 80;
     int cursor_col = 0;
     int cursor_row = 0;

@@ -23,7 +23,7 @@
 #include "console/cp437.hpp"
 #include "console/display.hpp"
 #include "console/terminal_keys.hpp"
-#include "console/terminal_render.hpp"
+#include "console/vga_palette.hpp"
 
 namespace {
 
@@ -44,6 +44,7 @@ SignalRestore signal_restore;
 
 constexpr int handled_signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGABRT};
 struct sigaction previous_actions[NSIG];
+void (*signal_cleanup)() = nullptr;  // set before the handlers go in
 
 void give_back_terminal_from_signal() {
     if (!signal_restore.taken) return;
@@ -53,11 +54,13 @@ void give_back_terminal_from_signal() {
     if (signal_restore.have_shell_modes) tcsetattr(STDIN_FILENO, TCSADRAIN, &signal_restore.shell_modes);
 }
 
-// Restores the terminal, then hands the signal to whatever handled it before (the
-// default action, or a sanitizer's report). A fault raised by the processor is left
-// to happen again on return; a signal sent by someone is raised again here.
+// Runs the program's cleanup and restores the terminal, then hands the signal to
+// whatever handled it before (the default action, or a sanitizer's report). A fault
+// raised by the processor is left to happen again on return; a signal sent by
+// someone is raised again here.
 extern "C" void terminal_signal_handler(int sig, siginfo_t* info, void*) {
     const int saved_errno = errno;
+    if (signal_cleanup) signal_cleanup();
     give_back_terminal_from_signal();
     sigaction(sig, &previous_actions[sig], nullptr);
     if (info == nullptr || info->si_code <= 0) {
@@ -429,5 +432,7 @@ void TerminalConsole::sleep_ms(int ms) {
 }
 
 }  // namespace
+
+void terminal_console_on_signal(void (*cleanup)()) { signal_cleanup = cleanup; }
 
 std::unique_ptr<ConsoleBackend> make_terminal_console() { return std::make_unique<TerminalConsole>(); }

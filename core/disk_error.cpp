@@ -8,7 +8,7 @@
 #include "ui/window.hpp"
 
 DeviceAnswer disk_error_handler(int error_code, bool /*writing*/, const char* file_name) {
-    open_window(10, 10, 60, 4, ui_colours[28], 1, nullptr);
+    open_window(10, 10, 60, 4, ui_colour(UiSlot::error_box), framed_window, nullptr);
     window_printf("Device error %i reading/writing %s: \n", error_code, file_name ? file_name : "");
     console_sound(50);
     console_delay(500);

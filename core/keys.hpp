@@ -8,6 +8,7 @@ using KeyCode = uint16_t;
 namespace key {
 constexpr KeyCode backspace = 8;
 constexpr KeyCode tab = 9;
+constexpr KeyCode line_feed = 10;  // Ctrl-Enter
 constexpr KeyCode enter = 13;
 constexpr KeyCode escape = 27;
 constexpr KeyCode space = 32;

@@ -22,6 +22,7 @@
 #include "files/file_selection.hpp"
 #include "files/header_editor.hpp"
 #include "files/screen_files.hpp"
+#include "ui/dialogs.hpp"
 #include "ui/help.hpp"
 #include "ui/pickers.hpp"
 #include "ui/window.hpp"
@@ -33,7 +34,7 @@ struct StartScreen {
     uint8_t text_attribute = 7;
     uint8_t text_mode = 3;
     uint8_t cursor_col = 0, cursor_row = 0;
-    uint8_t cells[4000] = {};
+    uint8_t cells[max_page_size] = {};
 } start_screen;
 
 bool is_letter_key(KeyCode key, char lower) { return key == lower || key == lower - 32; }
@@ -160,7 +161,7 @@ void place_editor_cursor() {
 }
 
 void show_title_window() {
-    open_window(10, 6, 60, 13, ui_colours[0], 1, nullptr);
+    open_window(10, 6, 60, 13, ui_colour(UiSlot::title_window), framed_window, nullptr);
     window_puts("\n                        M O R V E X\n\n");
     window_puts("                      MORVEX\n\n");
     window_puts("              Press F1 for help, ESC for menu\n\n");
@@ -174,8 +175,8 @@ void record_start_screen() {
     start_screen.text_mode = console_state.text_mode;
     start_screen.cursor_col = console_state.cursor_col[console_state.shown_page];
     start_screen.cursor_row = console_state.cursor_row[console_state.shown_page];
-    const int width = console_state.text_mode == 1 ? 40 : 80;
-    std::memcpy(start_screen.cells, display_memory.page(console_state.shown_page), width * 50);
+    const int width = columns_of_mode(console_state.text_mode);
+    std::memcpy(start_screen.cells, display_memory.page(console_state.shown_page), page_size_of(width));
 }
 
 void quit_sequence() {
@@ -183,8 +184,8 @@ void quit_sequence() {
     console_set_text_attribute(start_screen.text_attribute);
     console_clear_screen();
     console_set_cursor(0, start_screen.cursor_col, start_screen.cursor_row);
-    editor.screen_width = start_screen.text_mode == 1 ? 40 : 80;
-    std::memcpy(display_memory.page(0), start_screen.cells, editor.screen_width * 50);
+    editor.screen_width = static_cast<uint8_t>(columns_of_mode(start_screen.text_mode));
+    std::memcpy(display_memory.page(0), start_screen.cells, page_size_of(editor.screen_width));
     console_backend().stop();
     std::fputs("Thank you for using MORVEX\n", stdout);
     std::fflush(stdout);
@@ -201,7 +202,7 @@ void start_up(int files_given) {
     // The buffers live until the program ends; holding them here keeps them reachable
     // (a second start-up in the tests replaces them).
     static std::unique_ptr<uint8_t[]> buffers[6];
-    const int sizes[6] = {4000, 2000, 2000, 2000, 2000, 2000};
+    const int sizes[6] = {max_page_size, header_size, header_size, header_size, header_size, max_page_cells};
     for (int i = 0; i < 6; ++i) {
         buffers[i].reset(new (std::nothrow) uint8_t[sizes[i]]());
         if (!buffers[i])
@@ -218,8 +219,8 @@ void start_up(int files_given) {
     console_nosound();
     console_set_text_attribute(0x07);
     console_clear_screen();
-    std::memset(line_draw_map, 0, 2000);
-    load_colour_file();
+    std::memset(line_draw_map, 0, max_page_cells);
+    if (const int error_number = load_colour_file()) error_box(file_error_message(error_number));
     if (files_given) return;
     show_title_window();
 }
@@ -261,7 +262,7 @@ void ask_paint_flag() {
 }
 
 int confirm_quit() {
-    open_window(19, 11, 42, 3, ui_colours[3], 1, nullptr);
+    open_window(19, 11, 42, 3, ui_colour(UiSlot::quit_confirmation), framed_window, nullptr);
     window_puts("\n  Are you sure you want to quit (Y/N) :");
     int c = console_getch();
     window_putc(c);

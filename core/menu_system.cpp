@@ -27,7 +27,7 @@ namespace {
 struct MenuWindow {
     const char* title;
     int x, y, width, height;
-    int colour_slot;
+    UiSlot colour_slot;
     const char* letters;
     const char* texts[7];  // written in order after the window is cleared; nullptr ends
 };
@@ -38,7 +38,7 @@ const MenuWindow main_menu = {
     8,
     33,
     8,
-    22,
+    UiSlot::main_menu,
     "DCFSO",
     {"\n  D. Drawing tools\n", "  C. Colouring/attribute tools\n", "  F. Filing tools\n",
      "  S. Screen handling tools\n", "  O. Others\n", "  ESC. Exit menu system\n"}};
@@ -48,7 +48,7 @@ const MenuWindow drawing_menu = {
     8,
     32,
     8,
-    23,
+    UiSlot::drawing_menu,
     "PBSCT",
     {"\n  P. Plot a point\n", "  B. Bits and bobs menu system\n", "  S. Symbol toolbox\n",
      "  C. Change symbol\n", "  T. Typing\n", "  ESC. Return to main menu\n"}};
@@ -57,7 +57,7 @@ const MenuWindow colouring_menu = {" Colouring/attribute tools ",
                                    9,
                                    30,
                                    6,
-                                   24,
+                                   UiSlot::colouring_menu,
                                    "TCF",
                                    {"\n  T. Toggles menu\n", "  C. Change colour\n", "  F. Flashing toggle\n",
                                     "  ESC. Return to main menu\n"}};
@@ -66,7 +66,7 @@ const MenuWindow filing_menu = {" Filing tools ",
                                 9,
                                 30,
                                 7,
-                                25,
+                                UiSlot::filing_menu,
                                 "LSCE",
                                 {"\n  L. Load file\n", "  S. Save file\n", "  C. Change file format\n",
                                  "  E. Enter filename\n", "  ESC. Return to main menu\n"}};
@@ -75,7 +75,7 @@ const MenuWindow screen_menu = {" Screen handling tools ",
                                 8,
                                 30,
                                 8,
-                                26,
+                                UiSlot::screen_menu,
                                 "CRISP",
                                 {"\n  C. Clear\n", "  R. Restore\n", "  I. Info\n", "  S. Screen mode\n",
                                  "  P. Page\n", "  ESC. Return to main menu\n"}};
@@ -85,7 +85,7 @@ const MenuWindow others_menu = {" Others ",
                                 9,
                                 28,
                                 8,
-                                27,
+                                UiSlot::others_menu,
                                 ";FHQO",
                                 {"\n F1. Help\n", "  F. Find and replace\n", "  H. Header editor\n",
                                  "  Q. Quit program\n", "  O. Optimize\n", "  ESC. Return to main menu\n"}};
@@ -93,7 +93,8 @@ const MenuWindow others_menu = {" Others ",
 enum class Outcome { stay, quit };
 
 void open_menu(const MenuWindow& menu) {
-    open_window(menu.x, menu.y, menu.width, menu.height, ui_colours[menu.colour_slot], 1, menu.title);
+    open_window(menu.x, menu.y, menu.width, menu.height, ui_colour(menu.colour_slot), framed_window,
+                menu.title);
 }
 
 // True when the record just above the top of the stack is still this menu's window.
@@ -102,7 +103,7 @@ bool kept_above_top(const MenuWindow& menu) {
     if (level < 0 || level >= static_cast<int>(std::size(window_stack.windows))) return false;
     const Window& w = window_stack.windows[level];
     return w.x == menu.x && w.y == menu.y && w.width == menu.width && w.height == menu.height &&
-           w.attribute == ui_colours[menu.colour_slot] && w.style == 1 &&
+           w.attribute == ui_colour(menu.colour_slot) && w.style == framed_window &&
            std::strcmp(w.title, menu.title) == 0;
 }
 
@@ -192,7 +193,7 @@ Outcome screen_entry(int letter) {
 // the colour of its window.
 void run_header_editor() {
     header_editor();
-    console_set_text_attribute(ui_colours[others_menu.colour_slot]);
+    console_set_text_attribute(ui_colour(others_menu.colour_slot));
 }
 
 Outcome others_entry(int letter) {

@@ -7,17 +7,19 @@
 #include <iterator>
 #include <utility>
 
+#include "console/cp437.hpp"
 #include "console/display.hpp"
+#include "core/document.hpp"
 #include "core/state.hpp"
 
 namespace {
 
-constexpr uint8_t full_block = 0xDB;
-constexpr uint8_t lower_half = 0xDC;
-constexpr uint8_t left_half = 0xDD;
-constexpr uint8_t right_half = 0xDE;
-constexpr uint8_t upper_half = 0xDF;
-constexpr uint8_t space = 0x20;
+using glyph::full_block;
+using glyph::left_half;
+using glyph::lower_half;
+using glyph::right_half;
+using glyph::space;
+using glyph::upper_half;
 
 struct LineWeights {
     int across, down;
@@ -33,9 +35,8 @@ struct LineCode {
 };
 
 void draw_line_cell(int index) {
-    Cell& cell = page_cell(index);
-    cell.ch = line_glyph_for_code[line_draw_map[index]];
-    if (paints_colours()) cell.attr = editor.colour;
+    document_put_char_with_code(index, line_glyph_for_code[line_draw_map[index]], line_draw_map[index]);
+    if (paints_colours()) document_put_attr(index, editor.colour);
 }
 
 // Joins the cell at (x, y) to the cell the last step came from. A partner that lies off
@@ -67,8 +68,8 @@ void plot_line(int x, int y) {
         joined = false;  // no move, or a jump
     }
     if (joined) {
-        line_draw_map[i] = current.join();
-        line_draw_map[j] = partner.join();
+        document_put_line_code(i, current.join());
+        document_put_line_code(j, partner.join());
     }
     draw_line_cell(i);
     draw_line_cell(j);
@@ -77,17 +78,13 @@ void plot_line(int x, int y) {
 void plot_copied(int index) {
     if (editor.copy_page < 0 || editor.copy_page >= page_count) return;  // no such page to read
     const Cell& source = display_memory.page(editor.copy_page)[index];
-    Cell& cell = page_cell(index);
-    if (paints_symbols()) cell.ch = source.ch;
-    if (paints_colours()) cell.attr = source.attr;
-    set_line_code(index, cell.ch);
+    document_put_char(index, paints_symbols() ? source.ch : page_cell(index).ch);
+    if (paints_colours()) document_put_attr(index, source.attr);
 }
 
 void plot_normal(int index) {
-    Cell& cell = page_cell(index);
-    if (paints_symbols()) cell.ch = editor.symbol;
-    if (paints_colours()) cell.attr = editor.colour;
-    set_line_code(index, cell.ch);
+    document_put_char(index, paints_symbols() ? editor.symbol : page_cell(index).ch);
+    if (paints_colours()) document_put_attr(index, editor.colour);
 }
 
 bool is_half_block_glyph(uint8_t ch) { return ch >= full_block && ch <= upper_half; }
@@ -103,12 +100,11 @@ void plot_half(int x, int y) {
     const int h = mode == 2 ? x % 2 : y % 2;
     if (!cell_on_page({col, row})) return;
     const int i = editor.screen_width * row + col;
-    line_draw_map[i] = 0;
 
     const bool bright = editor.bright_backgrounds != 0;
     const int nf = editor.colour & 0x0F;
     int nb = editor.colour >> 4;
-    Cell& cell = page_cell(i);
+    const Cell& cell = page_cell(i);
     uint8_t ch = cell.ch, a = cell.attr;
     if (!is_half_block_glyph(ch) && ch != space) ch = space, a = 0;  // a letter is discarded
     int f = a & 0x0F, b = a >> 4;
@@ -141,8 +137,8 @@ void plot_half(int x, int y) {
             }
         }
     }
-    cell.ch = glyph;
-    cell.attr = static_cast<uint8_t>(attr);
+    // Every glyph here (blank, block or half) has line code 0.
+    document_put_cell(i, Cell{glyph, static_cast<uint8_t>(attr)});
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include "core/read_key.hpp"
 
 #include "console/console.hpp"
+#include "console/cp437.hpp"
+#include "core/document.hpp"
 #include "core/state.hpp"
 
 namespace {
@@ -13,17 +15,17 @@ namespace {
 // Returns the attribute half (0 foreground, 1 background) that shows the cursor's half.
 int prepare_half_block_cursor(Cell& cell, int index, int h) {
     const int mode = editor.half_block_mode;
-    if (cell.ch == 0xDE || cell.ch == 0xDF) h = 1 - h;
-    const bool own_half_glyph =
-        mode == 1 ? (cell.ch == 0xDC || cell.ch == 0xDF) : (cell.ch == 0xDD || cell.ch == 0xDE);
+    if (cell.ch == glyph::right_half || cell.ch == glyph::upper_half) h = 1 - h;
+    const bool own_half_glyph = mode == 1 ? (cell.ch == glyph::lower_half || cell.ch == glyph::upper_half)
+                                          : (cell.ch == glyph::left_half || cell.ch == glyph::right_half);
     if (!own_half_glyph) {
         uint8_t attr = 0;
-        if (cell.ch == 0xDB)
+        if (cell.ch == glyph::full_block)
             attr = static_cast<uint8_t>((cell.attr & 0x0F) * 0x11);
-        else if (cell.ch == 0x20)
+        else if (cell.ch == glyph::space)
             attr = static_cast<uint8_t>((cell.attr >> 4) * 0x11);
-        cell = Cell{static_cast<uint8_t>(mode == 1 ? 0xDC : 0xDD), attr};
-        line_draw_map[index] = 0;
+        cell = Cell{mode == 1 ? glyph::lower_half : glyph::left_half, attr};
+        document_put_line_code(index, 0);
     }
     return h;
 }
@@ -46,7 +48,7 @@ KeyCode read_key(int mode) {
         int h = editor.half_block_mode == 2 ? (editor.cursor_x & 1) : 1 - (editor.cursor_y & 1);
         if (cell_on_page(p)) {
             int index = p.row * editor.screen_width + p.col;
-            cursor_cell = &page_cell(index);
+            cursor_cell = &overlay_cell(index);
             saved_cursor = *cursor_cell;
             h = prepare_half_block_cursor(*cursor_cell, index, h);
             invert = static_cast<uint8_t>(0x07 << (4 * h));
@@ -70,7 +72,7 @@ KeyCode read_key(int mode) {
         if (!shown[m]) continue;
         CellPosition p = cell_under(shown[m]->x, shown[m]->y);
         if (!cell_on_page(p)) continue;
-        marker_cells[m] = &page_cell(p.col, p.row);
+        marker_cells[m] = &overlay_cell(p.row * editor.screen_width + p.col);
         under_markers[m] = *marker_cells[m];
     }
 

@@ -8,15 +8,14 @@
 
 #include "console/console.hpp"
 #include "console/display.hpp"
+#include "core/document.hpp"
+#include "core/keys.hpp"
 #include "core/state.hpp"
 #include "ui/pickers.hpp"
 #include "ui/window.hpp"
 
 namespace {
 
-uint8_t* current_page_bytes() { return reinterpret_cast<uint8_t*>(editor.page_cells); }
-
-int width_of_mode(int text_mode) { return (text_mode - 1) * 20 + 40; }
 
 void abandon_area_operation() {
     area_operation.steps_left = 0;
@@ -27,19 +26,15 @@ void abandon_area_operation() {
 
 void fill_page() {
     keep_page_for_restore();
-    const int cells = editor.screen_width * page_rows;
-    for (int i = 0; i < cells; ++i) {
-        page_cell(i).ch = editor.symbol;
-        set_line_code(i, editor.symbol);
-        page_cell(i).attr = editor.colour;
-    }
+    const int cells = page_cells_of(editor.screen_width);
+    for (int i = 0; i < cells; ++i) document_put_cell(i, Cell{editor.symbol, editor.colour});
 }
 
 void switch_screen_mode() {
     keep_page_for_restore();
     editor.text_mode = static_cast<uint8_t>(4 - editor.text_mode);
     set_text_mode_keeping_page(editor.text_mode);
-    editor.screen_width = static_cast<uint8_t>(width_of_mode(editor.text_mode));
+    editor.screen_width = static_cast<uint8_t>(columns_of_mode(editor.text_mode));
     editor.plot_columns =
         static_cast<uint16_t>(editor.half_block_mode == 2 ? 2 * editor.screen_width : editor.screen_width);
     // The bound is the width in cells, also when half-block columns are twice as many.
@@ -52,8 +47,8 @@ void switch_screen_mode() {
 
 void restore_page() {
     std::swap(editor.text_mode, editor.restore_text_mode);
-    editor.cursor_x = static_cast<int16_t>((editor.text_mode - 1) * 10 + 20);
-    editor.screen_width = static_cast<uint8_t>(width_of_mode(editor.text_mode));
+    editor.screen_width = static_cast<uint8_t>(columns_of_mode(editor.text_mode));
+    editor.cursor_x = static_cast<int16_t>(editor.screen_width / 2);
     if (editor.half_block_mode == 2) {
         editor.plot_columns = static_cast<uint16_t>(2 * editor.screen_width);
         editor.cursor_x = static_cast<int16_t>(2 * editor.cursor_x);
@@ -61,13 +56,9 @@ void restore_page() {
         editor.plot_columns = editor.screen_width;
     }
     set_text_mode_keeping_page(editor.text_mode);
-    // The whole 4000-byte slot is exchanged in either width, so the cleared page goes
+    // An 80-column page's bytes are exchanged in either width, so the cleared page goes
     // into the buffer and a second Restore brings back an empty page.
-    uint8_t* page = current_page_bytes();
-    for (int b = 0; b < 4000; ++b) {
-        std::swap(page[b], restore_buffer[b]);
-        if (b % 2 == 0) set_line_code(b / 2, page[b]);
-    }
+    document_swap_page(restore_buffer, max_page_size);
     abandon_area_operation();
 }
 
@@ -79,8 +70,8 @@ void type_text() {
     const int width = editor.screen_width;
     for (;;) {
         const int c = console_getch();
-        if (c == 13) break;
-        if (c == 8) {
+        if (c == key::enter) break;
+        if (c == key::backspace) {
             if (x > 0) {
                 --x;
             } else if (y > 0) {
@@ -89,9 +80,8 @@ void type_text() {
             }
         } else {
             const int index = y * width + x;
-            if (paints_colours()) page_cell(index).attr = editor.colour;
-            set_line_code(index, static_cast<uint8_t>(c));
-            page_cell(index).ch = static_cast<uint8_t>(c);
+            if (paints_colours()) document_put_attr(index, editor.colour);
+            document_put_char(index, static_cast<uint8_t>(c));
             // The last cell of the page keeps taking the characters that follow.
             if (x < width - 1) {
                 ++x;
@@ -107,7 +97,7 @@ void type_text() {
 }
 
 void select_page() {
-    open_window(24, 11, 32, 3, ui_colours[33], 1, " Page selection ");
+    open_window(24, 11, 32, 3, ui_colour(UiSlot::page_selection), framed_window, " Page selection ");
     window_puts("  Enter page number (0-3) : ");
     int c;
     do c = console_read_character();
@@ -128,7 +118,7 @@ void select_page() {
 void toggle_flashing() {
     editor.bright_backgrounds = static_cast<uint8_t>(1 - editor.bright_backgrounds);
     console_set_bright_backgrounds(editor.bright_backgrounds != 0);
-    open_window(28, 12, 23, 1, ui_colours[10], 1, nullptr);
+    open_window(28, 12, 23, 1, ui_colour(UiSlot::flashing_message), framed_window, nullptr);
     window_printf("  Flashing is now %s", editor.bright_backgrounds == 1 ? "off" : "on");
     console_wait_any_key();
     close_window();

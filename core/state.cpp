@@ -2,9 +2,11 @@
 // the dialog colours with the colour file, and the display cursor.
 #include "core/state.hpp"
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
+#include "core/settings.hpp"
 #include "files/file_layer.hpp"
 
 EditorState editor;
@@ -33,7 +35,7 @@ static constexpr std::array<uint8_t, ui_colour_count> built_in_ui_colours = {
 std::array<uint8_t, ui_colour_count> ui_colours = built_in_ui_colours;
 
 void set_line_code(int index, uint8_t glyph) {
-    if (index < 0 || index >= 2000) return;
+    if (index < 0 || index >= max_page_cells) return;
     line_draw_map[index] = (glyph >= 0xB3 && glyph <= 0xDA) ? line_code_for_glyph[glyph - 0xB3] : 0;
 }
 
@@ -78,14 +80,20 @@ void parse_colour_text(const char* data, size_t size) {
 // A slot takes at most 256 bytes of the file (255 characters and the line break), so
 // reading stops where the 39th line must have ended: a file without an end (a device
 // or a pipe that keeps writing) is not read for ever.
-void load_colour_file() {
-    FileStream* file = file_open("MORVEX.COL", "rt");
-    if (!file) return;
+// The settings may name another colour file; the settings reader has checked that it
+// was readable when MORVEX started.
+int load_colour_file() {
+    const std::string& configured = settings().colour_file;
+    FileStream* file = file_open(configured.empty() ? "MORVEX.COL" : configured.c_str(), "rt");
+    // A file that cannot be opened counts as missing; one that is not a regular file,
+    // or whose read fails, is reported.
+    if (!file) return errno == file_error_not_regular ? errno : 0;
     constexpr size_t most_bytes = ui_colour_count * 256;
     std::string text;
     for (int c; text.size() < most_bytes && (c = file_getc(file)) != -1;) text += static_cast<char>(c);
-    file_close(file);
+    if (const int error_number = file_close(file)) return error_number;
     parse_colour_text(text.data(), text.size());
+    return 0;
 }
 
 void set_text_mode_keeping_page(int mode) {
@@ -95,19 +103,19 @@ void set_text_mode_keeping_page(int mode) {
 }
 
 void keep_page_for_restore() {
-    std::memcpy(restore_buffer, display_memory.page(editor.current_page), editor.screen_width * 50);
+    std::memcpy(restore_buffer, display_memory.page(editor.current_page), page_size_of(editor.screen_width));
     editor.restore_text_mode = editor.text_mode;
 }
 
 // In 40-column mode this also reads the 1000 cells' worth of bytes after the page in
-// its slot, as the map has 2000 entries in both widths.
+// its slot, as the map has an entry for every cell of an 80-column page in both widths.
 void rebuild_line_draw_map() {
     const Cell* page = display_memory.page(editor.current_page);
-    for (int i = 0; i < 2000; ++i) set_line_code(i, page[i].ch);
+    for (int i = 0; i < max_page_cells; ++i) set_line_code(i, page[i].ch);
 }
 
 void clear_page_buffer(uint8_t* buffer) {
-    for (int i = 0; i < 4000; i += 2) {
+    for (int i = 0; i < max_page_size; i += 2) {
         buffer[i] = 0x20;
         buffer[i + 1] = 0x07;
     }
@@ -117,9 +125,9 @@ void state_reset() {
     editor = EditorState{};
     area_operation = AreaOperation{};
     ui_colours = built_in_ui_colours;
-    static uint8_t restore_storage[4000];
-    static uint8_t header_storage[page_count][2000];
-    static uint8_t line_draw_storage[2000];
+    static uint8_t restore_storage[max_page_size];
+    static uint8_t header_storage[page_count][header_size];
+    static uint8_t line_draw_storage[max_page_cells];
     restore_buffer = restore_storage;
     clear_page_buffer(restore_storage);
     line_draw_map = line_draw_storage;

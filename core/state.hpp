@@ -8,8 +8,6 @@
 
 #include "console/display.hpp"
 
-constexpr int page_rows = 25;
-
 enum FileFormat : int16_t {
     format_normal = 0,
     format_compressed = 1,
@@ -18,8 +16,11 @@ enum FileFormat : int16_t {
     format_guess = 4,
 };
 
+// A page's header: up to this many bytes kept with the page and filed before it.
+constexpr int header_size = 2000;
+
 struct HeaderBuffer {
-    uint8_t* bytes = nullptr;  // 2000 bytes, allocated by start_up
+    uint8_t* bytes = nullptr;  // header_size bytes, allocated by start_up
     int16_t length = 0;
     uint8_t security = 0;
 };
@@ -69,7 +70,7 @@ extern char file_names[page_count][81];
 extern FileFormat file_formats[page_count];
 extern HeaderBuffer headers[page_count];
 // The page as it was before the last fill, width switch or load.
-extern uint8_t* restore_buffer;  // 4000 bytes, allocated by start_up
+extern uint8_t* restore_buffer;  // max_page_size bytes, allocated by start_up
 
 struct AreaAnchor {
     int16_t x = 0;
@@ -91,7 +92,7 @@ extern AreaOperation area_operation;
 
 // Line connection code of each cell of the current page:
 // right + 3 * left + 9 * down + 27 * up, each 0 (none), 1 (single) or 2 (double).
-extern uint8_t* line_draw_map;  // 2000 entries, allocated by start_up
+extern uint8_t* line_draw_map;  // max_page_cells entries, allocated by start_up
 // Glyph shown for each code 0..80.
 extern const std::array<uint8_t, 81> line_glyph_for_code;
 // Code of the lines each box glyph B3h..DAh shows (index glyph - 0xB3).
@@ -100,12 +101,63 @@ extern const std::array<uint8_t, 40> line_code_for_glyph;
 constexpr int ui_colour_count = 39;
 extern std::array<uint8_t, ui_colour_count> ui_colours;
 
+// The dialog colour slots, in the order of the colour file's lines: each names the
+// window that opens in that slot's colour. Slots 12 and 35 are read but colour nothing.
+enum class UiSlot : uint8_t {
+    title_window,
+    colour_picker,
+    saving_file,
+    quit_confirmation,
+    header_help,
+    header_security_code,
+    header_size,
+    header_find,
+    header_load_bytes,
+    help_screen,
+    flashing_message,
+    area_format,
+    unused_12,
+    toolbox,
+    change_symbols,
+    paint_flag_question,
+    bits_and_bobs,
+    saving_area,
+    loading_file,
+    access_code,
+    new_file_name,
+    information,
+    main_menu,
+    drawing_menu,
+    colouring_menu,
+    filing_menu,
+    screen_menu,
+    others_menu,
+    error_box,
+    find_and_replace,
+    file_format,
+    symbol_picker,
+    toggles,
+    page_selection,
+    file_selection,
+    unused_35,
+    new_mask,
+    optimize,
+    help_file,
+};
+static_assert(static_cast<int>(UiSlot::help_file) == ui_colour_count - 1);
+
+// The attribute a dialog's window opens in.
+inline uint8_t ui_colour(UiSlot slot) { return ui_colours[static_cast<size_t>(slot)]; }
+
 // Stores the code of `glyph` (0 for anything that is not a box glyph) for a cell.
 void set_line_code(int index, uint8_t glyph);
 // Puts the current page's display cursor at cell column x, row y.
 void place_cursor(int x, int y);
-// Reads MORVEX.COL from the current directory into ui_colours, if it is there.
-void load_colour_file();
+// Reads the colour file (the settings' colour_file, else MORVEX.COL in the current
+// directory) into ui_colours, if it is there. Returns 0, or the error of a colour
+// file that is not a regular file (a FIFO or a device is refused) or whose read
+// failed; the colours then stay as they were.
+int load_colour_file();
 // Parses colour-file text (the reader behind load_colour_file; also for the fuzzer).
 void parse_colour_text(const char* data, size_t size);
 
@@ -122,7 +174,7 @@ void set_text_mode_keeping_page(int mode);
 void keep_page_for_restore();
 // Sets every LineDrawMap entry from the current page's characters.
 void rebuild_line_draw_map();
-// Fills a 4000-byte page buffer with a blank page: spaces in light grey on black.
+// Fills a max_page_size page buffer with a blank page: spaces in light grey on black.
 void clear_page_buffer(uint8_t* buffer);
 
 // A cell column and row of the current page.
@@ -135,9 +187,10 @@ CellPosition cell_under(int x, int y);
 // True when a cell position lies on the current page (the line map has no cells beyond).
 bool cell_on_page(CellPosition cell);
 
-// The cell of the current page at a cell index.
-inline Cell& page_cell(int index) { return editor.page_cells[index]; }
-inline Cell& page_cell(int x, int y) { return editor.page_cells[editor.screen_width * y + x]; }
+// The cell of the current page at a cell index, for reading; writes go through
+// core/document.hpp.
+inline const Cell& page_cell(int index) { return editor.page_cells[index]; }
+inline const Cell& page_cell(int x, int y) { return editor.page_cells[editor.screen_width * y + x]; }
 
 // Returns the records of this module to their initial values and allocates
 // the buffers that start_up would allocate (tests).

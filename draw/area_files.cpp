@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <vector>
 
+#include "core/document.hpp"
 #include "core/state.hpp"
 #include "files/file_layer.hpp"
 #include "files/screen_files.hpp"
@@ -53,7 +55,6 @@ struct AreaWriter {
 
     void write_standard() {
         const int mode = editor.paint_flag;
-        file_set_unbuffered(file);
         file_putc(file, mode);
         file_putc(file, static_cast<uint8_t>(x2 - x1));
         file_putc(file, static_cast<uint8_t>(y2 - y1));
@@ -103,7 +104,7 @@ void read_area_cells(NextByte next_byte, int col, int row) {
     const int mode = next_byte();
     const int w = static_cast<int8_t>(next_byte());
     const int h = static_cast<int8_t>(next_byte());
-    const int page_size = editor.screen_width * page_rows;
+    const int page_size = page_cells_of(editor.screen_width);
     if (!has_characters(mode) && !has_attributes(mode)) return;
     for (int r = 0; r <= h; ++r)
         for (int c = 0; c <= w; ++c) {
@@ -111,14 +112,11 @@ void read_area_cells(NextByte next_byte, int col, int row) {
             const bool on_page = index >= 0 && index < page_size;
             if (has_characters(mode)) {
                 const uint8_t ch = next_byte();
-                if (on_page) {
-                    page_cell(index).ch = ch;
-                    set_line_code(index, ch);
-                }
+                if (on_page) document_put_char(index, ch);
             }
             if (has_attributes(mode)) {
                 const uint8_t attr = next_byte();
-                if (on_page) page_cell(index).attr = attr;
+                if (on_page) document_put_attr(index, attr);
             }
         }
 }
@@ -128,12 +126,12 @@ void read_area_cells(NextByte next_byte, int col, int row) {
 void write_area_file(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     const CellPosition first = corner_cell(x1, y1), last = corner_cell(x2, y2);
     // Every byte comes from this copy, so the progress window never reaches the file.
-    Cell snapshot[80 * page_rows];
-    const int page_size = editor.screen_width * page_rows;
+    Cell snapshot[max_page_cells];
+    const int page_size = page_cells_of(editor.screen_width);
     std::copy(editor.page_cells, editor.page_cells + page_size, snapshot);
 
     const int format = area_operation.area_format;
-    open_window(20, 10, 40, 6, ui_colours[17], 1, " Saving area ");
+    open_window(20, 10, 40, 6, ui_colour(UiSlot::saving_area), framed_window, " Saving area ");
     window_printf("  Filename: %s\n", editor.aux_file_name);
     window_printf("  Format: %s\n", area_format_name(format));
     window_puts("  Saved: ");
@@ -150,24 +148,23 @@ void write_area_file(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
         if (int error = file_close(file)) error_box(file_error_message(error));
     }
     close_window();
-    std::copy(snapshot, snapshot + page_size, editor.page_cells);
+    std::copy(snapshot, snapshot + page_size, overlay_page());
 }
+
+// The largest standard-form area: its three opening bytes, then 128 x 128 cells of
+// a character and an attribute.
+constexpr size_t largest_area_file = 3 + 128 * 128 * 2;
 
 void read_area_file(int16_t x, int16_t y) {
     const CellPosition origin = cell_under(x, y);
-    FileStream* file = file_open(editor.aux_file_name, "rb");
-    if (!file) {
-        error_box(file_error_message(errno));
+    // The whole file is read first: a read that fails shows its error and leaves the
+    // page as it was.
+    std::vector<uint8_t> bytes;
+    if (const int error_number = file_read_bytes(editor.aux_file_name, largest_area_file, bytes)) {
+        error_box(file_error_message(error_number));
         return;
     }
-    // The file is not tested for its end: a short one reads as 255 from there on.
-    read_area_cells(
-        [file]() -> uint8_t {
-            int c = file_getc(file);
-            return c < 0 ? 255 : static_cast<uint8_t>(c);
-        },
-        origin.col, origin.row);
-    file_close(file);
+    read_area_data(bytes.data(), bytes.size(), origin.col, origin.row);
 }
 
 void read_area_data(const uint8_t* data, size_t size, int col, int row) {

@@ -70,7 +70,7 @@ void show_instructions(const AreaCommand& command) {
 
 // The format question of an area write. It has no way out but a format.
 void ask_area_format() {
-    open_window(1, 1, 40, 6, ui_colours[11], 1, " Enter format ");
+    open_window(1, 1, 40, 6, ui_colour(UiSlot::area_format), framed_window, " Enter format ");
     window_puts("  1) .BIT standard format\n");
     window_puts("  2) Character format\n");
     window_puts("  3) ANSI colour format\n");
@@ -165,7 +165,7 @@ void carry_out_operation() {
 }  // namespace
 
 void bits_and_bobs_menu(int with_instructions) {
-    open_window(5, 2, 70, 20, ui_colours[16], 1, " Bits and bobs ");
+    open_window(5, 2, 70, 20, ui_colour(UiSlot::bits_and_bobs), framed_window, " Bits and bobs ");
     window_puts("  Press: B. Draw a box\n");
     window_puts("         L. Draw a line\n");
     window_puts("         F. Fill a box\n");

@@ -7,7 +7,9 @@
 #include <array>
 #include <cstring>
 
+#include "console/cp437.hpp"
 #include "core/plot.hpp"
+#include "core/document.hpp"
 #include "core/state.hpp"
 
 namespace {
@@ -96,8 +98,8 @@ struct EllipseTerms {
     }
 };
 
-// Every 4000 positions of the largest page in plot units, 80 x 50 or 160 x 25.
-std::array<uint8_t, 4000> filled;
+// Every position of the largest page in plot units, 80 x 50 or 160 x 25.
+std::array<uint8_t, 2 * max_page_cells> filled;
 int flood_plots = 0;
 
 }  // namespace
@@ -210,12 +212,12 @@ void move_area(int16_t sx1, int16_t sy1, int16_t sx2, int16_t sy2, int16_t tx, i
     if (editor.half_block_mode == 2) x1 >>= 1, x2 >>= 1, to_x >>= 1;
     const int w = x2 - x1, h = y2 - y1;
     const int width = editor.screen_width;
-    if (width * page_rows > 2000) return;
+    if (page_cells_of(width) > max_page_cells) return;
 
-    std::array<Cell, 2000> cells;
-    std::array<uint8_t, 2000> codes;
-    std::copy_n(editor.page_cells, width * page_rows, cells.begin());
-    std::copy_n(line_draw_map, width * page_rows, codes.begin());
+    std::array<Cell, max_page_cells> cells;
+    std::array<uint8_t, max_page_cells> codes;
+    std::copy_n(editor.page_cells, page_cells_of(width), cells.begin());
+    std::copy_n(line_draw_map, page_cells_of(width), codes.begin());
 
     const bool copy_characters = editor.paint_flag != 'C' && editor.paint_flag != 'c';
     const bool copy_attributes = editor.paint_flag != 'S' && editor.paint_flag != 's';
@@ -226,11 +228,8 @@ void move_area(int16_t sx1, int16_t sy1, int16_t sx2, int16_t sy2, int16_t tx, i
         for (int j = first_j; j <= last_j; ++j) {
             const int source = width * (y1 + j) + x1 + i;
             const int target = width * (to_y + j) + to_x + i;
-            if (copy_characters) {
-                page_cell(target).ch = cells[source].ch;
-                line_draw_map[target] = codes[source];
-            }
-            if (copy_attributes) page_cell(target).attr = cells[source].attr;
+            if (copy_characters) document_put_char_with_code(target, cells[source].ch, codes[source]);
+            if (copy_attributes) document_put_attr(target, cells[source].attr);
         }
 }
 
@@ -304,12 +303,12 @@ int16_t cell_class(int16_t x, int16_t y) {
     const int16_t fg = cell.attr & 15;
     const int16_t bg = static_cast<int16_t>(static_cast<int8_t>(cell.attr) >> 4);
     switch (cell.ch) {
-        case 219: return fg;
-        case 32: return bg;
-        case 221: return mode == 2 ? (half == 0 ? fg : bg) : -1;
-        case 222: return mode == 2 ? (half == 0 ? bg : fg) : -1;
-        case 223: return mode == 1 ? (half == 0 ? fg : bg) : -1;
-        case 220: return mode == 1 ? (half == 0 ? bg : fg) : -1;
+        case glyph::full_block: return fg;
+        case glyph::space: return bg;
+        case glyph::left_half: return mode == 2 ? (half == 0 ? fg : bg) : -1;
+        case glyph::right_half: return mode == 2 ? (half == 0 ? bg : fg) : -1;
+        case glyph::upper_half: return mode == 1 ? (half == 0 ? fg : bg) : -1;
+        case glyph::lower_half: return mode == 1 ? (half == 0 ? bg : fg) : -1;
         default: return -1;
     }
 }

@@ -4,7 +4,9 @@
 #include "draw/toggles.hpp"
 
 #include "console/console.hpp"
+#include "console/cp437.hpp"
 #include "core/plot.hpp"
+#include "core/document.hpp"
 #include "core/state.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/pickers.hpp"
@@ -35,7 +37,7 @@ void switch_paint_flag() {
         editor.paint_flag = 0;
         return;
     }
-    open_window(10, 11, 60, 3, ui_colours[15], 1, nullptr);
+    open_window(10, 11, 60, 3, ui_colour(UiSlot::paint_flag_question), framed_window, nullptr);
     window_puts("\n  Paint flag: Press C for colours or S for symbols");
     int c;
     do c = console_read_character();
@@ -60,7 +62,7 @@ void show_colour_digits(uint8_t colour, int col, int row) {
 Replacement ask_replacement() {
     const bool symbols = paints_symbols();
     const bool colours = paints_colours();
-    const uint8_t window_colour = ui_colours[29];
+    const uint8_t window_colour = ui_colour(UiSlot::find_and_replace);
     Replacement r;
     open_window(1, 1, 30, 6, window_colour, 1, " Find and replace ");
     if (symbols) {
@@ -91,8 +93,7 @@ Replacement ask_replacement() {
 // line drawing never joins onto a line that is no longer there.
 void change_character(int index, uint8_t ch) {
     if (page_cell(index).ch == ch) return;
-    page_cell(index).ch = ch;
-    set_line_code(index, ch);
+    document_put_char(index, ch);
 }
 
 // The invisible half of a blank-looking cell's attribute takes the value of the
@@ -102,14 +103,15 @@ uint8_t optimized_attribute(uint8_t ch, uint8_t attr, uint8_t prev, int choice) 
     const bool blank = (ch == 32 && (all || choice == 'S')) || (ch == 0 && (all || choice == 'N')) ||
                        (ch == 255 && (all || choice == 'B'));
     if (blank) return static_cast<uint8_t>((attr & 0xF0) | (prev & 0x0F));
-    if (ch == 219 && (all || choice == 'M')) return static_cast<uint8_t>((attr & 0x0F) | (prev & 0xF0));
+    if (ch == glyph::full_block && (all || choice == 'M'))
+        return static_cast<uint8_t>((attr & 0x0F) | (prev & 0xF0));
     return attr;
 }
 
 }  // namespace
 
 void toggles_window() {
-    open_window(29, 10, 22, 5, ui_colours[32], 1, " Toggles ");
+    open_window(29, 10, 22, 5, ui_colour(UiSlot::toggles), framed_window, " Toggles ");
     uint8_t last_choice = 0;  // matches no entry: the first is highlighted
     for (;;) {
         show_toggles();
@@ -129,22 +131,22 @@ void toggles_window() {
 void find_and_replace() {
     // The window is closed before the page is searched, so its cells never match.
     const Replacement r = ask_replacement();
-    const int page_size = editor.screen_width * page_rows;
+    const int page_size = page_cells_of(editor.screen_width);
     for (int i = 0; i < page_size; ++i) {
-        Cell& cell = page_cell(i);
+        const Cell cell = page_cell(i);
         if (editor.paint_flag == 'S') {
             if (cell.ch == r.find_symbol) change_character(i, r.new_symbol);
         } else if (editor.paint_flag == 'C') {
-            if (cell.attr == r.find_colour) cell.attr = r.new_colour;
+            if (cell.attr == r.find_colour) document_put_attr(i, r.new_colour);
         } else if (cell.ch == r.find_symbol && cell.attr == r.find_colour) {
             change_character(i, r.new_symbol);
-            cell.attr = r.new_colour;
+            document_put_attr(i, r.new_colour);
         }
     }
 }
 
 void optimize_page() {
-    open_window(28, 7, 23, 10, ui_colours[37], 1, " Optimize ");
+    open_window(28, 7, 23, 10, ui_colour(UiSlot::optimize), framed_window, " Optimize ");
     window_printf(" Optimize: \n\n");
     window_printf("  S) Spaces (32)\n");
     window_printf("  N) NULLs (0)\n");
@@ -157,9 +159,9 @@ void optimize_page() {
     if (choice == -1) return;
     // Each cell takes from its neighbour as already optimized, so a run of blanks
     // all take the nibble of the cell before the run. Cell 0 has no neighbour.
-    const int page_size = editor.screen_width * page_rows;
+    const int page_size = page_cells_of(editor.screen_width);
     for (int i = 1; i < page_size; ++i) {
-        Cell& cell = page_cell(i);
-        cell.attr = optimized_attribute(cell.ch, cell.attr, page_cell(i - 1).attr, choice);
+        const Cell& cell = page_cell(i);
+        document_put_attr(i, optimized_attribute(cell.ch, cell.attr, page_cell(i - 1).attr, choice));
     }
 }

@@ -13,8 +13,10 @@ const uint8_t scramble_constant = 0x5A;
 
 namespace {
 
-constexpr int plane_block_size = 4000;
-constexpr int max_header_length = 2000;
+// The two planes of a page of 2000 cells: every character, then every attribute.
+constexpr int plane_size = max_page_cells;
+constexpr int plane_block_size = 2 * plane_size;
+constexpr int max_header_length = header_size;
 
 // The group being filled: its control byte (one bit per item, top bit first, set
 // for a run) and up to eight items of one or two bytes.
@@ -115,16 +117,15 @@ bool unpack_block(const uint8_t* packed, size_t packed_length, uint8_t* output) 
 
 int write_compressed_file(const char* name, const CompressedContent& content) {
     uint8_t plane_block[plane_block_size];
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 0; i < plane_size; ++i) {
         plane_block[i] = content.cells[2 * i] ^ scramble_constant;
-        plane_block[2000 + i] = content.cells[2 * i + 1] ^ scramble_constant;
+        plane_block[plane_size + i] = content.cells[2 * i + 1] ^ scramble_constant;
     }
     uint8_t packed[packed_buffer_size];
     const int packed_length = pack_block(plane_block, packed);
 
     FileHandle file(file_open(name, "wb"));
     if (!file) return 0;
-    file_set_unbuffered(file.get());
     // Only bit 7 of the protection byte means anything; the rest is noise.
     const uint8_t noise = static_cast<uint8_t>(std::rand() % 128);
     const int16_t header_length =
@@ -187,9 +188,9 @@ int read_compressed_file(const char* name, CompressedContent& content) {
     file_close(file.release());
     uint8_t plane_block[plane_block_size];
     if (!valid || !unpack_block(packed, packed_length, plane_block)) return -1;
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 0; i < plane_size; ++i) {
         content.cells[2 * i] = plane_block[i] ^ scramble_constant;
-        content.cells[2 * i + 1] = plane_block[2000 + i] ^ scramble_constant;
+        content.cells[2 * i + 1] = plane_block[plane_size + i] ^ scramble_constant;
     }
     return 1;
 }

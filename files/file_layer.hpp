@@ -1,37 +1,57 @@
-// MORVEX's file layer: C stdio streams under DOS-style names on a case-sensitive
+// MORVEX's file layer: byte streams under DOS-style names on a case-sensitive
 // system. Every path is resolved one component at a time, '/' and '\' both
-// separate directories, and saving writes a new file that replaces the old one
-// only once every byte is safely written. Device errors go to the handler installed
-// by the editor, which may retry the failed operation; tests inject faults here.
+// separate directories, only regular files are read or replaced, and saving writes
+// a new file that replaces the old one only once every byte is safely written.
+// Device errors go to the handler installed by the editor, which may retry the
+// failed operation; tests inject faults here.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct FileStream;
 
-// Opens `name` with a stdio mode ("rb", "rt", "wb", "wt"). Write modes create a new
-// file beside the target; file_close puts it in place. Returns nullptr with errno
-// set when the file cannot be opened or created.
-FileStream* file_open(const char* name, const char* mode);
+// What a read may open: a regular file, or (for the help text) a character device
+// such as /dev/null as well. FIFOs, sockets and the like are never opened, so an
+// open cannot hang on a pipe without a writer.
+enum class FileKind { regular, regular_or_character_device };
+
+// Opens `name` with a stdio mode ("rb", "rt", "wb", "wt"). Write modes keep every
+// byte in memory and create a new file beside the target; file_close writes it
+// and puts it in place. Returns nullptr with errno set when the file cannot be
+// opened or created; a target that is not a regular file gives
+// file_error_not_regular.
+FileStream* file_open(const char* name, const char* mode, FileKind kind = FileKind::regular);
+// The error of a file that is neither a regular file nor a directory (a FIFO, a
+// device node or a socket): MORVEX neither reads nor replaces such a file.
+constexpr int file_error_not_regular = 0x4D56;
 // The next byte, or -1 at the end of the file or after an error.
 int file_getc(FileStream* file);
 // Reads up to size - 1 characters of a line, like fgets. nullptr at the end.
 char* file_gets(char* buffer, int size, FileStream* file);
 // Reads an integer like fscanf("%i"): returns 1, 0 when no number stands there, -1 at the end.
 int file_scan_int(FileStream* file, int* value);
-// Writes one byte; false once a write has failed (the error is kept for file_close).
+// Adds bytes to a write stream. The bytes reach the disk at file_close, so these
+// always succeed; the result is kept for callers that stop at a failed write.
 bool file_putc(FileStream* file, int byte);
 bool file_write(FileStream* file, const void* data, size_t size);
 bool file_puts(FileStream* file, const char* text);
-// Switches the stream to unbuffered mode, one write per byte.
-void file_set_unbuffered(FileStream* file);
-// The length of an open file, from the file system (no reading).
+// Opens `name`, reads at most `most` bytes (all of a shorter file) and closes it.
+// Returns 0, or the errno of the failed open or read, so that a reader can report
+// the error and change nothing.
+int file_read_bytes(const char* name, size_t most, std::vector<uint8_t>& bytes);
+// The length of an open file: from the file system for a read stream, the bytes
+// so far for a write stream.
 long file_length(FileStream* file);
-// Closes the stream. For a write stream: flushes, closes and renames the new file
-// over the target; on any failure the new file is removed and the old one kept.
+// Closes the stream. For a write stream: writes every byte to the new file (short
+// writes go on where they stopped), syncs and closes it, and renames it over the
+// target. A target with several hard links, or whose owner or group the new file
+// cannot be given, is instead overwritten in place once the complete new file is
+// safe beside it, so that its links and owner stay; a failure there puts the old
+// bytes back. On any failure the new file is removed and the old one kept.
 // Returns 0, or the errno of the first failure (errno is set to it as well).
 int file_close(FileStream* file);
 // Abandons a write stream: the new file is removed, the old one stays.
@@ -68,9 +88,16 @@ void file_set_device_error_handler(DeviceErrorHandler handler);
 // The DOS critical-error code of an errno, or -1 when it is not a device error.
 int device_error_code(int error_number, bool writing);
 
+// Removes the new files of saves still in progress. Safe to call from a signal
+// handler: it only calls unlink on paths recorded when each save began.
+void file_remove_unfinished_saves();
+
 // Fault injection for tests: the next `op` (after `skip` successful ones) fails
-// with `error_number`. Several faults may be queued.
-enum class FileOp { open, read, write, close };
+// with `error_number`. Several faults may be queued. open is any open or create
+// of a file, read a byte read, write one write(2) of a save's bytes, short_write a
+// write(2) that takes only half of what it is given (error_number unused), sync
+// the fsync and close the close(2) of the new file (or the close of a read stream).
+enum class FileOp { open, read, write, short_write, sync, close };
 void file_inject_fault(FileOp op, int error_number, int skip = 0);
 void file_clear_faults();
 

@@ -160,7 +160,7 @@ void take_new_name(ListView& view, char* name) {
 // F2: a new mask. Only its drive, directory and extension count; the name part
 // always becomes "*".
 void take_new_mask(ListView& view, const char* name) {
-    open_window(20, 10, 40, 4, ui_colours[36], 1, nullptr);
+    open_window(20, 10, 40, 4, ui_colour(UiSlot::new_mask), framed_window, nullptr);
     window_puts("\n Enter new mask: ");
     input_line(name_limit, editor.mask);
     close_window();
@@ -208,7 +208,7 @@ void take_choice(const ListView& view, char* name, const char* given) {
 }  // namespace
 
 void enter_new_filename(char* name) {
-    open_window(10, 10, 60, 5, ui_colours[20], 1, nullptr);
+    open_window(10, 10, 60, 5, ui_colour(UiSlot::new_file_name), framed_window, nullptr);
     window_puts("\n  Enter new filename (80 characters maximum)\n  :");
     input_line(name_limit, name);
     close_window();
@@ -219,7 +219,7 @@ void choose_file_format() {
     static constexpr char letters[] = "NCTAG";
     FileFormat& format = file_formats[editor.current_page];
     const uint8_t initial = (format >= format_normal && format <= format_guess) ? letters[format] : 'G';
-    open_window(20, 9, 40, 8, ui_colours[30], 1, nullptr);
+    open_window(20, 9, 40, 8, ui_colour(UiSlot::file_format), framed_window, nullptr);
     window_puts("\n  Select format:   N. Normal\n");
     window_puts("                   C. Compressed\n");
     window_puts("                   T. Character\n");
@@ -295,7 +295,7 @@ char* file_selection(const char* title, char* name) {
     build_mask(parts, ".*");
     store_name(name, parts.name + parts.ext);
 
-    open_window(10, 5, 60, 15, ui_colours[34], 1, title);
+    open_window(10, 5, 60, 15, ui_colour(UiSlot::file_selection), framed_window, title);
     draw_dialog(name);
     ListView view;
     relist(view, name);

@@ -12,6 +12,7 @@
 #include "console/display.hpp"
 #include "core/keys.hpp"
 #include "core/read_key.hpp"
+#include "core/document.hpp"
 #include "core/state.hpp"
 #include "files/file_layer.hpp"
 #include "files/file_selection.hpp"
@@ -22,7 +23,6 @@
 
 namespace {
 
-constexpr int header_size = 2000;
 constexpr int grid_columns = 80;
 constexpr int last_row = 24;
 constexpr int last_column = 79;
@@ -38,7 +38,7 @@ struct HeaderEditor {
     // Byte and cell go together: the grid shows what the buffer holds.
     void put(int index, uint8_t byte) {
         header.bytes[index] = byte;
-        page_cell(index).ch = byte;
+        overlay_cell(index).ch = byte;
     }
     // A position just past the full buffer has no cell; the cursor takes the last one.
     void move_to(int index) {
@@ -51,7 +51,7 @@ struct HeaderEditor {
         }
     }
     void show_all() {
-        for (int i = 0; i < header_size; ++i) page_cell(i).ch = header.bytes[i];
+        for (int i = 0; i < header_size; ++i) overlay_cell(i).ch = header.bytes[i];
     }
 };
 
@@ -80,7 +80,7 @@ void fill_header(HeaderEditor& ed) {
 void toggle_security(HeaderEditor& ed) { ed.header.security = static_cast<uint8_t>(1 - ed.header.security); }
 
 void show_help(HeaderEditor& ed) {
-    open_window(2, 2, 76, 21, ui_colours[4], 1, " Header editor help screen ");
+    open_window(2, 2, 76, 21, ui_colour(UiSlot::header_help), framed_window, " Header editor help screen ");
     window_puts("  Use the cursor keys around the numeric keypad '5' to move the cursor\n");
     window_puts("  and Home and end for the top and bottom of the screen.\n");
     window_puts("         'S' to change the symbol. Current symbol is :  \n");
@@ -106,7 +106,7 @@ void show_help(HeaderEditor& ed) {
 // shown: every character echoes as '*'.
 void set_access_code(HeaderEditor&) {
     static constexpr char filler[] = "MORVEXMORVEXMORV";
-    open_window(20, 11, 40, 5, ui_colours[5], 1, nullptr);
+    open_window(20, 11, 40, 5, ui_colour(UiSlot::header_security_code), framed_window, nullptr);
     for (;;) {
         window_puts("\n  Enter security code :");
         // Nothing of an earlier, longer code may survive behind the new one.
@@ -114,7 +114,7 @@ void set_access_code(HeaderEditor&) {
         for (int i = 0; i < 16; ++i) {
             const int ch = console_getch();
             access_code[i] = static_cast<uint8_t>(ch);
-            if (ch == 13 || ch == 10) break;
+            if (ch == key::enter || ch == key::line_feed) break;
             window_putc('*');
         }
         window_puts("\n\n  Confirm :");
@@ -127,7 +127,7 @@ void set_access_code(HeaderEditor&) {
 // Only the length changes: shortening hides bytes, lengthening takes in what the
 // buffer holds there.
 void change_length(HeaderEditor& ed) {
-    open_window(18, 11, 44, 3, ui_colours[6], 1, nullptr);
+    open_window(18, 11, 44, 3, ui_colour(UiSlot::header_size), framed_window, nullptr);
     window_printf("\n  Current header size is %i. New size :", ed.header.length);
     int16_t size = 0;
     input_number(&size);
@@ -144,7 +144,7 @@ void change_length(HeaderEditor& ed) {
 void type_into_header(HeaderEditor& ed) {
     for (;;) {
         const int ch = console_getch();
-        if (ch == 13) return;
+        if (ch == key::enter) return;
         ed.put(ed.position(), static_cast<uint8_t>(ch));
         if (ed.column < last_column) {
             ++ed.column;
@@ -160,7 +160,7 @@ void type_into_header(HeaderEditor& ed) {
 // past the header's length but not past the buffer. An empty text finds nothing
 // and says nothing.
 void find_text(HeaderEditor& ed) {
-    open_window(20, 11, 40, 4, ui_colours[7], 1, nullptr);
+    open_window(20, 11, 40, 4, ui_colour(UiSlot::header_find), framed_window, nullptr);
     window_puts("\n  Enter string to find (80 characters maximum)\n  :");
     input_line(80, ed.find_text);
     close_window();
@@ -179,7 +179,7 @@ void find_text(HeaderEditor& ed) {
 // are refused; a copy is cut short at the end of the buffer; bytes past the end of
 // the file come in as 255. The length does not change.
 void copy_from_file(HeaderEditor& ed) {
-    open_window(10, 7, 60, 10, ui_colours[8], 1, nullptr);
+    open_window(10, 7, 60, 10, ui_colour(UiSlot::header_load_bytes), framed_window, nullptr);
     window_puts("\n  Enter filename to load bytes from \n  :");
     file_selection(" Enter filename to load bytes from ", editor.aux_file_name);
     FileHandle file(file_open(editor.aux_file_name, "rb"));
@@ -252,13 +252,13 @@ void header_editor() {
 
     // The grid fills 2000 cells whatever the page width, and the menus may have the
     // page spread out at 80 columns: all 4000 bytes come back on leaving.
-    static uint8_t page_copy[header_size * 2];
+    static uint8_t page_copy[max_page_size];
     std::memcpy(page_copy, editor.page_cells, sizeof page_copy);
     const int entry_mode = console_state.text_mode;
     set_text_mode_keeping_page(3);
     console_set_text_attribute(0x07);
     console_clear_screen();
-    for (int i = 0; i < ed.header.length; ++i) page_cell(i).ch = ed.header.bytes[i];
+    for (int i = 0; i < ed.header.length; ++i) overlay_cell(i).ch = ed.header.bytes[i];
 
     for (;;) {
         place_cursor(ed.column, ed.row);
@@ -276,5 +276,5 @@ void header_editor() {
     // menus had spread a 40-column page out for their windows. The mode change also
     // turns blinking on, so the page's bright backgrounds are put back.
     set_text_mode_keeping_page(entry_mode);
-    std::memcpy(editor.page_cells, page_copy, sizeof page_copy);
+    std::memcpy(overlay_page(), page_copy, sizeof page_copy);
 }

@@ -13,8 +13,8 @@ struct CompressedContent {
     uint8_t security = 0;
     uint8_t access_code[16] = {};
     int16_t header_length = 0;
-    uint8_t header[2000] = {};
-    uint8_t cells[4000] = {};
+    uint8_t header[header_size] = {};
+    uint8_t cells[max_page_size] = {};
 };
 
 // The display name of a format ("Normal", ..., "Guess"; any other value is "Guess").

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "console/console.hpp"
+#include "core/document.hpp"
+#include "core/keys.hpp"
 #include "files/codec.hpp"
 #include "files/file_layer.hpp"
 #include "files/screen_files.hpp"
@@ -22,17 +24,17 @@ struct LoadResult {
     bool taken;
 };
 
-int page_size() { return editor.screen_width * 50; }
-int page_cell_count() { return editor.screen_width * 25; }
+int page_size() { return page_size_of(editor.screen_width); }
+int page_cell_count() { return page_cells_of(editor.screen_width); }
 const char* current_file_name() { return file_names[editor.current_page]; }
 
 // The cells the load buffer held when the load began: the page as it was.
-uint8_t original_cells[4000];
+uint8_t original_cells[max_page_size];
 
 // Closes the loading window and shows the load buffer on the page.
 void finish(const uint8_t* cells) {
     close_window();
-    std::memcpy(display_memory.page(editor.current_page), cells, page_size());
+    document_put_page(cells, page_size());
 }
 
 // A failure: the error box, then the page as it was before the load.
@@ -151,7 +153,7 @@ LoadResult load_compressed(uint8_t* cells) {
     if (result == 0) return fail(format_compressed, cells, file_error_message(errno));
     if (result < 0) return fail(format_compressed, cells, "Not a valid compressed screen file");
     if (content.security == 1) {
-        open_window(20, 11, 40, 3, ui_colours[19], 1, nullptr);
+        open_window(20, 11, 40, 3, ui_colour(UiSlot::access_code), framed_window, nullptr);
         window_puts("\n  Enter access code :");
         if (!check_access_code(content.access_code)) {
             error_box("WRONG ACCESS CODE! ACCESS DENIED");
@@ -167,7 +169,7 @@ LoadResult load_compressed(uint8_t* cells) {
     header.length = content.header_length;
     std::memcpy(header.bytes, content.header, content.header_length);
     std::memcpy(cells, content.cells, page_size());
-    set_line_codes(content.cells, 2000);
+    set_line_codes(content.cells, max_page_cells);
     finish(cells);
     return {format_compressed, true};
 }
@@ -191,11 +193,10 @@ LoadResult load_guessed(uint8_t* cells) {
     }
     file_close(file.release());
 
-    const bool wide = editor.screen_width == 80;
     int format = format_compressed;
-    if (length == (wide ? 4000 : 2000))
+    if (length == page_size())
         format = format_normal;
-    else if (length == (wide ? 1999 : 999))
+    else if (length == page_cell_count() - 1)
         format = format_character;
     else if (first[0] == 27 && first[1] == '[' && first[2] == '0' && first[3] == ';')
         format = format_ansi;
@@ -222,13 +223,13 @@ int load_screen_file(int format, uint8_t* cells) {
 }
 
 void load_page() {
-    static uint8_t cells[4000];
+    static uint8_t cells[max_page_size];
     const Cell* page = display_memory.page(editor.current_page);
     std::memcpy(cells, page, page_size());
     keep_page_for_restore();
 
     const int format = file_formats[editor.current_page];
-    open_window(20, 9, 40, 6, ui_colours[18], 1, " Loading file ");
+    open_window(20, 9, 40, 6, ui_colour(UiSlot::loading_file), framed_window, " Loading file ");
     window_printf("  Filename: %s\n", current_file_name());
     window_printf("  Format: %s\n", format_name(format));
     file_formats[editor.current_page] = static_cast<FileFormat>(load_screen_file(format, cells));
@@ -238,7 +239,8 @@ int check_access_code(const uint8_t* code) {
     int result = 1;
     for (int i = 0; i < 16; ++i) {
         const int c = console_getch();
-        if (c == 13 || c == 10) return (code[i] == 13 || code[i] == 10) ? result : 0;
+        if (c == key::enter || c == key::line_feed)
+            return (code[i] == key::enter || code[i] == key::line_feed) ? result : 0;
         if (c != code[i]) result = 0;
         window_putc('*');
     }

@@ -100,7 +100,6 @@ void save_stream(const char* name, void (*write)(FileStream*, const uint8_t*, in
         return;
     }
     window_puts("  Saved: ");
-    file_set_unbuffered(file.get());
     write(file.get(), cells, page_size);
     if (file_close(file.release()) != 0) error_box(file_error_message(errno));
 }
@@ -120,16 +119,16 @@ void save_compressed(const char* name, const uint8_t* cells) {
 }  // namespace
 
 void save_page() {
-    const int page_size = editor.screen_width * 50;
+    const int page_size = page_size_of(editor.screen_width);
     const int format = file_formats[editor.current_page];
     const char* name = file_names[editor.current_page];
     // At 40 columns the compressed layout still holds 2000 cells; the cells past the
     // page are saved as blanks.
-    static uint8_t cells[4000];
-    for (int i = 0; i < 2000; ++i) cells[2 * i] = ' ', cells[2 * i + 1] = 0x07;
+    static uint8_t cells[max_page_size];
+    for (int i = 0; i < max_page_cells; ++i) cells[2 * i] = ' ', cells[2 * i + 1] = 0x07;
     std::memcpy(cells, display_memory.page(editor.current_page), page_size);
 
-    open_window(20, 9, 40, 6, ui_colours[2], 1, " Saving file ");
+    open_window(20, 9, 40, 6, ui_colour(UiSlot::saving_file), framed_window, " Saving file ");
     window_printf("  Filename: %s\n", name);
     window_printf("  Format: %s\n", format_name(format == format_guess ? format_normal : format));
     switch (format) {

@@ -7,9 +7,15 @@
 #include <vector>
 
 #include "console/scripted_console.hpp"
+#include "core/document.hpp"
 #include "core/main_loop.hpp"
 #include "core/reset.hpp"
 #include "core/state.hpp"
+
+// A cell of the current page written as a fixture, bypassing the document calls
+// (and so the line codes), the way a page looks when it was set up by hand.
+inline Cell& fixture_cell(int index) { return overlay_cell(index); }
+inline Cell& fixture_cell(int x, int y) { return overlay_cell(editor.screen_width * y + x); }
 
 class MorvexTest : public ::testing::Test {
 protected:

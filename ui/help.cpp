@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "console/console.hpp"
 #include "core/keys.hpp"
@@ -146,16 +147,30 @@ bool read_help_text(FileStream* file, HelpText& text) {
     return true;
 }
 
-FileStream* open_help_file() {
-    FileStream* file = file_open("help.txt", "rt");
-    if (file || errno != ENOENT) return file;
-    const int first_error = errno;
+std::vector<std::string> help_file_places() {
+    std::vector<std::string> places{"help.txt"};
     const std::string directory = program_directory();
+    if (directory.empty()) return places;
+    places.push_back(directory + "/help.txt");
+    // An installed program sits in PREFIX/bin with its help in PREFIX/share/morvex.
+    const size_t slash = directory.rfind('/');
+    const std::string prefix = slash == std::string::npos ? directory + "/.." : directory.substr(0, slash);
+    places.push_back(prefix + "/share/morvex/help.txt");
+    return places;
+}
+
+// A place that exists but cannot be read ends the search with its error, rather than
+// quietly showing some other help file.
+FileStream* open_help_file() {
+    int first_error = 0;
+    for (const std::string& place : help_file_places()) {
+        FileStream* file = file_open(place.c_str(), "rt", FileKind::regular_or_character_device);
+        if (file) return file;
+        if (errno != ENOENT) return nullptr;
+        if (!first_error) first_error = errno;
+    }
     errno = first_error;
-    if (directory.empty()) return nullptr;
-    file = file_open((directory + "/help.txt").c_str(), "rt");
-    if (!file && errno == ENOENT) errno = first_error;
-    return file;
+    return nullptr;
 }
 
 void show_help_line(const char* text, int row) {
@@ -166,7 +181,7 @@ void show_help_line(const char* text, int row) {
 }
 
 void help_file_viewer(const HelpText& text) {
-    open_window(10, 3, 61, 19, ui_colours[38], 1, " MORVEX help ");
+    open_window(10, 3, 61, 19, ui_colour(UiSlot::help_file), framed_window, " MORVEX help ");
     window_gotoxy(0, 0);
     int first = 0;
     int section = 0;
@@ -194,7 +209,7 @@ void help_file_viewer(const HelpText& text) {
 }
 
 void show_help() {
-    open_window(14, 5, 52, 15, ui_colours[9], 1, " MORVEX help ");
+    open_window(14, 5, 52, 15, ui_colour(UiSlot::help_screen), framed_window, " MORVEX help ");
     clear_window();
     show_settings();
     const KeyCode key = read_key(0);
@@ -208,12 +223,12 @@ void show_help() {
 void show_information() {
     const auto [col, row] = cell_under(editor.cursor_x, editor.cursor_y);
     // The page as it is before the window covers part of it.
-    Cell cells[2000];
-    std::memcpy(cells, editor.page_cells, sizeof(Cell) * editor.screen_width * page_rows);
+    Cell cells[max_page_cells];
+    std::memcpy(cells, editor.page_cells, sizeof(Cell) * page_cells_of(editor.screen_width));
     const int index = row * editor.screen_width + col;
-    const Cell cell = cells[std::clamp(index, 0, 1999)];
+    const Cell cell = cells[std::clamp(index, 0, max_page_cells - 1)];
 
-    open_window(10, 7, 60, 10, ui_colours[21], 1, " Information ");
+    open_window(10, 7, 60, 10, ui_colour(UiSlot::information), framed_window, " Information ");
     window_printf("  Current X cursor position: %i\n", col);
     window_printf("  Current Y cursor position: %i\n", row);
     window_printf("  Current data position: %i\n", index * 2);

@@ -12,7 +12,7 @@ namespace {
 // Interior rows 3..11 back in the window colour, which also drops the old highlight.
 void reset_colour_rows() {
     for (int row = 3; row <= 11; ++row)
-        for (int col = 0; col < 60; ++col) window_cell(col, row).attr = ui_colours[1];
+        for (int col = 0; col < 60; ++col) window_cell(col, row).attr = ui_colour(UiSlot::colour_picker);
 }
 
 // One sample: "**k**" marks the value in use, " *k* " the others.
@@ -34,7 +34,7 @@ void draw_colour_choices(uint8_t attribute) {
         print_sample(42, k + 3, static_cast<uint8_t>(k * 16 + blink), k, background);
     }
     window_gotoxy(0, 11);
-    console_set_text_attribute(ui_colours[1]);
+    console_set_text_attribute(ui_colour(UiSlot::colour_picker));
     window_printf("        Bright F.<O%s>         ", intensity ? "n " : "ff");
     window_printf("        %s<O%s>", editor.bright_backgrounds == 1 ? "Bright B." : "Flashing ",
                   blink ? "n " : "ff");
@@ -56,7 +56,7 @@ uint8_t apply_colour_choice(uint8_t attribute, int choice) {
 }  // namespace
 
 uint8_t pick_colour(const char* title, uint8_t initial) {
-    open_window(10, 5, 60, 15, ui_colours[1], 1, title);
+    open_window(10, 5, 60, 15, ui_colour(UiSlot::colour_picker), framed_window, title);
     window_puts("          foreground                    background");
     uint8_t attribute = initial;
     int last_choice = 0;  // matches no entry, so the highlight starts on "0"
@@ -73,7 +73,7 @@ uint8_t pick_colour(const char* title, uint8_t initial) {
 }
 
 uint8_t pick_symbol(const char* title) {
-    open_window(30, 3, 20, 18, ui_colours[31], 1, title);
+    open_window(30, 3, 20, 18, ui_colour(UiSlot::symbol_picker), framed_window, title);
     char codes[256];
     for (int s = 0; s < 256; ++s) {
         codes[s] = static_cast<char>(s);

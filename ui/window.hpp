@@ -22,9 +22,12 @@ struct WindowStack {
     uint8_t saved_cursor_x = 0, saved_cursor_y = 0;  // 1-based, as the console reports
     uint8_t saved_attribute = 0;
     uint8_t switched_to_80 = 0;
-    uint8_t mode_buffer[2000] = {};
+    uint8_t mode_buffer[page_size_of(40)] = {};
 };
 extern WindowStack window_stack;
+
+// The one window style with a frame; every other style has none.
+constexpr int framed_window = 1;
 
 // title may be nullptr (no title).
 void open_window(int x, int y, int width, int height, uint8_t attribute, int style, const char* title);

@@ -40,7 +40,7 @@ TEST_F(DiskErrorTest, AsksUntilRetryOrAbort) {
     for (const auto& c : cases) {
         reset_program_state();
         console = &install_scripted_console();
-        page_cell(12, 10) = Cell{'P', 0x1E};
+        fixture_cell(12, 10) = Cell{'P', 0x1E};
         console->keys(c.keys);
         DeviceAnswer answer = DeviceAnswer::retry;
         run([&] { answer = disk_error_handler(2, true, "A:PIC.SCN"); });
@@ -53,7 +53,7 @@ TEST_F(DiskErrorTest, AsksUntilRetryOrAbort) {
         EXPECT_EQ(f.row_text(10).substr(10, 38), "Device error 2 reading/writing A:PIC.S");
         EXPECT_EQ(f.row_text(10).substr(48, 5), "CN:  ");
         EXPECT_EQ(f.row_text(11).substr(10, 23), "Retry or Abort (R/A) ? ");
-        EXPECT_EQ(f.at(10, 10).attr, ui_colours[28]);
+        EXPECT_EQ(f.at(10, 10).attr, ui_colour(UiSlot::error_box));
         EXPECT_EQ(window_stack.top, -1);
         EXPECT_EQ(page_cell(12, 10).ch, 'P');
     }
@@ -68,8 +68,9 @@ TEST_F(DiskErrorTest, SaveWithADeviceError) {
         int skip;
         int want_code;
     } cases[] = {
-        {FileOp::write, EIO, 1000, 10},
+        {FileOp::write, EIO, 0, 10},
         {FileOp::open, EROFS, 0, 0},
+        {FileOp::sync, EIO, 0, 10},
         {FileOp::close, ENOSPC, 0, 10},
     };
     for (const auto& c : cases) {
@@ -79,7 +80,7 @@ TEST_F(DiskErrorTest, SaveWithADeviceError) {
             file_set_device_error_handler(disk_error_handler);
             std::filesystem::remove("MORVEX.SCN");
             write_file("MORVEX.SCN", "old picture");
-            for (int i = 0; i < 2000; ++i) page_cell(i) = Cell{static_cast<uint8_t>('A' + i % 7), 0x1E};
+            for (int i = 0; i < 2000; ++i) fixture_cell(i) = Cell{static_cast<uint8_t>('A' + i % 7), 0x1E};
             file_inject_fault(c.op, c.error_number, c.skip);
             console->keys(answer);
             run([] { save_page(); });

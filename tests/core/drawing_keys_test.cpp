@@ -99,7 +99,7 @@ TEST_F(DrawingKeysTest, DiagonalKeysOutsideLineDrawingPlotOnlyTheEnd) {
 TEST_F(DrawingKeysTest, EraseKeySwapsInASpaceAndBack) {
     editor.symbol = '#';
     editor.colour = 0x1E;
-    page_cell(40, 12) = Cell{'x', 0x4F};
+    fixture_cell(40, 12) = Cell{'x', 0x4F};
     press("F7 Space");
     EXPECT_EQ(editor.erase_flag, 1);
     EXPECT_EQ(page_cell(40, 12).ch, ' ');

@@ -117,7 +117,7 @@ TEST_F(MainLoopTest, ConfirmQuitAnswersYesOnlyToY) {
 }
 
 TEST_F(MainLoopTest, QuitAsksAndNoReturnsToTheEditor) {
-    page_cell(30, 12) = Cell{'Z', 0x1E};
+    fixture_cell(30, 12) = Cell{'Z', 0x1E};
     console->keys("q n");
     EXPECT_TRUE(run_editor());
     // The question was shown, and the page is intact afterwards.
@@ -199,7 +199,7 @@ namespace {
 
 TEST_F(RunProgramTest, RestoreBeforeAnyFillBringsBackABlankPage) {
     start_up(1);
-    page_cell(0) = Cell{'A', 0x1E};
+    fixture_cell(0) = Cell{'A', 0x1E};
     restore_page();
     EXPECT_EQ(page_cell(0).ch, 0x20);
     EXPECT_EQ(page_cell(0).attr, 0x07);

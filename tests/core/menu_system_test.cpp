@@ -37,7 +37,7 @@ protected:
 };
 
 TEST_F(MenuSystemTest, MainMenuAndEscape) {
-    page_cell(30, 10) = Cell{'Z', 0x1E};
+    fixture_cell(30, 10) = Cell{'Z', 0x1E};
     Cell before[2000];
     std::memcpy(before, editor.page_cells, sizeof before);
     EXPECT_EQ(menus("Esc"), 0);
@@ -56,7 +56,7 @@ TEST_F(MenuSystemTest, MainMenuAndEscape) {
     auto shown = region(f, 23, 7, 55, 15);
     for (size_t r = 1; r < want.size(); ++r) EXPECT_EQ(shown[r], want[r]) << r;
     EXPECT_EQ(shown[0].substr(3, 27), " User friendly menu system ");
-    EXPECT_TRUE(highlighted(f, 23, 8, 0, ui_colours[22]));
+    EXPECT_TRUE(highlighted(f, 23, 8, 0, ui_colour(UiSlot::main_menu)));
     EXPECT_EQ(window_stack.top, -1);
     EXPECT_EQ(std::memcmp(before, editor.page_cells, sizeof before), 0);
 }
@@ -136,8 +136,8 @@ TEST_F(MenuSystemTest, EverySubmenuShowsItsWindow) {
 
 TEST_F(MenuSystemTest, MainMenuRemembersTheLastSubmenu) {
     EXPECT_EQ(menus("S Esc Esc"), 0);
-    EXPECT_TRUE(highlighted(console->frames.back(), 23, 8, 3, ui_colours[22]));
-    EXPECT_FALSE(highlighted(console->frames.back(), 23, 8, 0, ui_colours[22]));
+    EXPECT_TRUE(highlighted(console->frames.back(), 23, 8, 3, ui_colour(UiSlot::main_menu)));
+    EXPECT_FALSE(highlighted(console->frames.back(), 23, 8, 0, ui_colour(UiSlot::main_menu)));
 }
 
 TEST_F(MenuSystemTest, PlotRunsOnTheBarePageAndTheMenusComeBack) {
@@ -152,7 +152,7 @@ TEST_F(MenuSystemTest, PlotRunsOnTheBarePageAndTheMenusComeBack) {
     const Frame& after = frames.at(frames.size() - 2);
     // Both windows are back exactly as they were, with P still highlighted.
     EXPECT_EQ(region(after, 22, 7, 56, 16), region(before, 22, 7, 56, 16));
-    EXPECT_TRUE(highlighted(after, 24, 8, 0, ui_colours[23]));
+    EXPECT_TRUE(highlighted(after, 24, 8, 0, ui_colour(UiSlot::drawing_menu)));
     EXPECT_EQ(after.at(24, 9).attr, before.at(24, 9).attr);
 }
 
@@ -165,7 +165,7 @@ TEST_F(MenuSystemTest, ClosedRunsRedrawTheMenusOverTheChangedPage) {
     const Frame& before = frames.at(1);
     const Frame& after = frames.at(2);
     EXPECT_EQ(region(after, 22, 7, 56, 16), region(before, 22, 7, 56, 16));
-    EXPECT_TRUE(highlighted(after, 25, 8, 0, ui_colours[26]));  // C
+    EXPECT_TRUE(highlighted(after, 25, 8, 0, ui_colour(UiSlot::screen_menu)));  // C
     EXPECT_EQ(after.at(0, 0).ch, 0xB0);
     EXPECT_EQ(page_cell(40, 12).ch, 0xB0);
     EXPECT_EQ(window_stack.top, -1);
@@ -178,7 +178,7 @@ TEST_F(MenuSystemTest, ClosedRunOfACommandWithItsOwnWindow) {
     EXPECT_TRUE(has_text(frames.at(2), "Current X cursor position: 40"));
     EXPECT_FALSE(has_text(frames.at(2), "User friendly menu system"));
     EXPECT_EQ(region(frames.at(3), 22, 7, 56, 16), region(frames.at(1), 22, 7, 56, 16));
-    EXPECT_TRUE(highlighted(frames.at(3), 25, 8, 2, ui_colours[26]));
+    EXPECT_TRUE(highlighted(frames.at(3), 25, 8, 2, ui_colour(UiSlot::screen_menu)));
     EXPECT_EQ(window_stack.top, -1);
 }
 
@@ -222,14 +222,14 @@ TEST_F(MenuSystemTest, HeaderEditorOverTheMenus) {
             editor.screen_width = 40;
             editor.plot_columns = 40;
         }
-        page_cell(3, 3) = Cell{'K', 0x1E};
+        fixture_cell(3, 3) = Cell{'K', 0x1E};
         EXPECT_EQ(menus("O H q Esc Esc"), 0) << width;
         const auto& frames = console->frames;
         EXPECT_FALSE(has_text(frames.at(2), " Others ")) << width;  // the editor has the screen
         const Frame& back = frames.at(3);
         EXPECT_TRUE(has_text(back, "H. Header editor")) << width;
         // The redrawn menu text is in the window's colour again, not the editor's grey.
-        EXPECT_EQ(back.at(27, 11).attr, ui_colours[27]) << width;
+        EXPECT_EQ(back.at(27, 11).attr, ui_colour(UiSlot::others_menu)) << width;
         EXPECT_EQ(back.at(27, 11).ch, 'F') << width;
         EXPECT_EQ(console_state.text_mode, width == 80 ? 3 : 1) << width;
         EXPECT_EQ(page_cell(3, 3).ch, 'K') << width;

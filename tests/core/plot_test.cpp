@@ -19,7 +19,7 @@ protected:
                 std::vector<uint8_t>(line_draw_map, line_draw_map + 2000)};
     }
     static void put(int x, int y, uint8_t ch, uint8_t attr = 0x07) {
-        page_cell(x, y) = Cell{ch, attr};
+        fixture_cell(x, y) = Cell{ch, attr};
         set_line_code(editor.screen_width * y + x, ch);
     }
     static uint8_t code_at(int x, int y) { return line_draw_map[editor.screen_width * y + x]; }
@@ -169,8 +169,8 @@ TEST_F(PlotTest, EraseLinesRemovesTheSegmentsWalkedAlong) {
 TEST_F(PlotTest, AJumpRedrawsBothCellsFromTheirCodes) {
     put(10, 5, 0xB3);
     put(13, 5, 0xC4);
-    page_cell(10, 5).ch = 'x';  // the cells show something other than their codes
-    page_cell(13, 5).ch = 'y';
+    fixture_cell(10, 5).ch = 'x';  // the cells show something other than their codes
+    fixture_cell(13, 5).ch = 'y';
     editor.line_draw_mode = 1;
     editor.colour = 0x1F;
     record_move(10, 5);
@@ -210,7 +210,7 @@ TEST_F(PlotTest, APartnerOffThePageIsLeftAloneAndTheCellDrawsItsOwnCode) {
         editor.screen_width = static_cast<uint8_t>(c.width);
         editor.plot_columns = static_cast<uint16_t>(c.width);
         put(c.x, c.y, 0xB3);
-        page_cell(c.x, c.y).ch = 'q';
+        fixture_cell(c.x, c.y).ch = 'q';
         editor.line_draw_mode = 4;
         editor.colour = 0x2A;
         editor.last_dx = static_cast<int8_t>(c.dx);
@@ -255,7 +255,7 @@ TEST_F(PlotTest, HalfBlocksKeepTheOtherHalfsColour) {
         editor.symbol = '#';        // plays no part
         editor.paint_flag = 'S';    // nor does this
         editor.line_draw_mode = 1;  // nor this
-        page_cell(0, 0) = c.before;
+        fixture_cell(0, 0) = c.before;
         line_draw_map[0] = 36;
         plot(static_cast<int16_t>(c.x), static_cast<int16_t>(c.y));
         EXPECT_EQ(page_cell(0, 0).ch, c.after.ch) << c.name;

@@ -13,7 +13,7 @@ TEST_F(ReadKeyTest, KeyCodes) {
 }
 
 TEST_F(ReadKeyTest, PlainModeAndIdleEditorModeDrawNothing) {
-    page_cell(40, 12) = Cell{'A', 0x1E};
+    fixture_cell(40, 12) = Cell{'A', 0x1E};
     editor.half_block_mode = 1;  // plain mode ignores it
     area_operation.anchor_count = 1;
     console->keys("x y");
@@ -49,7 +49,7 @@ TEST_F(ReadKeyTest, HalfBlockCursorInvertsTheHalfUnderTheCursor) {
         editor.cursor_x = static_cast<int16_t>(c.x);
         editor.cursor_y = static_cast<int16_t>(c.y);
         int col = c.mode == 2 ? c.x / 2 : c.x, row = c.mode == 1 ? c.y / 2 : c.y;
-        page_cell(col, row) = c.before;
+        fixture_cell(col, row) = c.before;
         line_draw_map[row * 80 + col] = 36;
         console->keys("k");
         EXPECT_EQ(read_key(1), 'k') << c.name;
@@ -80,8 +80,8 @@ TEST_F(ReadKeyTest, MarkersForTwoAndThreeStepOperations) {
     for (const auto& c : cases) {
         reset_program_state();
         console = &install_scripted_console();
-        page_cell(5, 5) = Cell{'a', 0x1F};
-        page_cell(9, 7) = Cell{'b', 0x2F};
+        fixture_cell(5, 5) = Cell{'a', 0x1F};
+        fixture_cell(9, 7) = Cell{'b', 0x2F};
         area_operation.initial_steps = static_cast<uint8_t>(c.initial_steps);
         area_operation.anchor_count = static_cast<int16_t>(c.anchor_count);
         area_operation.first_anchor = AreaAnchor{5, 5, 'a', 0x1F};
@@ -103,7 +103,7 @@ TEST_F(ReadKeyTest, APlotOnAnAnchorSurvivesTheMarker) {
     area_operation.initial_steps = 2;
     area_operation.anchor_count = 1;
     area_operation.second_anchor = AreaAnchor{5, 5, ' ', 0x07};
-    page_cell(5, 5) = Cell{'Z', 0x1E};  // plotted after the anchor was recorded
+    fixture_cell(5, 5) = Cell{'Z', 0x1E};  // plotted after the anchor was recorded
     console->keys("k");
     read_key(1);
     EXPECT_EQ(console->last_frame().at(5, 5).ch, 'X');

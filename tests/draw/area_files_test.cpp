@@ -1,5 +1,7 @@
 #include "draw/area_files.hpp"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -17,7 +19,7 @@ namespace {
 class AreaFilesTest : public FileTest {
 protected:
     static void put(int x, int y, const char* text, uint8_t attr) {
-        for (int i = 0; text[i]; ++i) page_cell(x + i, y) = Cell{static_cast<uint8_t>(text[i]), attr};
+        for (int i = 0; text[i]; ++i) fixture_cell(x + i, y) = Cell{static_cast<uint8_t>(text[i]), attr};
     }
     static std::string bytes(std::initializer_list<int> values) {
         std::string s;
@@ -66,7 +68,7 @@ TEST_F(AreaFilesTest, ContentModesWriteAndReadOnlyTheirHalf) {
     } cases[] = {{'C', 'x', 0x4F, 0},  {'c', 'x', 0x4F, 0}, {'S', 0xC4, 0x07, 4},
                  {'s', 0xC4, 0x07, 4}, {0, 0xC4, 0x4F, 4},  {'X', 'x', 0x07, 0}};
     for (auto c : cases) {
-        page_cell(10, 10) = Cell{'x', 0x07};
+        fixture_cell(10, 10) = Cell{'x', 0x07};
         line_draw_map[810] = 0;
         write_file("MORVEX.BIT", c.mode == 0                      ? bytes({0, 0, 0, 0xC4, 0x4F})
                                  : c.mode == 'C' || c.mode == 'c' ? bytes({c.mode, 0, 0, 0x4F})
@@ -136,7 +138,7 @@ TEST_F(AreaFilesTest, TextFormsEndRowsAndChangeColoursOnlyWhereNeeded) {
     EXPECT_EQ(read_file("MORVEX.BIT"), rows + "\x1b[40m\n" + " E \x1b[40m\n");
 
     // A full-width row ends by the terminal's wrap: no newline. One colour, one sequence.
-    for (int x = 0; x < 80; ++x) page_cell(x, 5) = Cell{'=', 0x07};
+    for (int x = 0; x < 80; ++x) fixture_cell(x, 5) = Cell{'=', 0x07};
     write_area('2', 0, 5, 79, 5);
     EXPECT_EQ(read_file("MORVEX.BIT"), grey + std::string(80, '='));
     write_area('3', 0, 5, 79, 5);
@@ -148,7 +150,7 @@ TEST_F(AreaFilesTest, OnlyTheTerminalsControlCodesBecomeSpacesAndOnlyInTheTextFo
     const std::string row = bytes({7, 8, 9, 10, 13, 26, 27, 0, 6, 11, 12, 14, 25, 28, 255});
     const std::string shown = bytes({32, 32, 32, 32, 32, 32, 32, 0, 6, 11, 12, 14, 25, 28, 255});
     const int last = static_cast<int>(row.size()) - 1;
-    for (int x = 0; x <= last; ++x) page_cell(x, 3) = Cell{static_cast<uint8_t>(row[x]), 0x07};
+    for (int x = 0; x <= last; ++x) fixture_cell(x, 3) = Cell{static_cast<uint8_t>(row[x]), 0x07};
     write_area('2', 0, 3, last, 3);
     EXPECT_EQ(read_file("MORVEX.BIT"), grey + shown + "\n");
     editor.paint_flag = 'S';
@@ -259,12 +261,25 @@ TEST_F(AreaFilesTest, FailuresShowTheErrorBoxAndRestoreThePage) {
         EXPECT_TRUE(same_page(before));
     }
 
-    // Reading a missing file changes nothing.
-    std::strcpy(editor.aux_file_name, "MISSING.BIT");
-    console->keys("x");
-    read_area_file(0, 0);
-    EXPECT_NE(console->last_frame().row_text(12).find("No such file or directory"), std::string::npos);
-    EXPECT_TRUE(same_page(before));
+    // Reading a missing file, a FIFO, or a file whose read fails (answered with
+    // Abort) shows the error and changes nothing.
+    write_file("GOOD.BIT", bytes({0, 3, 0, 'A', 0x1E, 'B', 0x1E, 'C', 0x1E, 'D', 0x1E}));
+    ASSERT_EQ(mkfifo("FIFO.BIT", 0644), 0);
+    const struct {
+        const char* name;
+        int read_fault;
+        const char* message;
+    } reads[] = {{"MISSING.BIT", 0, "No such file or directory"},
+                 {"FIFO.BIT", 0, "Not a regular file"},
+                 {"GOOD.BIT", EIO, "Input/output error"}};
+    for (const auto& r : reads) {
+        std::strcpy(editor.aux_file_name, r.name);
+        if (r.read_fault) file_inject_fault(FileOp::read, r.read_fault, 5);
+        console->keys("x");
+        read_area_file(0, 0);
+        EXPECT_NE(console->last_frame().row_text(12).find(r.message), std::string::npos) << r.name;
+        EXPECT_TRUE(same_page(before)) << r.name;
+    }
 }
 
 TEST_F(AreaFilesTest, WriteThenReadThroughTheEditorKeys) {

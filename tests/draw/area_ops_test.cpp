@@ -38,7 +38,7 @@ protected:
 
 TEST_F(AreaOpsTest, TwoStepOperationMarksItsFirstPointUntilTheLastPress) {
     editor.symbol = '#';
-    page_cell(43, 12) = Cell{'q', 0x1E};
+    fixture_cell(43, 12) = Cell{'q', 0x1E};
     console->keys("b B Right*3 b");
     run_editor();
     EXPECT_EQ(area_operation.kind, 'b');
@@ -59,10 +59,10 @@ TEST_F(AreaOpsTest, TwoStepOperationMarksItsFirstPointUntilTheLastPress) {
 }
 
 TEST_F(AreaOpsTest, MoveMarksTheSourceTopLeftThenBothCornersThenCopies) {
-    page_cell(40, 12) = Cell{'a', 0x07};
-    page_cell(41, 12) = Cell{'b', 0x07};
-    page_cell(40, 13) = Cell{'c', 0x07};
-    page_cell(41, 13) = Cell{'d', 0x1F};
+    fixture_cell(40, 12) = Cell{'a', 0x07};
+    fixture_cell(41, 12) = Cell{'b', 0x07};
+    fixture_cell(40, 13) = Cell{'c', 0x07};
+    fixture_cell(41, 13) = Cell{'d', 0x1F};
     console->keys("b M b");
     run_editor();
     EXPECT_EQ(markers(), (Marks{{40, 12}}));
@@ -121,7 +121,7 @@ TEST_F(AreaOpsTest, EachOperationRunsAtItsLastPressWithItsPoints) {
         {'j',
          {{1, 1}},
          [] {
-             for (int y = 0; y < 25; ++y) page_cell(5, y).ch = 'o';
+             for (int y = 0; y < 25; ++y) fixture_cell(5, y).ch = 'o';
          },
          [] {
              EXPECT_EQ(page_rows_text(0, 0, 0, 7, true), Rows{"#####o.."});
@@ -130,8 +130,8 @@ TEST_F(AreaOpsTest, EachOperationRunsAtItsLastPressWithItsPoints) {
         {'m',
          {{1, 1}, {2, 1}, {10, 5}},
          [] {
-             page_cell(1, 1).ch = 'x';
-             page_cell(2, 1).ch = 'y';
+             fixture_cell(1, 1).ch = 'x';
+             fixture_cell(2, 1).ch = 'y';
          },
          [] { EXPECT_EQ(page_rows_text(5, 5, 9, 12, true), Rows{".xy."}); }},
     };
@@ -159,7 +159,7 @@ TEST_F(AreaOpsTest, AnchorsCaptureTheCellUnderThemInHalfBlockModes) {
     for (auto c : cases) {
         reset_program_state();
         editor.half_block_mode = editor.seen_half_block_mode = static_cast<uint8_t>(c.mode);
-        page_cell(c.col, c.row) = Cell{0xDF, 0x4E};
+        fixture_cell(c.col, c.row) = Cell{0xDF, 0x4E};
         arm('b', 2);
         press_at(c.x, c.y);
         EXPECT_EQ(area_operation.second_anchor.x, c.x) << "mode " << c.mode;

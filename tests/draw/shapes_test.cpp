@@ -57,7 +57,7 @@ protected:
         return positions;
     }
     static void write_text(int x, int y, const std::string& text) {
-        for (char c : text) page_cell(x++, y).ch = static_cast<uint8_t>(c);
+        for (char c : text) fixture_cell(x++, y).ch = static_cast<uint8_t>(c);
     }
 };
 
@@ -229,7 +229,7 @@ TEST_F(MoveAreaTest, SecondCornerAboveOrLeftCopiesNothing) {
 }
 
 TEST_F(MoveAreaTest, MovesAreClippedAtTheRightAndBottomWithoutWrapping) {
-    page_cell(1, 1).attr = 0x4E;
+    fixture_cell(1, 1).attr = 0x4E;
     move_area(1, 1, 3, 2, 78, 24);
     EXPECT_EQ(page_cell(78, 24).ch, 'a');
     EXPECT_EQ(page_cell(78, 24).attr, 0x4E);
@@ -258,9 +258,9 @@ TEST_F(MoveAreaTest, PaintFlagChoosesCharactersOrAttributes) {
         {0, {0xB3, 0x4E}, 36}, {'C', {'x', 0x4E}, 0}, {'c', {'x', 0x4E}, 0}, {'S', {0xB3, 0x07}, 36}};
     for (auto c : cases) {
         SetUp();
-        page_cell(1, 1) = Cell{0xB3, 0x4E};
+        fixture_cell(1, 1) = Cell{0xB3, 0x4E};
         set_line_code(80 + 1, 0xB3);
-        page_cell(10, 10).ch = 'x';
+        fixture_cell(10, 10).ch = 'x';
         editor.paint_flag = c.paint_flag;
         move_area(1, 1, 1, 1, 10, 10);
         EXPECT_EQ(page_cell(10, 10).ch, c.expect.ch) << c.paint_flag;
@@ -272,7 +272,7 @@ TEST_F(MoveAreaTest, PaintFlagChoosesCharactersOrAttributes) {
 class FloodFillTest : public ShapesTest {};
 
 TEST_F(FloodFillTest, DoesNotCrossADiagonal) {
-    for (int i = 0; i < 2000; ++i) page_cell(i).ch = 'x';
+    for (int i = 0; i < 2000; ++i) fixture_cell(i).ch = 'x';
     write_text(0, 0, "  ");
     write_text(0, 1, "  ");
     write_text(2, 2, "  ");
@@ -283,7 +283,7 @@ TEST_F(FloodFillTest, DoesNotCrossADiagonal) {
 }
 
 TEST_F(FloodFillTest, ARegionThatAlreadyHasTheColourIsFilledOnce) {
-    for (int x = 0; x < 80; ++x) page_cell(x, 20).ch = 'x';  // rows 0 to 19 are the region
+    for (int x = 0; x < 80; ++x) fixture_cell(x, 20).ch = 'x';  // rows 0 to 19 are the region
     editor.symbol = ' ';
     editor.colour = 0x07;
     flood_fill(40, 5);
@@ -294,8 +294,8 @@ TEST_F(FloodFillTest, ARegionThatAlreadyHasTheColourIsFilledOnce) {
 
 TEST_F(FloodFillTest, FollowsTheClassOfThePaintFlag) {
     write_text(0, 0, "ab");
-    page_cell(0, 0).attr = 0x1E;
-    page_cell(1, 0).attr = 0x1E;
+    fixture_cell(0, 0).attr = 0x1E;
+    fixture_cell(1, 0).attr = 0x1E;
     editor.paint_flag = 'C';  // colours only: 'a' and 'b' in 1Eh are one region
     editor.colour = 0x4F;
     flood_fill(0, 0);
@@ -331,7 +331,7 @@ TEST_F(FloodFillTest, CellClassOfEachHalf) {
         reset_program_state();
         editor.half_block_mode = static_cast<uint8_t>(c.mode);
         editor.paint_flag = 'S';  // not consulted in half-block modes
-        page_cell(3, 2) = c.cell;
+        fixture_cell(3, 2) = c.cell;
         const int16_t x0 = c.mode == 2 ? 6 : 3, y0 = c.mode == 1 ? 4 : 2;
         EXPECT_EQ(cell_class(x0, y0), c.half0) << std::hex << int(c.cell.ch) << " " << int(c.cell.attr);
         EXPECT_EQ(
@@ -352,7 +352,7 @@ TEST_F(FloodFillTest, CellClassOfWholeCells) {
     };
     for (auto c : cases) {
         editor.paint_flag = c.paint_flag;
-        page_cell(3, 2) = c.cell;
+        fixture_cell(3, 2) = c.cell;
         EXPECT_EQ(cell_class(3, 2), c.value) << c.paint_flag << " " << std::hex << int(c.cell.ch);
     }
 }
@@ -362,8 +362,8 @@ TEST_F(FloodFillTest, ABrightBackgroundSpaceJoinsLetters) {
     editor.half_block_mode = 1;
     editor.plot_rows = 50;
     editor.colour = 0x0E;
-    page_cell(0, 0) = Cell{0x20, 0xF0};
-    page_cell(1, 0) = Cell{'A', 0x07};
+    fixture_cell(0, 0) = Cell{0x20, 0xF0};
+    fixture_cell(1, 0) = Cell{'A', 0x07};
     flood_fill(0, 0);
     // Painting a top half gives the bottom half a colour, so only the two top halves join.
     EXPECT_EQ(flood_fill_plots(), 2);

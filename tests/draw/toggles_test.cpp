@@ -53,10 +53,10 @@ TEST_F(TogglesTest, ChoicesSwitchTheFlagsAndTheHighlightStaysOnTheLastChoice) {
 }
 
 TEST_F(TogglesTest, FindAndReplaceWithPaintOffNeedsSymbolAndColourToMatch) {
-    page_cell(0, 0) = Cell{'A', 0x07};
-    page_cell(1, 0) = Cell{'A', 0x0F};
-    page_cell(2, 0) = Cell{'B', 0x07};
-    page_cell(3, 0) = Cell{'A', 0x07};
+    fixture_cell(0, 0) = Cell{'A', 0x07};
+    fixture_cell(1, 0) = Cell{'A', 0x0F};
+    fixture_cell(2, 0) = Cell{'B', 0x07};
+    fixture_cell(3, 0) = Cell{'A', 0x07};
     // Find 'A' in 07h (Escape keeps the current colour), replace by 'B' in 1Fh.
     console->keys("A Esc B B 8 Esc");
     run([] { find_and_replace(); });
@@ -71,8 +71,8 @@ TEST_F(TogglesTest, FindAndReplaceWithPaintOffNeedsSymbolAndColourToMatch) {
 
 TEST_F(TogglesTest, FindAndReplaceKeepsLineCodesInStep) {
     editor.paint_flag = 'S';
-    page_cell(5, 5) = Cell{'x', 0x4E};
-    page_cell(6, 5) = Cell{0xC4, 0x07};
+    fixture_cell(5, 5) = Cell{'x', 0x4E};
+    fixture_cell(6, 5) = Cell{0xC4, 0x07};
     line_draw_map[406] = 3;  // a line drawn leftwards only
     console->keys("x");
     console->type("\xB3");
@@ -96,7 +96,7 @@ TEST_F(TogglesTest, FindAndReplaceKeepsLineCodesInStep) {
 
 TEST_F(TogglesTest, FindAndReplaceColoursOnlyAsksForColours) {
     editor.paint_flag = 'C';
-    page_cell(7, 7) = Cell{'k', 0x17};
+    fixture_cell(7, 7) = Cell{'k', 0x17};
     console->keys("B Esc C Esc");
     run([] { find_and_replace(); });
     EXPECT_EQ(page_cell(7, 7).ch, 'k');
@@ -131,7 +131,7 @@ TEST_F(TogglesTest, OptimizeGivesTheInvisibleHalfThePreviousCellsValue) {
     for (const auto& c : cases) {
         reset_program_state();
         console = &install_scripted_console();
-        for (size_t i = 0; i < c.cells.size(); ++i) page_cell(10 + static_cast<int>(i), 2) = c.cells[i];
+        for (size_t i = 0; i < c.cells.size(); ++i) fixture_cell(10 + static_cast<int>(i), 2) = c.cells[i];
         console->keys(c.keys);
         run([] { optimize_page(); });
         for (size_t i = 0; i < c.want.size(); ++i)
@@ -141,9 +141,9 @@ TEST_F(TogglesTest, OptimizeGivesTheInvisibleHalfThePreviousCellsValue) {
 }
 
 TEST_F(TogglesTest, OptimizeLeavesCellZeroAndCarriesAcrossRowEnds) {
-    page_cell(0) = Cell{' ', 0x70};
-    page_cell(79, 2) = Cell{'X', 0x1E};
-    page_cell(0, 3) = Cell{' ', 0x30};
+    fixture_cell(0) = Cell{' ', 0x70};
+    fixture_cell(79, 2) = Cell{'X', 0x1E};
+    fixture_cell(0, 3) = Cell{' ', 0x30};
     console->keys("A");
     run([] { optimize_page(); });
     EXPECT_EQ(page_cell(0).attr, 0x70);

@@ -23,7 +23,7 @@ TEST_F(AnsiInteropTest, PyteShowsTheSavedPage) {
     for (int i = 0; i < 2000; ++i) {
         uint8_t ch = static_cast<uint8_t>(0x20 + i % 0xE0);
         if (ch == 0x7F) ch = 0xFE;
-        page_cell(i) = Cell{ch, static_cast<uint8_t>(i / 3 * 7)};
+        fixture_cell(i) = Cell{ch, static_cast<uint8_t>(i / 3 * 7)};
     }
     std::strcpy(file_names[0], "PAGE.ANS");
     file_formats[0] = format_ansi;

@@ -203,7 +203,7 @@ TEST_F(CodecTest, InvalidCompressedFilesAreRefused) {
 
 TEST_F(CodecTest, FailedWriteKeepsTheOldFile) {
     write_file("OLD.CMP", "old");
-    file_inject_fault(FileOp::write, ENOSPC, 40);
+    file_inject_fault(FileOp::write, ENOSPC);
     EXPECT_EQ(write_compressed_file("OLD.CMP", sample_content(0)), 0);
     EXPECT_EQ(errno, ENOSPC);
     EXPECT_EQ(read_file("OLD.CMP"), "old");

@@ -1,8 +1,11 @@
 #include "files/file_layer.hpp"
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <stdexcept>
 
@@ -111,42 +114,170 @@ TEST_F(FileLayerTest, SaveReplacesTheOldFileOnlyAtClose) {
     EXPECT_EQ(read_file("Brand.New"), "b");
 }
 
-// The superuser may write any file, so this only shows anything for other users.
+// The permission check opens the target for writing; an injected EACCES stands in
+// for a read-only file, so that this also runs as the superuser.
 TEST_F(FileLayerTest, SaveRefusesAFileTheUserMayNotWrite) {
-    if (geteuid() == 0) GTEST_SKIP() << "the superuser may write every file";
     write_file("locked.scn", "old");
     chmod("locked.scn", 0444);
+    file_inject_fault(FileOp::open, EACCES);
     EXPECT_EQ(file_open("LOCKED.SCN", "wb"), nullptr);
     EXPECT_EQ(errno, EACCES);
     EXPECT_EQ(read_file("locked.scn"), "old");
     EXPECT_EQ(list_dir(), std::vector<std::string>{"locked.scn"});
 }
 
+// Every step that puts the bytes on the disk is checked: each failure keeps the old
+// file and removes the new one.
 TEST_F(FileLayerTest, FailedSaveKeepsTheOldFileAndLeavesNothingBehind) {
     const struct {
         const char* what;
         FileOp op;
-        int error_number, skip;
+        int error_number;
+        bool short_first;  // the write before the failing one takes only half its bytes
     } cases[] = {
-        {"write part-way", FileOp::write, ENOSPC, 5},
-        {"first write", FileOp::write, EIO, 0},
-        {"close", FileOp::close, EDQUOT, 0},
-        {"open", FileOp::open, EACCES, 0},
+        {"short final write", FileOp::write, ENOSPC, true},
+        {"write", FileOp::write, EIO, false},
+        {"sync", FileOp::sync, EIO, false},
+        {"close", FileOp::close, EIO, false},
+        {"close", FileOp::close, EDQUOT, false},
+        {"open", FileOp::open, EACCES, false},
     };
     for (const auto& c : cases) {
         write_file("keep.scn", "the old picture");
-        file_inject_fault(c.op, c.error_number, c.skip);
+        if (c.short_first) file_inject_fault(FileOp::short_write, 0);
+        file_inject_fault(c.op, c.error_number);
         FileStream* file = file_open("keep.scn", "wb");
         int result = file ? 0 : errno;
         if (file) {
-            bool all_written = file_puts(file, "a new picture that fails");
-            EXPECT_EQ(all_written, c.op != FileOp::write) << c.what;
+            EXPECT_TRUE(file_puts(file, "a new picture that fails")) << c.what;
             result = file_close(file);
         }
         EXPECT_EQ(result, c.error_number) << c.what;
         EXPECT_EQ(read_file("keep.scn"), "the old picture") << c.what;
         EXPECT_EQ(list_dir(), std::vector<std::string>{"keep.scn"}) << c.what;
     }
+}
+
+// A write(2) may take fewer bytes than it was given without failing; the save goes
+// on from where it stopped.
+TEST_F(FileLayerTest, ShortWritesStillSaveEveryByte) {
+    std::string picture;
+    for (int i = 0; i < 4000; ++i) picture += static_cast<char>(i * 7);
+    for (int i = 0; i < 3; ++i) file_inject_fault(FileOp::short_write, 0);
+    EXPECT_TRUE(save("whole.scn", picture));
+    EXPECT_EQ(read_file("whole.scn"), picture);
+}
+
+// Saving never hands the setuid, setgid or sticky bits on, and keeps the owner and
+// group where the process may set them.
+TEST_F(FileLayerTest, SaveDropsSetuidBitsAndKeepsTheOwner) {
+    write_file("x.scn", "old");
+    const bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(chown("x.scn", 4321, 4321), 0);
+    }
+    chmod("x.scn", 07755);  // after the chown, which clears setuid
+    EXPECT_TRUE(save("X.SCN", "new"));
+    struct stat st;
+    ASSERT_EQ(stat("x.scn", &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0755u);
+    EXPECT_EQ(read_file("x.scn"), "new");
+    if (root) {
+        EXPECT_EQ(st.st_uid, 4321u);
+        EXPECT_EQ(st.st_gid, 4321u);
+    }
+}
+
+// A FIFO without a writer, or a device node, is neither read nor replaced: the open
+// fails at once with its own message, and the node stays as it was.
+TEST_F(FileLayerTest, OnlyRegularFilesAreReadOrReplaced) {
+    ASSERT_EQ(mkfifo("fifo.scn", 0644), 0);
+    std::vector<std::string> nodes = {"fifo.scn"};
+    if (mknod("mynull", S_IFCHR | 0666, makedev(1, 3)) == 0) nodes.push_back("mynull");
+    for (const std::string& node : nodes) {
+        EXPECT_EQ(file_open(node.c_str(), "rb"), nullptr) << node;
+        EXPECT_EQ(errno, file_error_not_regular) << node;
+        EXPECT_EQ(file_open(node.c_str(), "wb"), nullptr) << node;
+        EXPECT_EQ(errno, file_error_not_regular) << node;
+        struct stat st;
+        ASSERT_EQ(lstat(node.c_str(), &st), 0);
+        EXPECT_FALSE(S_ISREG(st.st_mode)) << node;
+    }
+    EXPECT_STREQ(file_error_message(file_error_not_regular), "Not a regular file");
+    std::vector<std::string> want = nodes;
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(list_dir(), want);
+
+    // The help text may come from a character device: /dev/null reads as empty.
+    FileStream* null = file_open("/dev/null", "rt", FileKind::regular_or_character_device);
+    ASSERT_NE(null, nullptr);
+    EXPECT_EQ(file_getc(null), -1);
+    EXPECT_EQ(file_close(null), 0);
+    EXPECT_EQ(file_open("fifo.scn", "rt", FileKind::regular_or_character_device), nullptr);
+}
+
+// A file with a second name is overwritten in place, so both names show the new
+// picture; a failure there puts the old bytes back. Nothing is left beside it.
+TEST_F(FileLayerTest, HardLinksStayLinked) {
+    write_file("a.scn", "the old picture");
+    ASSERT_EQ(link("a.scn", "b.scn"), 0);
+    struct stat before;
+    stat("a.scn", &before);
+
+    EXPECT_TRUE(save("A.SCN", "a new one"));
+    struct stat after;
+    stat("a.scn", &after);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_nlink, 2u);
+    EXPECT_EQ(read_file("b.scn"), "a new one");
+    EXPECT_EQ(list_dir(), (std::vector<std::string>{"a.scn", "b.scn"}));
+
+    // The first write fills the new file beside it; the second, in place, fails.
+    file_inject_fault(FileOp::write, ENOSPC, 1);
+    EXPECT_FALSE(save("a.scn", "a longer picture that does not fit"));
+    EXPECT_EQ(errno, ENOSPC);
+    EXPECT_EQ(read_file("b.scn"), "a new one");
+    EXPECT_EQ(list_dir(), (std::vector<std::string>{"a.scn", "b.scn"}));
+}
+
+// A user saving a file that someone else owns, which the user may write, writes it
+// in place: the owner stays. (Run as a second user in a child, so only as root.)
+TEST_F(FileLayerTest, AnotherUsersFileKeepsItsOwner) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to act as a second user";
+    write_file("theirs.scn", "old");
+    chmod("theirs.scn", 0666);
+    chmod(".", 0777);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setegid(65534) != 0 || seteuid(65534) != 0) _exit(2);
+        _exit(save("theirs.scn", "new") ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    struct stat st;
+    ASSERT_EQ(stat("theirs.scn", &st), 0);
+    EXPECT_EQ(st.st_uid, 0u);
+    EXPECT_EQ(read_file("theirs.scn"), "new");
+    EXPECT_EQ(list_dir(), std::vector<std::string>{"theirs.scn"});
+}
+
+// The signal path removes the new file of a save still open; the old file stays.
+TEST_F(FileLayerTest, UnfinishedSaveIsRemovedForASignal) {
+    write_file("keep.scn", "old");
+    FileStream* file = file_open("keep.scn", "wb");
+    ASSERT_NE(file, nullptr);
+    file_puts(file, "half");
+    EXPECT_EQ(list_dir().size(), 2u);
+    file_remove_unfinished_saves();
+    EXPECT_EQ(list_dir(), std::vector<std::string>{"keep.scn"});
+    file_discard(file);
+
+    // A finished save leaves nothing for the signal path to remove.
+    EXPECT_TRUE(save("keep.scn", "new"));
+    file_remove_unfinished_saves();
+    EXPECT_EQ(read_file("keep.scn"), "new");
 }
 
 TEST_F(FileLayerTest, AbandonedSaveIsDiscarded) {
@@ -188,15 +319,19 @@ TEST_F(FileLayerTest, RetryRepeatsTheFailedOperation) {
     EXPECT_EQ(handler_calls[0].name, "IN.SCN");
 
     handler_calls.clear();
-    retries_left = 2;
+    retries_left = 3;
     file_inject_fault(FileOp::open, EROFS);
-    file_inject_fault(FileOp::write, ENXIO, 1);
-    EXPECT_TRUE(save("out.scn", "xyz"));
-    EXPECT_EQ(read_file("out.scn"), "xyz");
-    ASSERT_EQ(handler_calls.size(), 2u);  // the open and the second write, each retried once
+    file_inject_fault(FileOp::short_write, 0);   // the first write takes half,
+    file_inject_fault(FileOp::write, ENXIO, 1);  // the second fails; the retry writes the rest
+    file_inject_fault(FileOp::close, EIO);       // a failed close writes it all again
+    EXPECT_TRUE(save("out.scn", "xyz and more"));
+    EXPECT_EQ(read_file("out.scn"), "xyz and more");
+    ASSERT_EQ(handler_calls.size(), 3u);
     EXPECT_EQ(handler_calls[0].code, 0);
     EXPECT_TRUE(handler_calls[0].writing);
     EXPECT_EQ(handler_calls[1].code, 2);
+    EXPECT_EQ(handler_calls[2].code, 10);
+    EXPECT_EQ(list_dir(), (std::vector<std::string>{"in.scn", "out.scn"}));
 }
 
 TEST_F(FileLayerTest, AbortFailsWithTheRealError) {

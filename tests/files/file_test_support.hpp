@@ -54,7 +54,7 @@ protected:
 // up, attributes change every few cells, and neighbouring cells differ.
 inline void draw_test_page() {
     for (int i = 0; i < editor.screen_width * page_rows; ++i)
-        page_cell(i) = Cell{static_cast<uint8_t>(i * 31 + 7), static_cast<uint8_t>(i / 5 * 37)};
+        fixture_cell(i) = Cell{static_cast<uint8_t>(i * 31 + 7), static_cast<uint8_t>(i / 5 * 37)};
 }
 
 // Switches the display and the editor's page geometry to 40 or 80 columns (this

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -34,7 +36,7 @@ protected:
         return cells;
     }
     static void fill_page(Cell cell) {
-        for (int i = 0; i < editor.screen_width * 25; ++i) page_cell(i) = cell;
+        for (int i = 0; i < editor.screen_width * 25; ++i) fixture_cell(i) = cell;
     }
     static uint8_t line_code_of(uint8_t glyph) {
         return glyph >= 0xB3 && glyph <= 0xDA ? line_code_for_glyph[glyph - 0xB3] : 0;
@@ -267,6 +269,7 @@ TEST_F(ScreenLoadTest, FailedLoadsChangeNothing) {
     std::string bad_compressed(10, '\0');
     bad_compressed[0] = static_cast<char>(0xFF);  // a packed length of 65535
     write_file("BAD.CMP", bad_compressed);
+    ASSERT_EQ(mkfifo("FIFO.SCN", 0644), 0);  // no writer: an open that blocked would hang here
     const struct {
         const char* name;
         FileFormat format;
@@ -284,11 +287,14 @@ TEST_F(ScreenLoadTest, FailedLoadsChangeNothing) {
         {"GOOD.SCN", format_guess, FileOp::read, ENXIO, 2, "No such device or address"},
         {"BAD.CMP", format_compressed, FileOp::open, 0, 0, "Not a valid compressed screen file"},
         {"BAD.CMP", format_guess, FileOp::open, 0, 0, "Not a valid compressed screen file"},
+        {"FIFO.SCN", format_guess, FileOp::open, 0, 0, "Not a regular file"},
+        {"FIFO.SCN", format_normal, FileOp::open, 0, 0, "Not a regular file"},
+        {"FIFO.SCN", format_compressed, FileOp::open, 0, 0, "Not a regular file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " as " + format_name(c.format));
         fill_page(Cell{'Q', 0x11});
-        page_cell(5) = Cell{0xC4, 0x11};
+        fixture_cell(5) = Cell{0xC4, 0x11};
         set_line_code(5, 0xC4);
         const std::vector<int> before = page_copy();
         headers[0].security = 1;
@@ -318,7 +324,7 @@ TEST_F(ScreenLoadTest, CommandLineFilesLoadIntoTheirPagesWithGuess) {
     for (int page = 0; page < 4; ++page) {
         use_page(page);
         for (int i = 0; i < 2000; ++i)
-            page_cell(i) = Cell{static_cast<uint8_t>(0xB3 + (i + page) % 40), 0x07};
+            fixture_cell(i) = Cell{static_cast<uint8_t>(0xB3 + (i + page) % 40), 0x07};
         save_as(names[page], formats[page]);
     }
     for (bool with_missing_file : {false, true}) {

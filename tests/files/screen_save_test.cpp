@@ -49,8 +49,8 @@ TEST_F(ScreenSaveTest, LayoutsAtBothWidths) {
     }
     // Normal and Compressed files keep control codes as they are.
     use_width(80);
-    page_cell(0).ch = 13;
-    page_cell(1).ch = 27;
+    fixture_cell(0).ch = 13;
+    fixture_cell(1).ch = 27;
     save_as("N.SCN", format_normal);
     EXPECT_EQ(read_file("N.SCN").substr(0, 4),
               std::string("\x0d") + char(page_cell(0).attr) + "\x1b" + char(page_cell(1).attr));
@@ -73,16 +73,16 @@ TEST_F(ScreenSaveTest, AnsiSequences) {
     }
 
     // One attribute over the page: one sequence, then every character but the last.
-    for (int i = 0; i < 2000; ++i) page_cell(i) = Cell{static_cast<uint8_t>('a' + i % 26), 0x1E};
-    page_cell(3).ch = 13;
+    for (int i = 0; i < 2000; ++i) fixture_cell(i) = Cell{static_cast<uint8_t>('a' + i % 26), 0x1E};
+    fixture_cell(3).ch = 13;
     save_as("ONE.ANS", format_ansi);
     std::string expected = "\x1b[0;1;33;44m";
     for (int i = 0; i < 1999; ++i) expected += i == 3 ? ' ' : char('a' + i % 26);
     EXPECT_EQ(read_file("ONE.ANS"), expected);
 
     // A sequence only where the attribute changes.
-    page_cell(1).attr = 0x07;
-    page_cell(2).attr = 0x07;
+    fixture_cell(1).attr = 0x07;
+    fixture_cell(2).attr = 0x07;
     save_as("TWO.ANS", format_ansi);
     EXPECT_EQ(
         read_file("TWO.ANS").substr(0, 40),
@@ -115,27 +115,26 @@ DeviceAnswer picture_and_retry(int, bool, const char*) {
     return DeviceAnswer::retry;
 }
 
+// The bytes reach the disk when the save closes, so a device error comes up over
+// the saving window with its progress complete; the retry writes the whole file.
 TEST_F(ScreenSaveTest, SavingWindowShowsNameFormatAndProgress) {
     file_set_device_error_handler(picture_and_retry);
     const struct {
         const char* name;
         FileFormat format;
-        int question_at_write;
         int progress_row;
         const char* format_line;
-        const char* progress;
+        size_t size;
     } cases[] = {
-        {"MORVEX.SCN", format_guess, 3999, 3, "  Format: Normal", "  Saved:  99%"},
-        {"MORVEX.SCN", format_normal, 1, 3, "  Format: Normal", "  Saved:   0%"},
-        {"SHORT.TXT", format_character, 1998, 3, "  Format: Character", "  Saved:  99%"},
-        {"COLOUR.ANS", format_ansi, 1998, 3, "  Format: ANSI colour", "  Saved:  99%"},
-        {"A-RATHER-LONG-NAME-FOR-A-PAGE.SCN", format_normal, 2001, 4, "  Format: Normal", "  Saved:  50%"},
+        {"MORVEX.SCN", format_guess, 3, "  Format: Normal", 4000},
+        {"SHORT.TXT", format_character, 3, "  Format: Character", 1999},
+        {"COLOUR.ANS", format_ansi, 3, "  Format: ANSI colour", 1999 + 10},
+        {"A-RATHER-LONG-NAME-FOR-A-PAGE.SCN", format_normal, 4, "  Format: Normal", 4000},
     };
     for (const auto& c : cases) {
         for (int i = 0; i < 2000; ++i)
-            page_cell(i) = Cell{'x', 0x07};  // one attribute: one sequence of 10 bytes
-        const int skip = c.format == format_ansi ? c.question_at_write + 10 : c.question_at_write;
-        file_inject_fault(FileOp::write, EIO, skip);
+            fixture_cell(i) = Cell{'x', 0x07};  // one attribute: one sequence of 10 bytes
+        file_inject_fault(FileOp::write, EIO);
         save_as(c.name, c.format);
         ASSERT_EQ(window_at_question.size(), 6u) << c.name;
         EXPECT_EQ(window_at_question[1].substr(0, 12 + std::min<size_t>(26, std::strlen(c.name))),
@@ -143,9 +142,9 @@ TEST_F(ScreenSaveTest, SavingWindowShowsNameFormatAndProgress) {
             << c.name;
         EXPECT_EQ(window_at_question[c.progress_row - 1].substr(0, std::strlen(c.format_line)), c.format_line)
             << c.name;
-        EXPECT_EQ(window_at_question[c.progress_row].substr(0, 13), c.progress) << c.name;
+        EXPECT_EQ(window_at_question[c.progress_row].substr(0, 13), "  Saved:  99%") << c.name;
         EXPECT_FALSE(some_frame_shows(*console, "MORVEX error:")) << c.name;  // the retry saved the file
-        EXPECT_TRUE(std::filesystem::exists(c.name)) << c.name;
+        EXPECT_EQ(read_file(c.name).size(), c.size) << c.name;
     }
 }
 
@@ -155,9 +154,9 @@ TEST_F(ScreenSaveTest, FailuresShowTheErrorBoxAndKeepTheOldFile) {
         FileOp op;
         int error_number, skip;
     } cases[] = {
-        {format_normal, FileOp::open, EACCES, 0},    {format_normal, FileOp::write, ENOSPC, 1500},
-        {format_character, FileOp::close, EIO, 0},   {format_ansi, FileOp::write, EDQUOT, 700},
-        {format_compressed, FileOp::open, EROFS, 0}, {format_compressed, FileOp::write, ENOSPC, 100},
+        {format_normal, FileOp::open, EACCES, 0},    {format_normal, FileOp::write, ENOSPC, 0},
+        {format_character, FileOp::close, EIO, 0},   {format_ansi, FileOp::sync, EDQUOT, 0},
+        {format_compressed, FileOp::open, EROFS, 0}, {format_compressed, FileOp::write, ENOSPC, 0},
     };
     draw_test_page();
     for (const auto& c : cases) {

@@ -1,8 +1,14 @@
 #include "ui/help.hpp"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "../files/file_test_support.hpp"
 #include "files/file_layer.hpp"
@@ -70,7 +76,7 @@ TEST_F(HelpTest, SettingsShowTheDrawingState) {
     EXPECT_EQ(f.at(14 + 17, 5 + 1).ch, 0x03);
     EXPECT_EQ(f.at(14 + 16, 5 + 2).attr, 0x1E);
     EXPECT_EQ(f.at(14 + 17, 5 + 2).attr, 0x1E);
-    EXPECT_EQ(f.at(14 + 18, 5 + 2).attr, ui_colours[9]);
+    EXPECT_EQ(f.at(14 + 18, 5 + 2).attr, ui_colour(UiSlot::help_screen));
     EXPECT_EQ(f.at(14 + 16, 5 + 9).ch, 0xD7);
     EXPECT_EQ(f.at(14 + 16, 5 + 11).ch, 0xDC);
     EXPECT_EQ(window_stack.top, -1);
@@ -230,6 +236,27 @@ TEST_F(HelpTest, FilesThatCannotBeShown) {
     }
 }
 
+// A FIFO as help.txt is refused at once rather than waited on; a character device
+// is read (/dev/null as an empty, and so bad, help file).
+TEST_F(HelpTest, HelpFromAFifoOrADevice) {
+    const struct {
+        bool fifo;
+        const char* want;
+    } cases[] = {{true, "Not a regular file"}, {false, "Bad help file"}};
+    for (const auto& c : cases) {
+        std::filesystem::remove("help.txt");
+        if (c.fifo)
+            ASSERT_EQ(mkfifo("help.txt", 0644), 0);
+        else
+            std::filesystem::create_symlink("/dev/null", "help.txt");
+        console->frames.clear();
+        console->keys("H x");
+        run([] { show_help(); });
+        EXPECT_EQ(frame_at(1).row_text(12).substr(22, std::strlen(c.want)), c.want);
+        EXPECT_EQ(window_stack.top, -1);
+    }
+}
+
 TEST_F(HelpTest, DeviceErrorWhileReadingShowsTheRealError) {
     write_file("help.txt", numbered_help(40, "0 5 10 15 20 25 30 35 38 39", 40));
     file_set_device_error_handler([](int, bool, const char*) { return DeviceAnswer::abort; });
@@ -245,6 +272,14 @@ TEST_F(HelpTest, ShippedHelpFileIsFoundBesideTheProgram) {
     console->keys("H Esc Esc");
     run([] { show_help(); });
     EXPECT_NE(viewer_row(frame_at(1), 1).find("MORVEX  HELP"), std::string::npos);
+}
+
+// An installed program sits in PREFIX/bin and its help in PREFIX/share/morvex.
+TEST_F(HelpTest, HelpFileIsLookedForHereThenBesideTheProgramThenInShare) {
+    const std::string binary = std::filesystem::canonical(MORVEX_BINARY_DIR).string();
+    const std::string prefix = std::filesystem::path(binary).parent_path().string();
+    EXPECT_EQ(help_file_places(), (std::vector<std::string>{"help.txt", binary + "/help.txt",
+                                                             prefix + "/share/morvex/help.txt"}));
 }
 
 TEST_F(HelpTest, ShippedHelpFileIsWellFormed) {
@@ -283,7 +318,7 @@ TEST_F(InformationTest, DescribesTheCellUnderTheCursor) {
         reset_program_state();
         console = &install_scripted_console();
         // The cell lies under the information window, which must not hide it.
-        page_cell(20, 10) = Cell{0x01, 0x8C};
+        fixture_cell(20, 10) = Cell{0x01, 0x8C};
         editor.half_block_mode = static_cast<uint8_t>(c.half_block_mode);
         editor.cursor_x = static_cast<int16_t>(c.x);
         editor.cursor_y = static_cast<int16_t>(c.y);
@@ -318,7 +353,7 @@ TEST_F(InformationTest, FortyColumnPage) {
     editor.plot_columns = 40;
     editor.cursor_x = 39;
     editor.cursor_y = 24;
-    page_cell(39, 24) = Cell{'Q', 0x2A};
+    fixture_cell(39, 24) = Cell{'Q', 0x2A};
     console->keys("Space");
     run([] { show_information(); });
     const Frame& f = console->last_frame();

@@ -139,7 +139,7 @@ TEST_F(InputTest, ErrorBoxShowsTheMessageBeepsWaitsAndCloses) {
     for (const auto& c : cases) {
         reset_program_state();
         console = &install_scripted_console();
-        for (int i = 0; i < 2000; ++i) page_cell(i) = Cell{'.', 0x07};
+        for (int i = 0; i < 2000; ++i) fixture_cell(i) = Cell{'.', 0x07};
         console->keys("x");
         run([&] { error_box(c.message.c_str()); });
         ASSERT_EQ(console->frames.size(), 3u);  // at the tone, the delay and the key
@@ -148,7 +148,7 @@ TEST_F(InputTest, ErrorBoxShowsTheMessageBeepsWaitsAndCloses) {
         for (int r = 10; r < 14; ++r) rows.push_back(shown.row_text(r).substr(20, 40));
         EXPECT_EQ(rows, c.want) << c.message;
         EXPECT_EQ(shown.at(19, 9).ch, 201);
-        EXPECT_EQ(shown.at(25, 12).attr, ui_colours[28]);
+        EXPECT_EQ(shown.at(25, 12).attr, ui_colour(UiSlot::error_box));
         EXPECT_EQ(console->tones, std::vector<int>{50});
         EXPECT_EQ(console->delays, std::vector<int>{500});
         EXPECT_EQ(window_stack.top, -1);

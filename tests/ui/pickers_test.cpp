@@ -63,10 +63,10 @@ TEST_F(PickersTest, ColourPickerLayoutOn8Fh) {
     for (int k = 1; k < 8; ++k) {
         EXPECT_EQ(colour_attr(f, 12, 3 + k), k + 8) << k;
         EXPECT_EQ(colour_attr(f, 46, 3 + k), k * 16 + 0x80) << k;
-        EXPECT_EQ(colour_attr(f, 40, 3 + k), ui_colours[1]) << k;
+        EXPECT_EQ(colour_attr(f, 40, 3 + k), ui_colour(UiSlot::colour_picker)) << k;
     }
     for (int col = 23; col <= 33; ++col) EXPECT_EQ(colour_attr(f, col, 13), 0x8F);
-    EXPECT_EQ(colour_attr(f, 34, 13), ui_colours[1]);
+    EXPECT_EQ(colour_attr(f, 34, 13), ui_colour(UiSlot::colour_picker));
     // The highlight starts on entry "0": the left half of row 3, halves swapped.
     EXPECT_EQ(colour_attr(f, 0, 3), 0x71);
     EXPECT_EQ(colour_attr(f, 12, 3), 0x80);
@@ -165,7 +165,7 @@ TEST_F(PickersTest, SymbolGridShowsEveryCodeAndPicksByKeyOrHighlight) {
     EXPECT_EQ(f.row_text(2).substr(31, 18), " Symbol selection ");
     EXPECT_EQ(f.at(30, 2).ch, 205);
     EXPECT_EQ(f.at(33, 8).attr, 0xF1);  // 41h highlighted
-    EXPECT_EQ(f.at(32, 8).attr, ui_colours[31]);
+    EXPECT_EQ(f.at(32, 8).attr, ui_colour(UiSlot::symbol_picker));
 }
 
 class PickerKeysTest : public MorvexTest {};

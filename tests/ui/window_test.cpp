@@ -12,7 +12,7 @@ class WindowTest : public MorvexTest {
 protected:
     // Fills the current page with '.' in 07h so that untouched cells show.
     void dotted_page() {
-        for (int i = 0; i < 2000; ++i) page_cell(i) = Cell{'.', 0x07};
+        for (int i = 0; i < 2000; ++i) fixture_cell(i) = Cell{'.', 0x07};
     }
     // Every byte of display memory different from its neighbours.
     void patterned_memory() {
@@ -277,7 +277,7 @@ TEST_F(WindowTest, FortyColumnPageIsSpreadOverEvenColumnsWhileWindowsAreOpen) {
     console_show_page(2);
     editor.bright_backgrounds = 1;  // as toggle_flashing leaves it
     console_set_bright_backgrounds(true);
-    for (int i = 0; i < 1000; ++i) page_cell(i) = Cell{static_cast<uint8_t>('A' + i % 26), 0x1E};
+    for (int i = 0; i < 1000; ++i) fixture_cell(i) = Cell{static_cast<uint8_t>('A' + i % 26), 0x1E};
     for (int i = 0; i < 2000; ++i) display_memory.page(1)[i] = Cell{'p', 0x02};
 
     open_window(50, 20, 10, 2, 0x4F, 1, nullptr);

@@ -1,0 +1,33 @@
+// The document boundary: the one set of calls that change the cells of the current
+// page, each keeping the line connection map in step with what it writes. Readers
+// use page_cell (core/state.hpp), which gives a const view. Whatever is drawn over
+// the page between two main-loop passes (the half-block cursor, area markers, the
+// header editor's grid) goes through overlay_cell and is put back before the pass
+// ends, so the history never sees it.
+#pragma once
+#include <cstdint>
+
+#include "console/display.hpp"
+
+// A new character for a cell; its line code follows the glyph.
+void document_put_char(int index, uint8_t ch);
+// A new attribute for a cell; the line code stays.
+void document_put_attr(int index, uint8_t attr);
+// Character and attribute together.
+void document_put_cell(int index, Cell cell);
+// A character with a line code chosen by the caller: box-line drawing keeps the
+// joined code (the glyph shows it), and a move carries its source's code along.
+void document_put_char_with_code(int index, uint8_t ch, uint8_t code);
+// A line code alone, for the partner cell a box line joins onto before it is drawn.
+void document_put_line_code(int index, uint8_t code);
+// Copies `size` bytes (character, attribute, ...) over the current page from its
+// first cell. The line codes are the caller's: a load derives them from what it read.
+void document_put_page(const uint8_t* bytes, int size);
+// Exchanges `size` bytes of the current page with `other`, codes following the new
+// characters of the first `size / 2` cells.
+void document_swap_page(uint8_t* other, int size);
+
+// A cell of the current page for drawing over it between passes.
+Cell& overlay_cell(int index);
+// The current page's cells for putting back what an overlay covered.
+Cell* overlay_page();
