@@ -22,6 +22,7 @@
 #include "files/file_selection.hpp"
 #include "files/header_editor.hpp"
 #include "files/screen_files.hpp"
+#include "ui/dialogs.hpp"
 #include "ui/help.hpp"
 #include "ui/pickers.hpp"
 #include "ui/window.hpp"
@@ -219,7 +220,7 @@ void start_up(int files_given) {
     console_set_text_attribute(0x07);
     console_clear_screen();
     std::memset(line_draw_map, 0, max_page_cells);
-    load_colour_file();
+    if (const int error_number = load_colour_file()) error_box(file_error_message(error_number));
     if (files_given) return;
     show_title_window();
 }

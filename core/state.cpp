@@ -2,6 +2,7 @@
 // the dialog colours with the colour file, and the display cursor.
 #include "core/state.hpp"
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -89,15 +90,18 @@ void parse_colour_text(const char* data, size_t size) {
 // or a pipe that keeps writing) is not read for ever.
 // The settings may name another colour file; the settings reader has checked that it
 // was readable when MORVEX started.
-void load_colour_file() {
+int load_colour_file() {
     const std::string& configured = settings().colour_file;
     FileStream* file = file_open(configured.empty() ? "MORVEX.COL" : configured.c_str(), "rt");
-    if (!file) return;
+    // A file that cannot be opened counts as missing; one that is not a regular file,
+    // or whose read fails, is reported.
+    if (!file) return errno == file_error_not_regular ? errno : 0;
     constexpr size_t most_bytes = ui_colour_count * 256;
     std::string text;
     for (int c; text.size() < most_bytes && (c = file_getc(file)) != -1;) text += static_cast<char>(c);
-    file_close(file);
+    if (const int error_number = file_close(file)) return error_number;
     parse_colour_text(text.data(), text.size());
+    return 0;
 }
 
 void set_text_mode_keeping_page(int mode) {

@@ -160,8 +160,10 @@ void set_line_code(int index, uint8_t glyph);
 // Puts the current page's display cursor at cell column x, row y.
 void place_cursor(int x, int y);
 // Reads the colour file (the settings' colour_file, else MORVEX.COL in the current
-// directory) into ui_colours, if it is there.
-void load_colour_file();
+// directory) into ui_colours, if it is there. Returns 0, or the error of a colour
+// file that is not a regular file (a FIFO or a device is refused) or whose read
+// failed; the colours then stay as they were.
+int load_colour_file();
 // Parses colour-file text (the reader behind load_colour_file; also for the fuzzer).
 void parse_colour_text(const char* data, size_t size);
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../files/file_test_support.hpp"
+#include "core/disk_error.hpp"
 #include "core/main_loop.hpp"
 #include "files/file_layer.hpp"
 #include "ui/window.hpp"
@@ -234,6 +235,18 @@ TEST_F(ToolboxTest, ShortOrMissingPaletteFiles) {
     run([] { load_palette(); });
     EXPECT_NE(console->last_frame().row_text(12).find("No such file or directory"), std::string::npos);
     EXPECT_EQ(editor.toolbox_symbols, symbols);
+
+    // A read that fails (answered with Abort) reports the error and keeps every slot.
+    write_file("FULL.PAL", std::string(70, 'z'));
+    std::strcpy(editor.aux_file_name, "FULL.PAL");
+    file_set_device_error_handler(disk_error_handler);
+    file_inject_fault(FileOp::read, EIO, 10);
+    console->keys("Enter a x");
+    run([] { load_palette(); });
+    EXPECT_NE(console->last_frame().row_text(12).find("Input/output error"), std::string::npos);
+    EXPECT_EQ(editor.toolbox_symbols, symbols);
+    file_set_device_error_handler(nullptr);
+    std::filesystem::remove("FULL.PAL");
 
     // A palette that cannot be written reports the error; no file is left behind.
     std::strcpy(editor.aux_file_name, "NEW.PAL");

@@ -1,5 +1,7 @@
 #include "ui/help.hpp"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -231,6 +233,27 @@ TEST_F(HelpTest, FilesThatCannotBeShown) {
         EXPECT_EQ(settings_row(f, 1).substr(0, 8), "  Symbol") << c.name;
         EXPECT_EQ(console->tones.size(), 1u) << c.name;
         EXPECT_EQ(window_stack.top, -1) << c.name;
+    }
+}
+
+// A FIFO as help.txt is refused at once rather than waited on; a character device
+// is read (/dev/null as an empty, and so bad, help file).
+TEST_F(HelpTest, HelpFromAFifoOrADevice) {
+    const struct {
+        bool fifo;
+        const char* want;
+    } cases[] = {{true, "Not a regular file"}, {false, "Bad help file"}};
+    for (const auto& c : cases) {
+        std::filesystem::remove("help.txt");
+        if (c.fifo)
+            ASSERT_EQ(mkfifo("help.txt", 0644), 0);
+        else
+            std::filesystem::create_symlink("/dev/null", "help.txt");
+        console->frames.clear();
+        console->keys("H x");
+        run([] { show_help(); });
+        EXPECT_EQ(frame_at(1).row_text(12).substr(22, std::strlen(c.want)), c.want);
+        EXPECT_EQ(window_stack.top, -1);
     }
 }
 
