@@ -248,14 +248,14 @@ void enter_hex_colour() {
 }
 
 void ask_paint_flag() {
-    if (editor.paint_flag != 0) {
-        editor.paint_flag = 0;
+    if (editor.paint_flag != PaintFlag::off) {
+        editor.paint_flag = PaintFlag::off;
         return;
     }
     for (;;) {
         int c = console_read_character();
         if (c == 'S' || c == 's' || c == 'C' || c == 'c') {
-            editor.paint_flag = static_cast<uint8_t>(c & ~0x20);
+            editor.paint_flag = c == 'S' || c == 's' ? PaintFlag::symbols : PaintFlag::colours;
             return;
         }
     }

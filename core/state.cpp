@@ -34,6 +34,14 @@ static constexpr std::array<uint8_t, ui_colour_count> built_in_ui_colours = {
     0x20, 0x20, 0x4E, 0x17, 0x17, 0x1F, 0x20, 0x20, 0x17, 0x20, 0x20, 0x17, 0x17};
 std::array<uint8_t, ui_colour_count> ui_colours = built_in_ui_colours;
 
+const char* paint_flag_name(PaintFlag flag) {
+    switch (flag) {
+        case PaintFlag::symbols: return "Symbols";
+        case PaintFlag::colours: return "Colours";
+        default: return "Off";
+    }
+}
+
 void set_line_code(int index, uint8_t glyph) {
     if (index < 0 || index >= max_page_cells) return;
     line_draw_map[index] = (glyph >= 0xB3 && glyph <= 0xDA) ? line_code_for_glyph[glyph - 0xB3] : 0;

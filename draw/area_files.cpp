@@ -54,7 +54,7 @@ struct AreaWriter {
     }
 
     void write_standard() {
-        const int mode = editor.paint_flag;
+        const int mode = static_cast<uint8_t>(editor.paint_flag);
         file_putc(file, mode);
         file_putc(file, static_cast<uint8_t>(x2 - x1));
         file_putc(file, static_cast<uint8_t>(y2 - y1));

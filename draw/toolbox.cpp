@@ -36,11 +36,11 @@ int slot_of_key(int key) {
 void show_palette() {
     for (int i = 0; i < slot_count; ++i) {
         Cell& cell = window_cell(25 + 16 * (i / 12), 1 + i % 12);
-        if (editor.paint_flag == 'C') {
+        if (editor.paint_flag == PaintFlag::colours) {
             cell = Cell{'*', editor.toolbox_colours[i]};
         } else {
             cell.ch = editor.toolbox_symbols[i];
-            if (editor.paint_flag == 0) cell.attr = editor.toolbox_colours[i];
+            if (editor.paint_flag == PaintFlag::off) cell.attr = editor.toolbox_colours[i];
         }
     }
 }

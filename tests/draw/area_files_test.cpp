@@ -53,10 +53,10 @@ TEST_F(AreaFilesTest, StandardFormOfA3By2RectangleIs15Bytes) {
 
 TEST_F(AreaFilesTest, ContentModesWriteAndReadOnlyTheirHalf) {
     put(0, 0, "\xC4\xB3", 0x1E);
-    editor.paint_flag = 'C';
+    editor.paint_flag = PaintFlag::colours;
     write_area('1', 0, 0, 1, 0);
     EXPECT_EQ(read_file("MORVEX.BIT"), bytes({'C', 1, 0, 0x1E, 0x1E}));
-    editor.paint_flag = 'S';
+    editor.paint_flag = PaintFlag::symbols;
     write_area('1', 0, 0, 1, 0);
     EXPECT_EQ(read_file("MORVEX.BIT"), bytes({'S', 1, 0, 0xC4, 0xB3}));
 
@@ -153,7 +153,7 @@ TEST_F(AreaFilesTest, OnlyTheTerminalsControlCodesBecomeSpacesAndOnlyInTheTextFo
     for (int x = 0; x <= last; ++x) fixture_cell(x, 3) = Cell{static_cast<uint8_t>(row[x]), 0x07};
     write_area('2', 0, 3, last, 3);
     EXPECT_EQ(read_file("MORVEX.BIT"), grey + shown + "\n");
-    editor.paint_flag = 'S';
+    editor.paint_flag = PaintFlag::symbols;
     write_area('1', 0, 3, last, 3);
     EXPECT_EQ(read_file("MORVEX.BIT"), bytes({'S', last, 0}) + row);
 }
