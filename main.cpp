@@ -1,21 +1,21 @@
-// MORVEX: a full-screen editor for drawing colour text-mode screens.
+// MORVEX: a full-screen editor for drawing colour text-mode screens. The command
+// line and the settings are read before the terminal is taken.
 #include <cstdio>
-#include <cstring>
 
 #include "console/terminal_console.hpp"
-#include "core/main_loop.hpp"
+#include "core/command_line.hpp"
 #include "files/file_layer.hpp"
 
 int main(int argc, char** argv) {
-    // File names longer than a page's 80-character name are refused before the
-    // terminal is taken. Names after the fourth are ignored.
-    for (int i = 1; i < argc && i <= 4; ++i)
-        if (std::strlen(argv[i]) > 80) {
-            std::fprintf(stderr, "morvex: file name longer than 80 characters: %.40s...\n", argv[i]);
-            return 2;
-        }
+    const CommandLine line = command_line_parse(argc, argv);
+    if (const auto status = command_line_answer(line)) return *status;
+    command_line_settings(line);
+    if (!command_line_has_terminal()) {
+        std::fputs("MORVEX needs a terminal\n", stderr);
+        return 1;
+    }
     terminal_console_on_signal(file_remove_unfinished_saves);
     console_install(make_terminal_console());
     console_backend().start();
-    return run_program(argc, argv);
+    return command_line_edit(line);
 }

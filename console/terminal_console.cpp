@@ -23,7 +23,7 @@
 #include "console/cp437.hpp"
 #include "console/display.hpp"
 #include "console/terminal_keys.hpp"
-#include "console/terminal_render.hpp"
+#include "console/vga_palette.hpp"
 
 namespace {
 

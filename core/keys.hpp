@@ -48,6 +48,7 @@ namespace key {
 constexpr KeyCode extended(uint8_t scan_code) { return static_cast<KeyCode>(256 + scan_code); }
 constexpr KeyCode backspace = 8;
 constexpr KeyCode tab = 9;
+constexpr KeyCode line_feed = 10;  // Ctrl-Enter
 constexpr KeyCode enter = 13;
 constexpr KeyCode escape = 27;
 constexpr KeyCode space = 32;

@@ -114,7 +114,7 @@ void set_access_code(HeaderEditor&) {
         for (int i = 0; i < 16; ++i) {
             const int ch = console_getch();
             access_code[i] = static_cast<uint8_t>(ch);
-            if (ch == 13 || ch == 10) break;
+            if (ch == key::enter || ch == key::line_feed) break;
             window_putc('*');
         }
         window_puts("\n\n  Confirm :");
@@ -144,7 +144,7 @@ void change_length(HeaderEditor& ed) {
 void type_into_header(HeaderEditor& ed) {
     for (;;) {
         const int ch = console_getch();
-        if (ch == 13) return;
+        if (ch == key::enter) return;
         ed.put(ed.position(), static_cast<uint8_t>(ch));
         if (ed.column < last_column) {
             ++ed.column;

@@ -6,6 +6,7 @@
 
 #include "console/console.hpp"
 #include "core/document.hpp"
+#include "core/keys.hpp"
 #include "files/codec.hpp"
 #include "files/file_layer.hpp"
 #include "files/screen_files.hpp"
@@ -238,7 +239,8 @@ int check_access_code(const uint8_t* code) {
     int result = 1;
     for (int i = 0; i < 16; ++i) {
         const int c = console_getch();
-        if (c == 13 || c == 10) return (code[i] == 13 || code[i] == 10) ? result : 0;
+        if (c == key::enter || c == key::line_feed)
+            return (code[i] == key::enter || code[i] == key::line_feed) ? result : 0;
         if (c != code[i]) result = 0;
         window_putc('*');
     }

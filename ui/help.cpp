@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "console/console.hpp"
 #include "core/keys.hpp"
@@ -23,12 +24,6 @@
 namespace {
 
 const char* on_off(bool on) { return on ? "On" : "Off"; }
-
-const char* paint_flag_name(uint8_t flag) {
-    if (flag == 0) return "Off";
-    if (flag == 's' || flag == 'S') return "Symbols";
-    return "Colours";
-}
 
 const char* file_format_name(int format) {
     switch (format) {
@@ -146,16 +141,30 @@ bool read_help_text(FileStream* file, HelpText& text) {
     return true;
 }
 
-FileStream* open_help_file() {
-    FileStream* file = file_open("help.txt", "rt", FileKind::regular_or_character_device);
-    if (file || errno != ENOENT) return file;
-    const int first_error = errno;
+std::vector<std::string> help_file_places() {
+    std::vector<std::string> places{"help.txt"};
     const std::string directory = program_directory();
+    if (directory.empty()) return places;
+    places.push_back(directory + "/help.txt");
+    // An installed program sits in PREFIX/bin with its help in PREFIX/share/morvex.
+    const size_t slash = directory.rfind('/');
+    const std::string prefix = slash == std::string::npos ? directory + "/.." : directory.substr(0, slash);
+    places.push_back(prefix + "/share/morvex/help.txt");
+    return places;
+}
+
+// A place that exists but cannot be read ends the search with its error, rather than
+// quietly showing some other help file.
+FileStream* open_help_file() {
+    int first_error = 0;
+    for (const std::string& place : help_file_places()) {
+        FileStream* file = file_open(place.c_str(), "rt", FileKind::regular_or_character_device);
+        if (file) return file;
+        if (errno != ENOENT) return nullptr;
+        if (!first_error) first_error = errno;
+    }
     errno = first_error;
-    if (directory.empty()) return nullptr;
-    file = file_open((directory + "/help.txt").c_str(), "rt", FileKind::regular_or_character_device);
-    if (!file && errno == ENOENT) errno = first_error;
-    return file;
+    return nullptr;
 }
 
 void show_help_line(const char* text, int row) {

@@ -1,6 +1,8 @@
 // The settings panel with its help-file viewer (F1), and the information panel ('i')
 // that describes the cell under the cursor.
 #pragma once
+#include <string>
+#include <vector>
 
 struct FileStream;
 
@@ -19,8 +21,11 @@ struct HelpText {
 // Reads the line count, the ten section starts and the text lines from an open help
 // file. Returns false when the eleven numbers are not all there.
 bool read_help_text(FileStream* file, HelpText& text);
-// Opens help.txt in the current directory, else beside the program. nullptr with
-// errno set when neither can be opened.
+// Where help.txt is looked for, in order: the current directory, beside the program,
+// then ../share/morvex/ beside the program.
+std::vector<std::string> help_file_places();
+// Opens the first help.txt of help_file_places(). nullptr with errno set when none
+// can be opened.
 FileStream* open_help_file();
 // Writes a text line into an interior row of the top window, blanked up to column 59.
 void show_help_line(const char* text, int row);

@@ -3,7 +3,9 @@
 # the screen back with capture-pane. Source it, then:
 #
 #   e2e_init "$1"                      # the morvex binary the test was given
-#   e2e_start xterm-256color [args]    # start it (in a fresh, empty work directory)
+#   e2e_start xterm-256color [args]    # start it (in a fresh, empty work directory and home)
+#   e2e_run [args]                     # run it without tmux, with a private home (for the
+#                                      # command line); stdout and stderr go where the caller says
 #   e2e_wait_for "M O R V E X"         # wait until the screen shows a text
 #   e2e_send Right Right               # tmux key names (Enter, Escape, F1, BSpace, C-a...)
 #   e2e_type "hello"                   # literal text
@@ -14,6 +16,11 @@
 #   e2e_stop                           # kill the server (also done on exit)
 #   e2e_done                           # last line of a test that passed
 #
+# Every program started here has its own HOME and XDG_CONFIG_HOME, XDG_STATE_HOME,
+# XDG_DATA_HOME and XDG_CACHE_HOME inside the test's temporary directory. Set
+# E2E_SETTINGS to text before e2e_start to give the program that settings file, and
+# E2E_PREPARE to a command to run in the new work directory before the program starts.
+#
 # Always wait for the program to show something before sending keys. Waits poll the
 # pane with a deadline (E2E_TIMEOUT seconds, default 10) and never sleep longer than
 # a poll interval. A failed check prints the screen and exits 1.
@@ -23,6 +30,8 @@ E2E_SOCKET=""
 E2E_DIR=""
 E2E_TIMEOUT=${E2E_TIMEOUT:-10}
 E2E_CHECKS=0
+E2E_SETTINGS=${E2E_SETTINGS:-}
+E2E_PREPARE=${E2E_PREPARE:-}
 
 # Records the binary under test and makes sure every server is killed on the way out.
 e2e_init() {
@@ -43,18 +52,48 @@ shift
 sh -c '\''echo $$ >"$0/pid"; exec "$@"'\'' "$control" "$@"
 echo $? >"$control/status.new" && mv "$control/status.new" "$control/status"'
 
+# Makes a new temporary directory with an empty work directory and a private home
+# (holding E2E_SETTINGS as the settings file when it is set).
+_e2e_make_dir() {
+    E2E_DIR=$(mktemp -d "${TMPDIR:-/tmp}/morvex-e2e.XXXXXX")
+    mkdir -p "$E2E_DIR/work" "$E2E_DIR/home/.config/morvex" "$E2E_DIR/home/.local/state" \
+        "$E2E_DIR/home/.local/share" "$E2E_DIR/home/.cache"
+    [ -n "$E2E_SETTINGS" ] && printf '%s\n' "$E2E_SETTINGS" >"$E2E_DIR/home/.config/morvex/morvex.conf"
+    if [ -n "$E2E_PREPARE" ]; then (cd "$E2E_DIR/work" && $E2E_PREPARE) || e2e_fail "E2E_PREPARE failed"; fi
+    return 0
+}
+
+# The environment of a started program: its private home and XDG directories.
+_e2e_home_env() {
+    local home=$E2E_DIR/home
+    E2E_HOME_ENV=("HOME=$home" "XDG_CONFIG_HOME=$home/.config" "XDG_STATE_HOME=$home/.local/state"
+        "XDG_DATA_HOME=$home/.local/share" "XDG_CACHE_HOME=$home/.cache")
+}
+
+# The private home of the program (to read what it left there).
+e2e_home() { echo "$E2E_DIR/home"; }
+
+# e2e_run [ARGS...]: runs MORVEX directly (no tmux) in a new work directory with a
+# private home; returns its exit status. Redirect its streams at the call.
+e2e_run() {
+    e2e_stop
+    _e2e_make_dir
+    _e2e_home_env
+    (cd "$E2E_DIR/work" && env "${E2E_HOME_ENV[@]}" "$E2E_BIN" "$@")
+}
+
 # e2e_start TERM [ARGS...]: starts MORVEX with TERM in a new, empty work directory.
 e2e_start() {
     local term=$1
     shift
     e2e_stop
-    E2E_DIR=$(mktemp -d "${TMPDIR:-/tmp}/morvex-e2e.XXXXXX")
+    _e2e_make_dir
     E2E_SOCKET="morvex-e2e-$$-$RANDOM"
-    mkdir "$E2E_DIR/work"
+    _e2e_home_env
     printf '%s\n' "$_e2e_runner" >"$E2E_DIR/run"
     printf 'set -g remain-on-exit on\nset -g status off\nset -g history-limit 200\n' >"$E2E_DIR/tmux.conf"
     _e2e_tmux -f "$E2E_DIR/tmux.conf" new-session -d -x 80 -y 25 -s e2e -c "$E2E_DIR/work" \
-        bash "$E2E_DIR/run" "$E2E_DIR" env TERM="$term" "$E2E_BIN" "$@" ||
+        bash "$E2E_DIR/run" "$E2E_DIR" env "${E2E_HOME_ENV[@]}" TERM="$term" "$E2E_BIN" "$@" ||
         e2e_fail "tmux could not start $E2E_BIN"
 }
 

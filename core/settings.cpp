@@ -1,0 +1,206 @@
+// The settings file reader. Every key has one parser that either takes the value or
+// says what is wrong with it; a line that fails keeps the value already in force.
+#include "core/settings.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// A settings file is a few lines; anything longer is not one (a device, a mistake).
+constexpr size_t settings_most_bytes = 64 * 1024;
+// SAUCE keeps the author and group in 20-byte fields.
+constexpr size_t sauce_name_bytes = 20;
+constexpr size_t undo_budget_most_mb = 4096;
+
+std::string_view trim(std::string_view text) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+std::string lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+bool has_control_characters(std::string_view text) {
+    for (unsigned char c : text)
+        if (c < 32 || c == 127) return true;
+    return false;
+}
+
+// Each parser returns an empty string when it took the value, else what is wrong.
+using KeyParser = std::string (*)(std::string_view value, Settings& into);
+
+std::string parse_sauce_name(std::string_view value, std::string& field) {
+    if (value.size() > sauce_name_bytes) return "longer than 20 characters";
+    if (has_control_characters(value)) return "holds control characters";
+    field = value;
+    return {};
+}
+
+std::string parse_author(std::string_view value, Settings& into) {
+    return parse_sauce_name(value, into.author);
+}
+std::string parse_group(std::string_view value, Settings& into) {
+    return parse_sauce_name(value, into.group);
+}
+
+std::string parse_undo_budget(std::string_view value, Settings& into) {
+    size_t number = 0;
+    if (value.empty()) return "not a number";
+    for (char c : value) {
+        if (c < '0' || c > '9') return "not a number";
+        number = number * 10 + static_cast<size_t>(c - '0');
+        if (number > undo_budget_most_mb) break;
+    }
+    if (number < 1 || number > undo_budget_most_mb) return "not between 1 and 4096";
+    into.undo_budget_mb = number;
+    return {};
+}
+
+std::string parse_mouse(std::string_view value, Settings& into) {
+    const std::string word = lower(value);
+    if (word == "on" || word == "yes" || word == "true" || word == "1") {
+        into.mouse = true;
+    } else if (word == "off" || word == "no" || word == "false" || word == "0") {
+        into.mouse = false;
+    } else {
+        return "not on or off";
+    }
+    return {};
+}
+
+std::string parse_export_format(std::string_view value, Settings& into) {
+    const std::string word = lower(value);
+    for (const char* name : {"utf8", "ans", "xb", "bin", "png"})
+        if (word == name) {
+            into.export_format = word;
+            return {};
+        }
+    return "not one of utf8, ans, xb, bin, png";
+}
+
+// A leading ~/ stands for the home directory. The file must be there and readable
+// when MORVEX starts, or the dialogs would silently keep their built-in colours.
+std::string parse_colour_file(std::string_view value, Settings& into) {
+    if (value.empty()) {
+        into.colour_file.clear();
+        return {};
+    }
+    std::string path(value);
+    if (path.starts_with("~/")) {
+        const char* home = std::getenv("HOME");
+        if (!home || !*home) return "names ~ but HOME is not set";
+        path = home + path.substr(1);
+    }
+    if (access(path.c_str(), R_OK) != 0) return std::string("cannot be read: ") + std::strerror(errno);
+    into.colour_file = path;
+    return {};
+}
+
+struct KeyEntry {
+    std::string_view name;
+    KeyParser parse;
+};
+
+constexpr KeyEntry settings_keys[] = {
+    {"author", parse_author},
+    {"group", parse_group},
+    {"undo_budget_mb", parse_undo_budget},
+    {"mouse", parse_mouse},
+    {"export_format", parse_export_format},
+    {"colour_file", parse_colour_file},
+};
+
+// A value may be put in double quotes, to keep blanks at its ends.
+std::string_view unquote(std::string_view value) {
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+        return value.substr(1, value.size() - 2);
+    return value;
+}
+
+void warn(std::string* warnings, std::string_view origin, size_t line, const std::string& what) {
+    if (!warnings) return;
+    *warnings += "morvex: ";
+    *warnings += origin;
+    *warnings += ':' + std::to_string(line) + ": " + what + "\n";
+}
+
+void settings_parse_line(std::string_view line, size_t number, Settings& into, std::string* warnings,
+                         std::string_view origin) {
+    line = trim(line);
+    if (line.empty() || line.front() == '#') return;
+    const size_t equals = line.find('=');
+    if (equals == std::string_view::npos) {
+        warn(warnings, origin, number, "expected key = value");
+        return;
+    }
+    const std::string key(trim(line.substr(0, equals)));
+    const std::string_view value = unquote(trim(line.substr(equals + 1)));
+    for (const KeyEntry& entry : settings_keys)
+        if (entry.name == key) {
+            const std::string fault = entry.parse(value, into);
+            if (!fault.empty()) warn(warnings, origin, number, key + ": " + fault + "; the default stays");
+            return;
+        }
+    warn(warnings, origin, number, "unknown key '" + key + "'");
+}
+
+}  // namespace
+
+Settings& settings() {
+    static Settings current;
+    return current;
+}
+
+void settings_parse(std::string_view text, Settings& into, std::string* warnings, std::string_view origin) {
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // a byte-order mark some editors write
+    size_t number = 0;
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        settings_parse_line(text.substr(0, end), ++number, into, warnings, origin);
+        if (end == std::string_view::npos) break;
+        text.remove_prefix(end + 1);
+    }
+}
+
+std::string settings_path() {
+    // A relative XDG_CONFIG_HOME is not valid and is ignored, as the XDG rules ask.
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config && config[0] == '/') return std::string(config) + "/morvex/morvex.conf";
+    const char* home = std::getenv("HOME");
+    if (home && *home) return std::string(home) + "/.config/morvex/morvex.conf";
+    return {};
+}
+
+void settings_load(std::string* warnings) {
+    settings() = Settings{};
+    const std::string path = settings_path();
+    if (path.empty()) return;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        if (errno != ENOENT && warnings) *warnings += "morvex: " + path + ": " + std::strerror(errno) + "\n";
+        return;
+    }
+    std::string text(settings_most_bytes + 1, '\0');
+    const size_t length = std::fread(text.data(), 1, text.size(), file);
+    const bool failed = std::ferror(file);
+    std::fclose(file);
+    if (failed || length > settings_most_bytes) {
+        if (warnings)
+            *warnings += "morvex: " + path + (failed ? ": could not be read" : ": longer than 64 KiB") +
+                         "; the defaults stay\n";
+        return;
+    }
+    text.resize(length);
+    settings_parse(text, settings(), warnings, path);
+}

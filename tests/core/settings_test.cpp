@@ -1,0 +1,111 @@
+// The settings file: each key's good and bad values, the lines that are not settings,
+// and where the file is looked for.
+#include "core/settings.hpp"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "tests/private_home.hpp"
+
+namespace {
+
+struct SettingsCase {
+    const char* text;
+    const char* warning;  // a part of the one warning expected, or "" for none
+    Settings expected;
+};
+
+Settings with(void (*change)(Settings&)) {
+    Settings s;
+    change(s);
+    return s;
+}
+
+void expect_settings_eq(const Settings& got, const Settings& want, const char* text) {
+    EXPECT_EQ(got.author, want.author) << text;
+    EXPECT_EQ(got.group, want.group) << text;
+    EXPECT_EQ(got.undo_budget_mb, want.undo_budget_mb) << text;
+    EXPECT_EQ(got.mouse, want.mouse) << text;
+    EXPECT_EQ(got.export_format, want.export_format) << text;
+    EXPECT_EQ(got.colour_file, want.colour_file) << text;
+}
+
+TEST(Settings, EachLineTakesItsValueOrWarnsAndKeepsTheDefault) {
+    const SettingsCase cases[] = {
+        {"", "", {}},
+        {"# only a comment\n\n   \t\n", "", {}},
+        {"author = Jane Doe\n", "", with([](Settings& s) { s.author = "Jane Doe"; })},
+        {"  group=Blocktronics  \r\n", "", with([](Settings& s) { s.group = "Blocktronics"; })},
+        {"author = \"  spaced  \"", "", with([](Settings& s) { s.author = "  spaced  "; })},
+        {"author =\n", "", {}},
+        {"author = 123456789012345678901\n", "1: author: longer than 20 characters", {}},
+        {"group = a\tb\n", "group: holds control characters", {}},
+        {"undo_budget_mb = 256\n", "", with([](Settings& s) { s.undo_budget_mb = 256; })},
+        {"undo_budget_mb = 0\n", "undo_budget_mb: not between 1 and 4096", {}},
+        {"undo_budget_mb = 99999999999999999999999\n", "not between 1 and 4096", {}},
+        {"undo_budget_mb = 12MB\n", "undo_budget_mb: not a number", {}},
+        {"undo_budget_mb =\n", "undo_budget_mb: not a number", {}},
+        {"mouse = off\n", "", with([](Settings& s) { s.mouse = false; })},
+        {"mouse = No\nmouse = ON\n", "", {}},
+        {"mouse = maybe\n", "mouse: not on or off", {}},
+        {"mouse =\n", "mouse: not on or off", {}},
+        {"export_format = PNG\n", "", with([](Settings& s) { s.export_format = "png"; })},
+        {"export_format = gif\n", "export_format: not one of", {}},
+        {"colour_file = /nonexistent/dir/x.col\n", "colour_file: cannot be read", {}},
+        {"colour = 7\n", "1: unknown key 'colour'", {}},
+        {"\n\nmouse off\n", "3: expected key = value", {}},
+        {"\xEF\xBB\xBFmouse = off", "", with([](Settings& s) { s.mouse = false; })},
+        // A bad line keeps what an earlier line set.
+        {"mouse = off\nmouse = sideways\n", "2: mouse", with([](Settings& s) { s.mouse = false; })},
+    };
+    for (const auto& c : cases) {
+        Settings got;
+        std::string warnings;
+        settings_parse(c.text, got, &warnings, "morvex.conf");
+        expect_settings_eq(got, c.expected, c.text);
+        if (*c.warning) {
+            EXPECT_EQ(warnings.rfind("morvex: morvex.conf:", 0), 0u) << warnings;
+            EXPECT_NE(warnings.find(c.warning), std::string::npos) << c.text << " gave: " << warnings;
+            EXPECT_EQ(std::count(warnings.begin(), warnings.end(), '\n'), 1) << warnings;
+        } else {
+            EXPECT_EQ(warnings, "") << c.text;
+        }
+    }
+}
+
+// Loading from the private home: the file under XDG_CONFIG_HOME, a missing file, and
+// HOME when XDG_CONFIG_HOME is not set (or not absolute).
+TEST(Settings, LoadFindsTheFileAndStartsFromTheDefaults) {
+    const std::string config = test_home() + "/.config/morvex";
+    std::filesystem::create_directories(config);
+    std::string warnings;
+
+    std::filesystem::remove(config + "/morvex.conf");
+    settings().mouse = false;
+    settings_load(&warnings);
+    EXPECT_TRUE(settings().mouse) << "loading starts from the defaults";
+    EXPECT_EQ(warnings, "") << "a missing file is not an error";
+
+    std::ofstream(config + "/morvex.conf") << "author = Ansi Artist\nbogus = 1\ncolour_file = ~/my.col\n";
+    std::ofstream(test_home() + "/my.col") << "7\n";
+    settings_load(&warnings);
+    EXPECT_EQ(settings().author, "Ansi Artist");
+    EXPECT_EQ(settings().colour_file, test_home() + "/my.col");
+    EXPECT_EQ(warnings, "morvex: " + config + "/morvex.conf:2: unknown key 'bogus'\n");
+
+    const std::string xdg = std::getenv("XDG_CONFIG_HOME");
+    setenv("XDG_CONFIG_HOME", "relative/place", 1);
+    EXPECT_EQ(settings_path(), test_home() + "/.config/morvex/morvex.conf");
+    unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(settings_path(), test_home() + "/.config/morvex/morvex.conf");
+    setenv("XDG_CONFIG_HOME", "/elsewhere", 1);
+    EXPECT_EQ(settings_path(), "/elsewhere/morvex/morvex.conf");
+    setenv("XDG_CONFIG_HOME", xdg.c_str(), 1);
+    settings() = Settings{};
+}
+
+}  // namespace
