@@ -25,6 +25,7 @@
 #include "files/file_selection.hpp"
 #include "files/header_editor.hpp"
 #include "files/screen_files.hpp"
+#include "ui/dialogs.hpp"
 #include "ui/help.hpp"
 #include "ui/pickers.hpp"
 #include "ui/window.hpp"
@@ -228,7 +229,7 @@ void start_up(int files_given) {
     console_set_text_attribute(0x07);
     console_clear_screen();
     std::memset(line_draw_map, 0, max_page_cells);
-    load_colour_file();
+    if (const int error_number = load_colour_file()) error_box(file_error_message(error_number));
     if (files_given) return;
     show_title_window();
 }
@@ -256,14 +257,14 @@ void enter_hex_colour() {
 }
 
 void ask_paint_flag() {
-    if (editor.paint_flag != 0) {
-        editor.paint_flag = 0;
+    if (editor.paint_flag != PaintFlag::off) {
+        editor.paint_flag = PaintFlag::off;
         return;
     }
     for (;;) {
         int c = console_read_character();
         if (c == 'S' || c == 's' || c == 'C' || c == 'c') {
-            editor.paint_flag = static_cast<uint8_t>(c & ~0x20);
+            editor.paint_flag = c == 'S' || c == 's' ? PaintFlag::symbols : PaintFlag::colours;
             return;
         }
     }

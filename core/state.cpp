@@ -2,6 +2,7 @@
 // the dialog colours with the colour file, and the display cursor.
 #include "core/state.hpp"
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -32,6 +33,14 @@ static constexpr std::array<uint8_t, ui_colour_count> built_in_ui_colours = {
     0x17, 0x20, 0x17, 0x17, 0x47, 0x47, 0x20, 0x17, 0x17, 0x17, 0x20, 0x20, 0x20,
     0x20, 0x20, 0x4E, 0x17, 0x17, 0x1F, 0x20, 0x20, 0x17, 0x20, 0x20, 0x17, 0x17};
 std::array<uint8_t, ui_colour_count> ui_colours = built_in_ui_colours;
+
+const char* paint_flag_name(PaintFlag flag) {
+    switch (flag) {
+        case PaintFlag::symbols: return "Symbols";
+        case PaintFlag::colours: return "Colours";
+        default: return "Off";
+    }
+}
 
 void set_line_code(int index, uint8_t glyph) {
     if (index < 0 || index >= max_page_cells) return;
@@ -81,15 +90,18 @@ void parse_colour_text(const char* data, size_t size) {
 // or a pipe that keeps writing) is not read for ever.
 // The settings may name another colour file; the settings reader has checked that it
 // was readable when MORVEX started.
-void load_colour_file() {
+int load_colour_file() {
     const std::string& configured = settings().colour_file;
     FileStream* file = file_open(configured.empty() ? "MORVEX.COL" : configured.c_str(), "rt");
-    if (!file) return;
+    // A file that cannot be opened counts as missing; one that is not a regular file,
+    // or whose read fails, is reported.
+    if (!file) return errno == file_error_not_regular ? errno : 0;
     constexpr size_t most_bytes = ui_colour_count * 256;
     std::string text;
     for (int c; text.size() < most_bytes && (c = file_getc(file)) != -1;) text += static_cast<char>(c);
-    file_close(file);
+    if (const int error_number = file_close(file)) return error_number;
     parse_colour_text(text.data(), text.size());
+    return 0;
 }
 
 void set_text_mode_keeping_page(int mode) {

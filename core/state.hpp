@@ -25,6 +25,12 @@ struct HeaderBuffer {
     uint8_t security = 0;
 };
 
+// What a plot paints: the symbol and the colour, the symbol alone or the colour alone.
+// The values are the letters a standard area file keeps as its mode byte.
+enum class PaintFlag : uint8_t { off = 0, symbols = 'S', colours = 'C' };
+// "Off", "Symbols" or "Colours", as the panels show the flag.
+const char* paint_flag_name(PaintFlag flag);
+
 struct EditorState {
     int16_t cursor_x = 40;
     int16_t cursor_y = 12;
@@ -36,7 +42,7 @@ struct EditorState {
     uint8_t colour = 0x07;
     uint8_t draw_flag = 0;
     uint8_t erase_flag = 0;
-    uint8_t paint_flag = 0;  // 0, 'S' or 'C'
+    PaintFlag paint_flag = PaintFlag::off;
     uint8_t text_mode = 3;
     uint8_t restore_text_mode = 3;
     uint8_t screen_width = 80;
@@ -154,15 +160,17 @@ void set_line_code(int index, uint8_t glyph);
 // Puts the current page's display cursor at cell column x, row y.
 void place_cursor(int x, int y);
 // Reads the colour file (the settings' colour_file, else MORVEX.COL in the current
-// directory) into ui_colours, if it is there.
-void load_colour_file();
+// directory) into ui_colours, if it is there. Returns 0, or the error of a colour
+// file that is not a regular file (a FIFO or a device is refused) or whose read
+// failed; the colours then stay as they were.
+int load_colour_file();
 // Parses colour-file text (the reader behind load_colour_file; also for the fuzzer).
 void parse_colour_text(const char* data, size_t size);
 
-// What a plot writes under the paint flag: the symbol unless it is 'C', the colour
-// unless it is 'S'.
-inline bool paints_symbols() { return editor.paint_flag == 0 || editor.paint_flag == 'S'; }
-inline bool paints_colours() { return editor.paint_flag == 0 || editor.paint_flag == 'C'; }
+// What a plot writes under the paint flag: the symbol unless it paints colours alone,
+// the colour unless it paints symbols alone.
+inline bool paints_symbols() { return editor.paint_flag != PaintFlag::colours; }
+inline bool paints_colours() { return editor.paint_flag != PaintFlag::symbols; }
 
 // Sets a platform text mode and shows the current page again. The mode change turns
 // blinking back on; the user's bright-backgrounds setting is put back.

@@ -25,12 +25,6 @@ namespace {
 
 const char* on_off(bool on) { return on ? "On" : "Off"; }
 
-const char* paint_flag_name(uint8_t flag) {
-    if (flag == 0) return "Off";
-    if (flag == 's' || flag == 'S') return "Symbols";
-    return "Colours";
-}
-
 const char* file_format_name(int format) {
     switch (format) {
         case 0: return "Normal";

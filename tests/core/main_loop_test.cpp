@@ -86,13 +86,13 @@ TEST_F(MainLoopTest, HexColourIgnoresOtherKeys) {
 TEST_F(MainLoopTest, PaintFlagQuestion) {
     console->keys("F5 x s");
     run_editor();
-    EXPECT_EQ(editor.paint_flag, 'S');
+    EXPECT_EQ(editor.paint_flag, PaintFlag::symbols);
     console->keys("F5");  // switches it off without reading a key
     run_editor();
-    EXPECT_EQ(editor.paint_flag, 0);
+    EXPECT_EQ(editor.paint_flag, PaintFlag::off);
     console->keys("F5 Del c");  // Delete's scan code is 'S' but it is no answer
     run_editor();
-    EXPECT_EQ(editor.paint_flag, 'C');
+    EXPECT_EQ(editor.paint_flag, PaintFlag::colours);
 }
 
 TEST_F(MainLoopTest, DrawAndEraseFlags) {

@@ -1,11 +1,15 @@
 #include "core/state.hpp"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 
 #include "../files/file_test_support.hpp"
 #include "../support.hpp"
+#include "core/main_loop.hpp"
 #include "files/file_layer.hpp"
+#include "ui/window.hpp"
 
 namespace {
 
@@ -94,6 +98,25 @@ TEST_F(ColourFileTest, ReadFromTheCurrentDirectoryInAnyCase) {
     EXPECT_EQ(ui_colours[1], 0x00);
     EXPECT_EQ(ui_colours[2], 0xFF);
     EXPECT_EQ(ui_colours[3], 0x17);
+}
+
+// A FIFO in the colour file's place is refused at once (it would block the start
+// for ever), and a read that fails keeps every built-in colour; start-up names
+// either in the error box.
+TEST_F(ColourFileTest, AFifoOrAFailedReadChangesNoColour) {
+    ASSERT_EQ(mkfifo("MORVEX.COL", 0644), 0);
+    EXPECT_EQ(load_colour_file(), file_error_not_regular);
+    console->keys("x");
+    run([] { start_up(1); });
+    EXPECT_TRUE(some_frame_shows(*console, "Not a regular file"));
+    EXPECT_EQ(window_stack.top, -1);
+
+    file_set_device_error_handler(nullptr);  // start-up put in the device question
+    std::filesystem::remove("MORVEX.COL");
+    write_file("MORVEX.COL", "1\n2\n3\n");
+    file_inject_fault(FileOp::read, EIO, 2);
+    EXPECT_EQ(load_colour_file(), EIO);
+    EXPECT_EQ(ui_colours[0], 0x70);
 }
 
 TEST_F(ColourFileTest, ReadingStopsWhereTheLastSlotsLineMustHaveEnded) {

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -267,6 +269,7 @@ TEST_F(ScreenLoadTest, FailedLoadsChangeNothing) {
     std::string bad_compressed(10, '\0');
     bad_compressed[0] = static_cast<char>(0xFF);  // a packed length of 65535
     write_file("BAD.CMP", bad_compressed);
+    ASSERT_EQ(mkfifo("FIFO.SCN", 0644), 0);  // no writer: an open that blocked would hang here
     const struct {
         const char* name;
         FileFormat format;
@@ -284,6 +287,9 @@ TEST_F(ScreenLoadTest, FailedLoadsChangeNothing) {
         {"GOOD.SCN", format_guess, FileOp::read, ENXIO, 2, "No such device or address"},
         {"BAD.CMP", format_compressed, FileOp::open, 0, 0, "Not a valid compressed screen file"},
         {"BAD.CMP", format_guess, FileOp::open, 0, 0, "Not a valid compressed screen file"},
+        {"FIFO.SCN", format_guess, FileOp::open, 0, 0, "Not a regular file"},
+        {"FIFO.SCN", format_normal, FileOp::open, 0, 0, "Not a regular file"},
+        {"FIFO.SCN", format_compressed, FileOp::open, 0, 0, "Not a regular file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " as " + format_name(c.format));
