@@ -87,9 +87,8 @@ void parse_colour_text(const char* data, size_t size) {
 
 // A slot takes at most 256 bytes of the file (255 characters and the line break), so
 // reading stops where the 39th line must have ended: a file without an end (a device
-// or a pipe that keeps writing) is not read for ever.
-// The settings may name another colour file; the settings reader has checked that it
-// was readable when MORVEX started.
+// or a pipe that keeps writing) is not read for ever. The settings may name another
+// colour file in MORVEX.COL's place; their reader checked that it could be read.
 int load_colour_file() {
     const std::string& configured = settings().colour_file;
     FileStream* file = file_open(configured.empty() ? "MORVEX.COL" : configured.c_str(), "rt");
