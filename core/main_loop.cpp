@@ -204,9 +204,9 @@ void quit_sequence() {
 
 void start_up(int files_given) {
     file_set_device_error_handler(disk_error_handler);
-    for (auto& name : file_names) std::strcpy(name, "MORVEX.SCN");
-    std::strcpy(editor.aux_file_name, "MORVEX.BIT");
-    std::strcpy(editor.mask, "*.*");
+    for (auto& name : file_names) name = "MORVEX.SCN";
+    editor.aux_file_name = "MORVEX.BIT";
+    editor.mask = "*.*";
 
     // The buffers live until the program ends; holding them here keeps them reachable
     // (a second start-up in the tests replaces them).
@@ -342,7 +342,7 @@ bool main_loop_pass() {
 
 void load_command_line_files(int count, char** names) {
     for (int i = 0; i < count && i < page_count; ++i) {
-        std::snprintf(file_names[i], sizeof file_names[i], "%s", names[i]);
+        file_names[i] = names[i];
         file_formats[i] = format_guess;
         editor.current_page = static_cast<uint8_t>(i);
         editor.page_cells = display_memory.page(i);

@@ -10,7 +10,7 @@
 #include "files/file_layer.hpp"
 
 EditorState editor;
-char file_names[page_count][81];
+FileName file_names[page_count];
 FileFormat file_formats[page_count];
 HeaderBuffer headers[page_count];
 uint8_t* restore_buffer = nullptr;
@@ -140,11 +140,11 @@ void state_reset() {
     line_draw_map = line_draw_storage;
     std::memset(line_draw_storage, 0, sizeof line_draw_storage);
     for (int p = 0; p < page_count; ++p) {
-        std::strcpy(file_names[p], "MORVEX.SCN");
+        file_names[p] = "MORVEX.SCN";
         file_formats[p] = format_normal;
         headers[p] = HeaderBuffer{header_storage[p], 0, 0};
         std::memset(header_storage[p], 0, sizeof header_storage[p]);
     }
-    std::strcpy(editor.aux_file_name, "MORVEX.BIT");
-    std::strcpy(editor.mask, "*.*");
+    editor.aux_file_name = "MORVEX.BIT";
+    editor.mask = "*.*";
 }

@@ -41,9 +41,9 @@ TEST_F(StateTest, InitialValues) {
     EXPECT_EQ(editor.cursor_y, 12);
     EXPECT_EQ(editor.colour, 0x07);
     EXPECT_EQ(editor.copy_page, -1);
-    EXPECT_STREQ(file_names[3], "MORVEX.SCN");
-    EXPECT_STREQ(editor.aux_file_name, "MORVEX.BIT");
-    EXPECT_STREQ(editor.mask, "*.*");
+    EXPECT_STREQ(file_names[3].c_str(), "MORVEX.SCN");
+    EXPECT_STREQ(editor.aux_file_name.c_str(), "MORVEX.BIT");
+    EXPECT_STREQ(editor.mask.c_str(), "*.*");
     EXPECT_EQ(editor.toolbox_symbols[34], 0x2B);
     EXPECT_EQ(editor.toolbox_colours[20], 0x8F);
     EXPECT_EQ(ui_colours[0], 0x70);
