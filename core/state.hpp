@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "console/display.hpp"
+#include "core/file_name.hpp"
 
 enum FileFormat : int16_t {
     format_normal = 0,
@@ -58,8 +59,8 @@ struct EditorState {
     uint16_t border_colour = 0;
     uint8_t erase_saved_symbol = 0;
     uint8_t erase_saved_colour = 0;
-    char mask[81] = "";
-    char aux_file_name[81] = "";
+    FileName mask;
+    FileName aux_file_name;
     std::array<uint8_t, 35> toolbox_symbols = {0xDB, 0xB2, 0xB1, 0xB0, 0x14, 0x23, 0x58, 0x02, 0x03,
                                                0x04, 0xF0, 0x7C, 0xA8, 0xFA, 0x5C, 0x2F, 0x3C, 0x3E,
                                                0x5B, 0x5D, 0xFE, 0x5E, 0xC1, 0xC2, 0xCD, 0xC4, 0x06,
@@ -72,7 +73,7 @@ struct EditorState {
 extern EditorState editor;
 
 // Per-page file settings.
-extern char file_names[page_count][81];
+extern FileName file_names[page_count];
 extern FileFormat file_formats[page_count];
 extern HeaderBuffer headers[page_count];
 // The page as it was before the last fill, width switch or load.

@@ -175,7 +175,7 @@ void change_palette_slot() {
 
 void save_palette() {
     file_selection(" Save palette name ", editor.aux_file_name);
-    FileStream* file = file_open(editor.aux_file_name, "wb");
+    FileStream* file = file_open(editor.aux_file_name.c_str(), "wb");
     if (!file) {
         error_box(file_error_message(errno));
         return;
@@ -191,7 +191,7 @@ void load_palette() {
     file_selection(" Load palette name ", editor.aux_file_name);
     // Read whole before any slot changes: a failed read shows its error and keeps them.
     std::vector<uint8_t> bytes;
-    if (const int error_number = file_read_bytes(editor.aux_file_name, slot_count * 2, bytes)) {
+    if (const int error_number = file_read_bytes(editor.aux_file_name.c_str(), slot_count * 2, bytes)) {
         error_box(file_error_message(error_number));
         return;
     }
