@@ -125,7 +125,7 @@ void export_dialog() {
     last_format() = format;
     PngOptions png;
     if (format == ExportFormat::png && !choose_png_cell(png)) return;
-    std::string name = export_file_name(file_names[editor.current_page], format);
+    std::string name = export_file_name(file_names[editor.current_page].c_str(), format);
     ExportMetadata metadata = default_metadata();
     if (!ask_names(format, name, metadata) || !may_replace(name)) return;
 

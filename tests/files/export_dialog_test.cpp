@@ -20,7 +20,7 @@ protected:
         settings() = Settings{};
         settings().author = "Ada";
         settings().group = "Crew";
-        std::strcpy(file_names[0], "ART.SCN");
+        file_names[0] = "ART.SCN";
         draw_test_page();
     }
     void TearDown() override {
