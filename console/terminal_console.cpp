@@ -172,7 +172,7 @@ struct Look {
 
 class TerminalConsole : public ConsoleBackend {
 public:
-    PcKey wait_key() override;
+    InputEvent wait_event() override;
     bool key_available() override;
     void bell(int hz) override;
     void sleep_ms(int ms) override;
@@ -503,7 +503,7 @@ bool TerminalConsole::take_input() {
     return true;
 }
 
-PcKey TerminalConsole::wait_key() {
+InputEvent TerminalConsole::wait_event() {
     show_frame();
     for (;;) {
         if (!pending.empty() && !too_small()) {

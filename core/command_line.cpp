@@ -89,7 +89,8 @@ std::string command_line_help() {
         "  q             quit\n"
         "\n"
         "help.txt is looked for in this order:\n";
-    for (const std::string& place : help_file_places()) text += "  " + place + "\n";
+    for (const std::string& place : help_file_places())
+        text += "  " + place + (place.starts_with('/') ? "\n" : "  (in the current directory)\n");
     const std::string settings_file = settings_path();
     if (!settings_file.empty()) text += "\nSettings are read from " + settings_file + "\n";
     text += "See morvex(1) for the keys, the files and the settings.\n";

@@ -10,7 +10,7 @@
 #include "files/file_layer.hpp"
 
 EditorState editor;
-char file_names[page_count][81];
+FileName file_names[page_count];
 FileFormat file_formats[page_count];
 HeaderBuffer headers[page_count];
 uint8_t* restore_buffer = nullptr;
@@ -33,6 +33,14 @@ static constexpr std::array<uint8_t, ui_colour_count> built_in_ui_colours = {
     0x17, 0x20, 0x17, 0x17, 0x47, 0x47, 0x20, 0x17, 0x17, 0x17, 0x20, 0x20, 0x20,
     0x20, 0x20, 0x4E, 0x17, 0x17, 0x1F, 0x20, 0x20, 0x17, 0x20, 0x20, 0x17, 0x17};
 std::array<uint8_t, ui_colour_count> ui_colours = built_in_ui_colours;
+
+const char* paint_flag_name(PaintFlag flag) {
+    switch (flag) {
+        case PaintFlag::symbols: return "Symbols";
+        case PaintFlag::colours: return "Colours";
+        default: return "Off";
+    }
+}
 
 void set_line_code(int index, uint8_t glyph) {
     if (index < 0 || index >= max_page_cells) return;
@@ -79,9 +87,8 @@ void parse_colour_text(const char* data, size_t size) {
 
 // A slot takes at most 256 bytes of the file (255 characters and the line break), so
 // reading stops where the 39th line must have ended: a file without an end (a device
-// or a pipe that keeps writing) is not read for ever.
-// The settings may name another colour file; the settings reader has checked that it
-// was readable when MORVEX started.
+// or a pipe that keeps writing) is not read for ever. The settings may name another
+// colour file in MORVEX.COL's place; their reader checked that it could be read.
 int load_colour_file() {
     const std::string& configured = settings().colour_file;
     FileStream* file = file_open(configured.empty() ? "MORVEX.COL" : configured.c_str(), "rt");
@@ -133,11 +140,11 @@ void state_reset() {
     line_draw_map = line_draw_storage;
     std::memset(line_draw_storage, 0, sizeof line_draw_storage);
     for (int p = 0; p < page_count; ++p) {
-        std::strcpy(file_names[p], "MORVEX.SCN");
+        file_names[p] = "MORVEX.SCN";
         file_formats[p] = format_normal;
         headers[p] = HeaderBuffer{header_storage[p], 0, 0};
         std::memset(header_storage[p], 0, sizeof header_storage[p]);
     }
-    std::strcpy(editor.aux_file_name, "MORVEX.BIT");
-    std::strcpy(editor.mask, "*.*");
+    editor.aux_file_name = "MORVEX.BIT";
+    editor.mask = "*.*";
 }

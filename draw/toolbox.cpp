@@ -36,11 +36,11 @@ int slot_of_key(int key) {
 void show_palette() {
     for (int i = 0; i < slot_count; ++i) {
         Cell& cell = window_cell(25 + 16 * (i / 12), 1 + i % 12);
-        if (editor.paint_flag == 'C') {
+        if (editor.paint_flag == PaintFlag::colours) {
             cell = Cell{'*', editor.toolbox_colours[i]};
         } else {
             cell.ch = editor.toolbox_symbols[i];
-            if (editor.paint_flag == 0) cell.attr = editor.toolbox_colours[i];
+            if (editor.paint_flag == PaintFlag::off) cell.attr = editor.toolbox_colours[i];
         }
     }
 }
@@ -175,7 +175,7 @@ void change_palette_slot() {
 
 void save_palette() {
     file_selection(" Save palette name ", editor.aux_file_name);
-    FileStream* file = file_open(editor.aux_file_name, "wb");
+    FileStream* file = file_open(editor.aux_file_name.c_str(), "wb");
     if (!file) {
         error_box(file_error_message(errno));
         return;
@@ -191,7 +191,7 @@ void load_palette() {
     file_selection(" Load palette name ", editor.aux_file_name);
     // Read whole before any slot changes: a failed read shows its error and keeps them.
     std::vector<uint8_t> bytes;
-    if (const int error_number = file_read_bytes(editor.aux_file_name, slot_count * 2, bytes)) {
+    if (const int error_number = file_read_bytes(editor.aux_file_name.c_str(), slot_count * 2, bytes)) {
         error_box(file_error_message(error_number));
         return;
     }

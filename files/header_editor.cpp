@@ -10,9 +10,9 @@
 
 #include "console/console.hpp"
 #include "console/display.hpp"
+#include "core/document.hpp"
 #include "core/keys.hpp"
 #include "core/read_key.hpp"
-#include "core/document.hpp"
 #include "core/state.hpp"
 #include "files/file_layer.hpp"
 #include "files/file_selection.hpp"
@@ -182,7 +182,7 @@ void copy_from_file(HeaderEditor& ed) {
     open_window(10, 7, 60, 10, ui_colour(UiSlot::header_load_bytes), framed_window, nullptr);
     window_puts("\n  Enter filename to load bytes from \n  :");
     file_selection(" Enter filename to load bytes from ", editor.aux_file_name);
-    FileHandle file(file_open(editor.aux_file_name, "rb"));
+    FileHandle file(file_open(editor.aux_file_name.c_str(), "rb"));
     if (!file) {
         error_box(file_error_message(errno));
         close_window();

@@ -26,7 +26,7 @@ struct LoadResult {
 
 int page_size() { return page_size_of(editor.screen_width); }
 int page_cell_count() { return page_cells_of(editor.screen_width); }
-const char* current_file_name() { return file_names[editor.current_page]; }
+const char* current_file_name() { return file_names[editor.current_page].c_str(); }
 
 // The cells the load buffer held when the load began: the page as it was.
 uint8_t original_cells[max_page_size];

@@ -20,12 +20,12 @@ protected:
         editor.page_cells = display_memory.page(page);
     }
     void save_as(const char* name, FileFormat format) {
-        std::strcpy(file_names[editor.current_page], name);
+        file_names[editor.current_page] = name;
         file_formats[editor.current_page] = format;
         run([] { save_page(); });
     }
     void load_as(const char* name, FileFormat format) {
-        std::strcpy(file_names[editor.current_page], name);
+        file_names[editor.current_page] = name;
         file_formats[editor.current_page] = format;
         run([] { load_page(); });
     }
@@ -340,7 +340,7 @@ TEST_F(ScreenLoadTest, CommandLineFilesLoadIntoTheirPagesWithGuess) {
         run([&] { load_command_line_files(4, const_cast<char**>(names)); });
         for (int page = 0; page < 4; ++page) {
             const bool missing = with_missing_file && page == 1;
-            EXPECT_STREQ(file_names[page], names[page]);
+            EXPECT_STREQ(file_names[page].c_str(), names[page]);
             EXPECT_EQ(file_formats[page], missing ? format_guess : formats[page]) << page;
             EXPECT_EQ(display_memory.page(page)[7].ch, missing ? 'Q' : 0xB3 + (7 + page) % 40) << page;
         }

@@ -37,13 +37,13 @@ TEST_F(HelpTest, SettingsShowTheDrawingState) {
     editor.symbol = 0x03;
     editor.colour = 0x1E;
     editor.draw_flag = 1;
-    editor.paint_flag = 'S';
+    editor.paint_flag = PaintFlag::symbols;
     editor.text_mode = 1;
     editor.line_draw_mode = 2;
     editor.copy_page = 3;
     editor.half_block_mode = 1;
     editor.bright_backgrounds = 1;
-    std::strcpy(file_names[0], "PIC.SCN");
+    file_names[0] = "PIC.SCN";
     file_formats[0] = format_ansi;
     console->keys("x");
     run([] { show_help(); });
@@ -103,8 +103,8 @@ TEST_F(HelpTest, SettingsValueNames) {
          },
          "  Colour      : 4c"},
         {4, [] { editor.erase_flag = 1; }, "  Erase flag  : On"},
-        {5, [] { editor.paint_flag = 'C'; }, "  Paint flag  : Colours"},
-        {5, [] { editor.paint_flag = 's'; }, "  Paint flag  : Symbols"},
+        {5, [] { editor.paint_flag = PaintFlag::colours; }, "  Paint flag  : Colours"},
+        {5, [] { editor.paint_flag = PaintFlag::symbols; }, "  Paint flag  : Symbols"},
         {5, [] {}, "  Paint flag  : Off"},
         {6, [] {}, "  Screen mode : 80 column colour"},
         {8, [] { file_formats[0] = format_compressed; }, "  File format : Compressed"},
@@ -279,7 +279,7 @@ TEST_F(HelpTest, HelpFileIsLookedForHereThenBesideTheProgramThenInShare) {
     const std::string binary = std::filesystem::canonical(MORVEX_BINARY_DIR).string();
     const std::string prefix = std::filesystem::path(binary).parent_path().string();
     EXPECT_EQ(help_file_places(), (std::vector<std::string>{"help.txt", binary + "/help.txt",
-                                                             prefix + "/share/morvex/help.txt"}));
+                                                            prefix + "/share/morvex/help.txt"}));
 }
 
 TEST_F(HelpTest, ShippedHelpFileIsWellFormed) {
