@@ -20,6 +20,22 @@ ConsoleBackend& console_backend() {
     return *installed;
 }
 
+PcKey ConsoleBackend::wait_key() {
+    for (;;) {
+        const InputEvent event = wait_event();
+        if (event.kind == InputEvent::Kind::key) return event.key;
+    }
+}
+
+InputEvent console_read_event() {
+    // A scan code left over from a plain read is dropped, as the BIOS read drops it.
+    pending_scan = -1;
+    for (;;) {
+        InputEvent event = console_backend().wait_event();
+        if (event.kind != InputEvent::Kind::resize) return event;
+    }
+}
+
 int console_getch() {
     if (pending_scan >= 0) {
         int scan = pending_scan;

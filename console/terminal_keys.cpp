@@ -8,6 +8,7 @@
 #include <array>
 
 #include "console/cp437.hpp"
+#include "core/keys.hpp"
 
 namespace {
 
@@ -20,23 +21,37 @@ constexpr PcKey extended(int scan) { return PcKey{0, static_cast<uint8_t>(scan)}
 
 // Shifted cursor keys give the plain key's scan code, as on the PC. The function keys
 // run F1-F12, then (xterm's numbering) Shift-F1-F12 as F13-F24 and Ctrl-F1-F12 as F25-F36.
-constexpr int function_scans[3][12] = {
-    {59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 133, 134},
-    {84, 85, 86, 87, 88, 89, 90, 91, 92, 93, 135, 136},
-    {94, 95, 96, 97, 98, 99, 100, 101, 102, 103, 137, 138},
-};
-
 constexpr CursesKey named_keys[] = {
-    {KEY_UP, extended(72)},    {KEY_SR, extended(72)},        {KEY_DOWN, extended(80)},
-    {KEY_SF, extended(80)},    {KEY_LEFT, extended(75)},      {KEY_SLEFT, extended(75)},
-    {KEY_RIGHT, extended(77)}, {KEY_SRIGHT, extended(77)},    {KEY_HOME, extended(71)},
-    {KEY_A1, extended(71)},    {KEY_FIND, extended(71)},      {KEY_SHOME, extended(71)},
-    {KEY_END, extended(79)},   {KEY_C1, extended(79)},        {KEY_SELECT, extended(79)},
-    {KEY_LL, extended(79)},    {KEY_SEND, extended(79)},      {KEY_PPAGE, extended(73)},
-    {KEY_A3, extended(73)},    {KEY_SPREVIOUS, extended(73)}, {KEY_NPAGE, extended(81)},
-    {KEY_C3, extended(81)},    {KEY_SNEXT, extended(81)},     {KEY_IC, extended(82)},
-    {KEY_SIC, extended(82)},   {KEY_DC, extended(83)},        {KEY_SDC, extended(83)},
-    {KEY_BTAB, extended(15)},  {KEY_BACKSPACE, {8, 0}},       {KEY_ENTER, {13, 0}},
+    {KEY_UP, extended(scan::up)},
+    {KEY_SR, extended(scan::up)},
+    {KEY_DOWN, extended(scan::down)},
+    {KEY_SF, extended(scan::down)},
+    {KEY_LEFT, extended(scan::left)},
+    {KEY_SLEFT, extended(scan::left)},
+    {KEY_RIGHT, extended(scan::right)},
+    {KEY_SRIGHT, extended(scan::right)},
+    {KEY_HOME, extended(scan::home)},
+    {KEY_A1, extended(scan::home)},
+    {KEY_FIND, extended(scan::home)},
+    {KEY_SHOME, extended(scan::home)},
+    {KEY_END, extended(scan::end)},
+    {KEY_C1, extended(scan::end)},
+    {KEY_SELECT, extended(scan::end)},
+    {KEY_LL, extended(scan::end)},
+    {KEY_SEND, extended(scan::end)},
+    {KEY_PPAGE, extended(scan::page_up)},
+    {KEY_A3, extended(scan::page_up)},
+    {KEY_SPREVIOUS, extended(scan::page_up)},
+    {KEY_NPAGE, extended(scan::page_down)},
+    {KEY_C3, extended(scan::page_down)},
+    {KEY_SNEXT, extended(scan::page_down)},
+    {KEY_IC, extended(scan::insert)},
+    {KEY_SIC, extended(scan::insert)},
+    {KEY_DC, extended(scan::del)},
+    {KEY_SDC, extended(scan::del)},
+    {KEY_BTAB, extended(scan::back_tab)},
+    {KEY_BACKSPACE, {8, 0}},
+    {KEY_ENTER, {13, 0}},
 };
 
 constexpr auto build_key_table() {
@@ -45,15 +60,15 @@ constexpr auto build_key_table() {
     for (const auto& k : named_keys) table[n++] = k;
     for (int group = 0; group < 3; ++group)
         for (int i = 0; i < 12; ++i)
-            table[n++] = {KEY_F(1 + group * 12 + i), extended(function_scans[group][i])};
+            table[n++] = {KEY_F(1 + group * 12 + i), extended(scan::function[group][i])};
     return table;
 }
 
 constexpr auto key_table = build_key_table();
 
 std::optional<PcKey> decode_character(uint32_t c) {
-    if (c == 127) return PcKey{8, 0};  // most terminals send DEL for Backspace
-    if (c == 0) return extended(3);    // Ctrl-@, as the PC gives it
+    if (c == 127) return PcKey{8, 0};            // most terminals send DEL for Backspace
+    if (c == 0) return extended(scan::ctrl_at);  // Ctrl-@, as the PC gives it
     if (c < 128) return PcKey{static_cast<uint8_t>(c), 0};
     int code = cp437_from_unicode(static_cast<char32_t>(c));
     if (code < 0) return std::nullopt;

@@ -2,14 +2,17 @@
 // Every direct key and the command it runs stands in one of the two tables below.
 #include "core/main_loop.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <new>
 
 #include "console/console.hpp"
 #include "console/display.hpp"
 #include "core/disk_error.hpp"
+#include "core/history.hpp"
 #include "core/menu_system.hpp"
 #include "core/plot.hpp"
 #include "core/read_key.hpp"
@@ -18,10 +21,12 @@
 #include "draw/area_ops.hpp"
 #include "draw/toggles.hpp"
 #include "draw/toolbox.hpp"
+#include "files/export_dialog.hpp"
 #include "files/file_layer.hpp"
 #include "files/file_selection.hpp"
 #include "files/header_editor.hpp"
 #include "files/screen_files.hpp"
+#include "ui/dialogs.hpp"
 #include "ui/help.hpp"
 #include "ui/pickers.hpp"
 #include "ui/window.hpp"
@@ -68,8 +73,14 @@ constexpr CommandKey command_keys[] = {
     {'h', header_editor},      {key::f1, show_help},       {'t', symbol_toolbox},
     {'n', choose_page_file},   {'i', show_information},    {'p', select_page},
     {'o', optimize_page},      {'e', toggle_flashing},     {'a', choose_border_colour},
-    {key::f2, typed_symbol},
+    {key::f2, typed_symbol},   {'g', export_dialog},
 };
+
+void undo_step() { history_undo(); }
+void redo_step() { history_redo(); }
+
+// Ctrl-Z and Ctrl-Y arrive as plain characters 26 and 25.
+constexpr CommandKey history_keys[] = {{26, undo_step}, {25, redo_step}};
 
 // Function keys, run after the half-block geometry step.
 constexpr CommandKey function_keys[] = {
@@ -194,9 +205,9 @@ void quit_sequence() {
 
 void start_up(int files_given) {
     file_set_device_error_handler(disk_error_handler);
-    for (auto& name : file_names) std::strcpy(name, "MORVEX.SCN");
-    std::strcpy(editor.aux_file_name, "MORVEX.BIT");
-    std::strcpy(editor.mask, "*.*");
+    for (auto& name : file_names) name = "MORVEX.SCN";
+    editor.aux_file_name = "MORVEX.BIT";
+    editor.mask = "*.*";
 
     // The buffers live until the program ends; holding them here keeps them reachable
     // (a second start-up in the tests replaces them).
@@ -219,7 +230,7 @@ void start_up(int files_given) {
     console_set_text_attribute(0x07);
     console_clear_screen();
     std::memset(line_draw_map, 0, max_page_cells);
-    load_colour_file();
+    if (const int error_number = load_colour_file()) error_box(file_error_message(error_number));
     if (files_given) return;
     show_title_window();
 }
@@ -247,14 +258,14 @@ void enter_hex_colour() {
 }
 
 void ask_paint_flag() {
-    if (editor.paint_flag != 0) {
-        editor.paint_flag = 0;
+    if (editor.paint_flag != PaintFlag::off) {
+        editor.paint_flag = PaintFlag::off;
         return;
     }
     for (;;) {
         int c = console_read_character();
         if (c == 'S' || c == 's' || c == 'C' || c == 'c') {
-            editor.paint_flag = static_cast<uint8_t>(c & ~0x20);
+            editor.paint_flag = c == 'S' || c == 's' ? PaintFlag::symbols : PaintFlag::colours;
             return;
         }
     }
@@ -269,9 +280,10 @@ int confirm_quit() {
     return c == 'Y' || c == 'y';
 }
 
-bool main_loop_pass() {
-    place_editor_cursor();
-    KeyCode key = read_key(1);
+namespace {
+
+// One pass's key after it has been read; false when quitting was confirmed.
+bool run_pass_key(KeyCode key) {
     if (key == key::escape && menu_system() == 1) return false;
     move_cursor(key);
     record_move(editor.cursor_x, editor.cursor_y);
@@ -297,9 +309,41 @@ bool main_loop_pass() {
     return true;
 }
 
+// How a pass's changes may join the step before: every key that runs a command ends
+// the step in progress; cursor keys and Space plot.
+PassKind pass_kind(KeyCode key, bool drawing_before) {
+    const auto in = [key](const auto& table) {
+        return std::any_of(std::begin(table), std::end(table),
+                           [key](const CommandKey& c) { return matches(c, key); });
+    };
+    if (key == key::escape || key == key::enter || is_letter_key(key, 'q') || in(command_keys) ||
+        in(function_keys))
+        return PassKind::command;
+    if (drawing_before && editor.draw_flag == 1) return PassKind::trail;
+    return key == key::space ? PassKind::space : PassKind::move;
+}
+
+}  // namespace
+
+bool main_loop_pass() {
+    place_editor_cursor();
+    history_begin_pass();
+    const KeyCode key = read_key(1);
+    // Undo and redo come before the plot a pass starts with: they must not draw.
+    for (const auto& command : history_keys)
+        if (command.key == key) {
+            command.action();
+            return true;
+        }
+    const bool drawing_before = editor.draw_flag == 1;
+    const bool going_on = run_pass_key(key);
+    history_end_pass(pass_kind(key, drawing_before));
+    return going_on;
+}
+
 void load_command_line_files(int count, char** names) {
     for (int i = 0; i < count && i < page_count; ++i) {
-        std::snprintf(file_names[i], sizeof file_names[i], "%s", names[i]);
+        file_names[i] = names[i];
         file_formats[i] = format_guess;
         editor.current_page = static_cast<uint8_t>(i);
         editor.page_cells = display_memory.page(i);
@@ -316,6 +360,7 @@ int run_program(int argc, char** argv) {
     const int names = argc - 1;
     start_up(names > 0 ? 1 : 0);
     if (names > 0) load_command_line_files(names, argv + 1);
+    history_start();
     while (main_loop_pass()) {
     }
     quit_sequence();

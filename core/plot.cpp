@@ -7,18 +7,19 @@
 #include <iterator>
 #include <utility>
 
+#include "console/cp437.hpp"
 #include "console/display.hpp"
 #include "core/document.hpp"
 #include "core/state.hpp"
 
 namespace {
 
-constexpr uint8_t full_block = 0xDB;
-constexpr uint8_t lower_half = 0xDC;
-constexpr uint8_t left_half = 0xDD;
-constexpr uint8_t right_half = 0xDE;
-constexpr uint8_t upper_half = 0xDF;
-constexpr uint8_t space = 0x20;
+using glyph::full_block;
+using glyph::left_half;
+using glyph::lower_half;
+using glyph::right_half;
+using glyph::space;
+using glyph::upper_half;
 
 struct LineWeights {
     int across, down;

@@ -5,6 +5,7 @@
 #include "core/read_key.hpp"
 
 #include "console/console.hpp"
+#include "console/cp437.hpp"
 #include "core/document.hpp"
 #include "core/state.hpp"
 
@@ -14,16 +15,16 @@ namespace {
 // Returns the attribute half (0 foreground, 1 background) that shows the cursor's half.
 int prepare_half_block_cursor(Cell& cell, int index, int h) {
     const int mode = editor.half_block_mode;
-    if (cell.ch == 0xDE || cell.ch == 0xDF) h = 1 - h;
-    const bool own_half_glyph =
-        mode == 1 ? (cell.ch == 0xDC || cell.ch == 0xDF) : (cell.ch == 0xDD || cell.ch == 0xDE);
+    if (cell.ch == glyph::right_half || cell.ch == glyph::upper_half) h = 1 - h;
+    const bool own_half_glyph = mode == 1 ? (cell.ch == glyph::lower_half || cell.ch == glyph::upper_half)
+                                          : (cell.ch == glyph::left_half || cell.ch == glyph::right_half);
     if (!own_half_glyph) {
         uint8_t attr = 0;
-        if (cell.ch == 0xDB)
+        if (cell.ch == glyph::full_block)
             attr = static_cast<uint8_t>((cell.attr & 0x0F) * 0x11);
-        else if (cell.ch == 0x20)
+        else if (cell.ch == glyph::space)
             attr = static_cast<uint8_t>((cell.attr >> 4) * 0x11);
-        cell = Cell{static_cast<uint8_t>(mode == 1 ? 0xDC : 0xDD), attr};
+        cell = Cell{mode == 1 ? glyph::lower_half : glyph::left_half, attr};
         document_put_line_code(index, 0);
     }
     return h;

@@ -3,6 +3,7 @@
 
 #include "console/console.hpp"
 #include "console/display.hpp"
+#include "core/history.hpp"
 #include "core/state.hpp"
 #include "files/file_layer.hpp"
 #include "files/screen_files.hpp"
@@ -15,4 +16,6 @@ void reset_program_state() {
     window_stack_reset();
     screen_files_reset();
     file_layer_reset();
+    history_reset();
+    history_start();
 }

@@ -9,6 +9,7 @@
 #include "console/console.hpp"
 #include "console/display.hpp"
 #include "core/document.hpp"
+#include "core/keys.hpp"
 #include "core/state.hpp"
 #include "ui/pickers.hpp"
 #include "ui/window.hpp"
@@ -69,8 +70,8 @@ void type_text() {
     const int width = editor.screen_width;
     for (;;) {
         const int c = console_getch();
-        if (c == 13) break;
-        if (c == 8) {
+        if (c == key::enter) break;
+        if (c == key::backspace) {
             if (x > 0) {
                 --x;
             } else if (y > 0) {

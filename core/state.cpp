@@ -2,6 +2,7 @@
 // the dialog colours with the colour file, and the display cursor.
 #include "core/state.hpp"
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -9,7 +10,7 @@
 #include "files/file_layer.hpp"
 
 EditorState editor;
-char file_names[page_count][81];
+FileName file_names[page_count];
 FileFormat file_formats[page_count];
 HeaderBuffer headers[page_count];
 uint8_t* restore_buffer = nullptr;
@@ -32,6 +33,14 @@ static constexpr std::array<uint8_t, ui_colour_count> built_in_ui_colours = {
     0x17, 0x20, 0x17, 0x17, 0x47, 0x47, 0x20, 0x17, 0x17, 0x17, 0x20, 0x20, 0x20,
     0x20, 0x20, 0x4E, 0x17, 0x17, 0x1F, 0x20, 0x20, 0x17, 0x20, 0x20, 0x17, 0x17};
 std::array<uint8_t, ui_colour_count> ui_colours = built_in_ui_colours;
+
+const char* paint_flag_name(PaintFlag flag) {
+    switch (flag) {
+        case PaintFlag::symbols: return "Symbols";
+        case PaintFlag::colours: return "Colours";
+        default: return "Off";
+    }
+}
 
 void set_line_code(int index, uint8_t glyph) {
     if (index < 0 || index >= max_page_cells) return;
@@ -78,18 +87,20 @@ void parse_colour_text(const char* data, size_t size) {
 
 // A slot takes at most 256 bytes of the file (255 characters and the line break), so
 // reading stops where the 39th line must have ended: a file without an end (a device
-// or a pipe that keeps writing) is not read for ever.
-// The settings may name another colour file; the settings reader has checked that it
-// was readable when MORVEX started.
-void load_colour_file() {
+// or a pipe that keeps writing) is not read for ever. The settings may name another
+// colour file in MORVEX.COL's place; their reader checked that it could be read.
+int load_colour_file() {
     const std::string& configured = settings().colour_file;
     FileStream* file = file_open(configured.empty() ? "MORVEX.COL" : configured.c_str(), "rt");
-    if (!file) return;
+    // A file that cannot be opened counts as missing; one that is not a regular file,
+    // or whose read fails, is reported.
+    if (!file) return errno == file_error_not_regular ? errno : 0;
     constexpr size_t most_bytes = ui_colour_count * 256;
     std::string text;
     for (int c; text.size() < most_bytes && (c = file_getc(file)) != -1;) text += static_cast<char>(c);
-    file_close(file);
+    if (const int error_number = file_close(file)) return error_number;
     parse_colour_text(text.data(), text.size());
+    return 0;
 }
 
 void set_text_mode_keeping_page(int mode) {
@@ -129,11 +140,11 @@ void state_reset() {
     line_draw_map = line_draw_storage;
     std::memset(line_draw_storage, 0, sizeof line_draw_storage);
     for (int p = 0; p < page_count; ++p) {
-        std::strcpy(file_names[p], "MORVEX.SCN");
+        file_names[p] = "MORVEX.SCN";
         file_formats[p] = format_normal;
         headers[p] = HeaderBuffer{header_storage[p], 0, 0};
         std::memset(header_storage[p], 0, sizeof header_storage[p]);
     }
-    std::strcpy(editor.aux_file_name, "MORVEX.BIT");
-    std::strcpy(editor.mask, "*.*");
+    editor.aux_file_name = "MORVEX.BIT";
+    editor.mask = "*.*";
 }

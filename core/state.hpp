@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "console/display.hpp"
+#include "core/file_name.hpp"
 
 enum FileFormat : int16_t {
     format_normal = 0,
@@ -30,6 +31,12 @@ struct HeaderBuffer {
     uint8_t security = 0;
 };
 
+// What a plot paints: the symbol and the colour, the symbol alone or the colour alone.
+// The values are the letters a standard area file keeps as its mode byte.
+enum class PaintFlag : uint8_t { off = 0, symbols = 'S', colours = 'C' };
+// "Off", "Symbols" or "Colours", as the panels show the flag.
+const char* paint_flag_name(PaintFlag flag);
+
 struct EditorState {
     int16_t cursor_x = 40;
     int16_t cursor_y = 12;
@@ -41,7 +48,7 @@ struct EditorState {
     uint8_t colour = 0x07;
     uint8_t draw_flag = 0;
     uint8_t erase_flag = 0;
-    uint8_t paint_flag = 0;  // 0, 'S' or 'C'
+    PaintFlag paint_flag = PaintFlag::off;
     uint8_t text_mode = 3;
     uint8_t restore_text_mode = 3;
     uint8_t screen_width = 80;
@@ -57,8 +64,8 @@ struct EditorState {
     uint16_t border_colour = 0;
     uint8_t erase_saved_symbol = 0;
     uint8_t erase_saved_colour = 0;
-    char mask[81] = "";
-    char aux_file_name[81] = "";
+    FileName mask;
+    FileName aux_file_name;
     std::array<uint8_t, 35> toolbox_symbols = {0xDB, 0xB2, 0xB1, 0xB0, 0x14, 0x23, 0x58, 0x02, 0x03,
                                                0x04, 0xF0, 0x7C, 0xA8, 0xFA, 0x5C, 0x2F, 0x3C, 0x3E,
                                                0x5B, 0x5D, 0xFE, 0x5E, 0xC1, 0xC2, 0xCD, 0xC4, 0x06,
@@ -71,7 +78,7 @@ struct EditorState {
 extern EditorState editor;
 
 // Per-page file settings.
-extern char file_names[page_count][81];
+extern FileName file_names[page_count];
 extern FileFormat file_formats[page_count];
 extern HeaderBuffer headers[page_count];
 // The page as it was before the last fill, width switch or load.
@@ -159,15 +166,17 @@ void set_line_code(int index, uint8_t glyph);
 // Puts the current page's display cursor at cell column x, row y.
 void place_cursor(int x, int y);
 // Reads the colour file (the settings' colour_file, else MORVEX.COL in the current
-// directory) into ui_colours, if it is there.
-void load_colour_file();
+// directory) into ui_colours, if it is there. Returns 0, or the error of a colour
+// file that is not a regular file (a FIFO or a device is refused) or whose read
+// failed; the colours then stay as they were.
+int load_colour_file();
 // Parses colour-file text (the reader behind load_colour_file; also for the fuzzer).
 void parse_colour_text(const char* data, size_t size);
 
-// What a plot writes under the paint flag: the symbol unless it is 'C', the colour
-// unless it is 'S'.
-inline bool paints_symbols() { return editor.paint_flag == 0 || editor.paint_flag == 'S'; }
-inline bool paints_colours() { return editor.paint_flag == 0 || editor.paint_flag == 'C'; }
+// What a plot writes under the paint flag: the symbol unless it paints colours alone,
+// the colour unless it paints symbols alone.
+inline bool paints_symbols() { return editor.paint_flag != PaintFlag::colours; }
+inline bool paints_colours() { return editor.paint_flag != PaintFlag::symbols; }
 
 // Sets a platform text mode and shows the current page again. The mode change turns
 // blinking back on; the user's bright-backgrounds setting is put back.

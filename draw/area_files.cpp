@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <vector>
 
 #include "core/document.hpp"
 #include "core/state.hpp"
@@ -48,12 +49,12 @@ struct AreaWriter {
 
     void count_cell() {
         ++cells_written;
-        show_progress(editor.aux_file_name, 9, static_cast<int>(cells_written * 100 / cell_count()),
+        show_progress(editor.aux_file_name.c_str(), 9, static_cast<int>(cells_written * 100 / cell_count()),
                       last_progress);
     }
 
     void write_standard() {
-        const int mode = editor.paint_flag;
+        const int mode = static_cast<uint8_t>(editor.paint_flag);
         file_putc(file, mode);
         file_putc(file, static_cast<uint8_t>(x2 - x1));
         file_putc(file, static_cast<uint8_t>(y2 - y1));
@@ -131,11 +132,11 @@ void write_area_file(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 
     const int format = area_operation.area_format;
     open_window(20, 10, 40, 6, ui_colour(UiSlot::saving_area), framed_window, " Saving area ");
-    window_printf("  Filename: %s\n", editor.aux_file_name);
+    window_printf("  Filename: %s\n", editor.aux_file_name.c_str());
     window_printf("  Format: %s\n", area_format_name(format));
     window_puts("  Saved: ");
 
-    FileStream* file = file_open(editor.aux_file_name, "wb");
+    FileStream* file = file_open(editor.aux_file_name.c_str(), "wb");
     if (!file) {
         error_box(file_error_message(errno));
     } else {
@@ -150,21 +151,20 @@ void write_area_file(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     std::copy(snapshot, snapshot + page_size, overlay_page());
 }
 
+// The largest standard-form area: its three opening bytes, then 128 x 128 cells of
+// a character and an attribute.
+constexpr size_t largest_area_file = 3 + 128 * 128 * 2;
+
 void read_area_file(int16_t x, int16_t y) {
     const CellPosition origin = cell_under(x, y);
-    FileStream* file = file_open(editor.aux_file_name, "rb");
-    if (!file) {
-        error_box(file_error_message(errno));
+    // The whole file is read first: a read that fails shows its error and leaves the
+    // page as it was.
+    std::vector<uint8_t> bytes;
+    if (const int error_number = file_read_bytes(editor.aux_file_name.c_str(), largest_area_file, bytes)) {
+        error_box(file_error_message(error_number));
         return;
     }
-    // The file is not tested for its end: a short one reads as 255 from there on.
-    read_area_cells(
-        [file]() -> uint8_t {
-            int c = file_getc(file);
-            return c < 0 ? 255 : static_cast<uint8_t>(c);
-        },
-        origin.col, origin.row);
-    file_close(file);
+    read_area_data(bytes.data(), bytes.size(), origin.col, origin.row);
 }
 
 void read_area_data(const uint8_t* data, size_t size, int col, int row) {

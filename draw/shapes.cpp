@@ -7,8 +7,9 @@
 #include <array>
 #include <cstring>
 
-#include "core/plot.hpp"
+#include "console/cp437.hpp"
 #include "core/document.hpp"
+#include "core/plot.hpp"
 #include "core/state.hpp"
 
 namespace {
@@ -218,8 +219,8 @@ void move_area(int16_t sx1, int16_t sy1, int16_t sx2, int16_t sy2, int16_t tx, i
     std::copy_n(editor.page_cells, page_cells_of(width), cells.begin());
     std::copy_n(line_draw_map, page_cells_of(width), codes.begin());
 
-    const bool copy_characters = editor.paint_flag != 'C' && editor.paint_flag != 'c';
-    const bool copy_attributes = editor.paint_flag != 'S' && editor.paint_flag != 's';
+    const bool copy_characters = paints_symbols();
+    const bool copy_attributes = paints_colours();
     const int first_i = std::max({0, -to_x, -x1}), last_i = std::min({w, width - 1 - to_x, width - 1 - x1});
     const int first_j = std::max({0, -to_y, -y1}),
               last_j = std::min({h, page_rows - 1 - to_y, page_rows - 1 - y1});
@@ -294,20 +295,20 @@ int16_t cell_class(int16_t x, int16_t y) {
     const Cell cell = page_cell(col, row);
     if (mode == 0) {
         const int8_t ch = static_cast<int8_t>(cell.ch), attr = static_cast<int8_t>(cell.attr);
-        if (editor.paint_flag == 0) return static_cast<int16_t>(cell.attr * 256 + ch);
-        if (editor.paint_flag == 'S' || editor.paint_flag == 's') return ch;
+        if (editor.paint_flag == PaintFlag::off) return static_cast<int16_t>(cell.attr * 256 + ch);
+        if (editor.paint_flag == PaintFlag::symbols) return ch;
         return attr;
     }
     const int half = mode == 2 ? x & 1 : y & 1;
     const int16_t fg = cell.attr & 15;
     const int16_t bg = static_cast<int16_t>(static_cast<int8_t>(cell.attr) >> 4);
     switch (cell.ch) {
-        case 219: return fg;
-        case 32: return bg;
-        case 221: return mode == 2 ? (half == 0 ? fg : bg) : -1;
-        case 222: return mode == 2 ? (half == 0 ? bg : fg) : -1;
-        case 223: return mode == 1 ? (half == 0 ? fg : bg) : -1;
-        case 220: return mode == 1 ? (half == 0 ? bg : fg) : -1;
+        case glyph::full_block: return fg;
+        case glyph::space: return bg;
+        case glyph::left_half: return mode == 2 ? (half == 0 ? fg : bg) : -1;
+        case glyph::right_half: return mode == 2 ? (half == 0 ? bg : fg) : -1;
+        case glyph::upper_half: return mode == 1 ? (half == 0 ? fg : bg) : -1;
+        case glyph::lower_half: return mode == 1 ? (half == 0 ? bg : fg) : -1;
         default: return -1;
     }
 }

@@ -4,8 +4,9 @@
 #include "draw/toggles.hpp"
 
 #include "console/console.hpp"
-#include "core/plot.hpp"
+#include "console/cp437.hpp"
 #include "core/document.hpp"
+#include "core/plot.hpp"
 #include "core/state.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/pickers.hpp"
@@ -15,25 +16,19 @@ namespace {
 
 const char* on_off(int flag) { return flag ? "n " : "ff"; }
 
-const char* paint_name(int flag) {
-    if (flag == 0) return "Off";
-    if (flag == 'C') return "Colours";
-    return "Symbols";
-}
-
 void show_toggles() {
     window_gotoxy(0, 1);
     window_printf("  Erase: <O%s>        ", on_off(editor.erase_flag));
     window_gotoxy(0, 2);
     window_printf("  Draw : <O%s>        ", on_off(editor.draw_flag));
     window_gotoxy(0, 3);
-    window_printf("  Paint: <%s>        ", paint_name(editor.paint_flag));
+    window_printf("  Paint: <%s>        ", paint_flag_name(editor.paint_flag));
 }
 
 // Paint switches off at once; switching it on asks what to paint, and only C or S answers.
 void switch_paint_flag() {
-    if (editor.paint_flag != 0) {
-        editor.paint_flag = 0;
+    if (editor.paint_flag != PaintFlag::off) {
+        editor.paint_flag = PaintFlag::off;
         return;
     }
     open_window(10, 11, 60, 3, ui_colour(UiSlot::paint_flag_question), framed_window, nullptr);
@@ -42,7 +37,7 @@ void switch_paint_flag() {
     do c = console_read_character();
     while (c != 'c' && c != 'C' && c != 's' && c != 'S');
     close_window();
-    editor.paint_flag = static_cast<uint8_t>(c == 'c' || c == 'C' ? 'C' : 'S');
+    editor.paint_flag = c == 'c' || c == 'C' ? PaintFlag::colours : PaintFlag::symbols;
 }
 
 // What find_and_replace looks for and puts in its place.
@@ -82,7 +77,7 @@ Replacement ask_replacement() {
     if (colours) {
         window_puts("\n  Enter colour to replace: ");
         r.new_colour = pick_colour(" Enter colour to replace ", r.find_colour);
-        show_colour_digits(r.new_colour, 27, editor.paint_flag == 0 ? 4 : 3);
+        show_colour_digits(r.new_colour, 27, editor.paint_flag == PaintFlag::off ? 4 : 3);
     }
     close_window();
     return r;
@@ -102,7 +97,8 @@ uint8_t optimized_attribute(uint8_t ch, uint8_t attr, uint8_t prev, int choice) 
     const bool blank = (ch == 32 && (all || choice == 'S')) || (ch == 0 && (all || choice == 'N')) ||
                        (ch == 255 && (all || choice == 'B'));
     if (blank) return static_cast<uint8_t>((attr & 0xF0) | (prev & 0x0F));
-    if (ch == 219 && (all || choice == 'M')) return static_cast<uint8_t>((attr & 0x0F) | (prev & 0xF0));
+    if (ch == glyph::full_block && (all || choice == 'M'))
+        return static_cast<uint8_t>((attr & 0x0F) | (prev & 0xF0));
     return attr;
 }
 
@@ -132,9 +128,9 @@ void find_and_replace() {
     const int page_size = page_cells_of(editor.screen_width);
     for (int i = 0; i < page_size; ++i) {
         const Cell cell = page_cell(i);
-        if (editor.paint_flag == 'S') {
+        if (editor.paint_flag == PaintFlag::symbols) {
             if (cell.ch == r.find_symbol) change_character(i, r.new_symbol);
-        } else if (editor.paint_flag == 'C') {
+        } else if (editor.paint_flag == PaintFlag::colours) {
             if (cell.attr == r.find_colour) document_put_attr(i, r.new_colour);
         } else if (cell.ch == r.find_symbol && cell.attr == r.find_colour) {
             change_character(i, r.new_symbol);

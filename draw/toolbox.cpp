@@ -4,6 +4,7 @@
 #include "draw/toolbox.hpp"
 
 #include <cerrno>
+#include <vector>
 
 #include "console/console.hpp"
 #include "core/state.hpp"
@@ -35,11 +36,11 @@ int slot_of_key(int key) {
 void show_palette() {
     for (int i = 0; i < slot_count; ++i) {
         Cell& cell = window_cell(25 + 16 * (i / 12), 1 + i % 12);
-        if (editor.paint_flag == 'C') {
+        if (editor.paint_flag == PaintFlag::colours) {
             cell = Cell{'*', editor.toolbox_colours[i]};
         } else {
             cell.ch = editor.toolbox_symbols[i];
-            if (editor.paint_flag == 0) cell.attr = editor.toolbox_colours[i];
+            if (editor.paint_flag == PaintFlag::off) cell.attr = editor.toolbox_colours[i];
         }
     }
 }
@@ -174,7 +175,7 @@ void change_palette_slot() {
 
 void save_palette() {
     file_selection(" Save palette name ", editor.aux_file_name);
-    FileStream* file = file_open(editor.aux_file_name, "wb");
+    FileStream* file = file_open(editor.aux_file_name.c_str(), "wb");
     if (!file) {
         error_box(file_error_message(errno));
         return;
@@ -188,17 +189,13 @@ void save_palette() {
 
 void load_palette() {
     file_selection(" Load palette name ", editor.aux_file_name);
-    FileStream* file = file_open(editor.aux_file_name, "rb");
-    if (!file) {
-        error_box(file_error_message(errno));
+    // Read whole before any slot changes: a failed read shows its error and keeps them.
+    std::vector<uint8_t> bytes;
+    if (const int error_number = file_read_bytes(editor.aux_file_name.c_str(), slot_count * 2, bytes)) {
+        error_box(file_error_message(error_number));
         return;
     }
-    // The end of the file is not tested: slots past a short file get 255 and 255.
-    read_palette([file]() -> uint8_t {
-        int c = file_getc(file);
-        return c < 0 ? 255 : static_cast<uint8_t>(c);
-    });
-    file_close(file);
+    read_palette_data(bytes.data(), bytes.size());
 }
 
 void read_palette_data(const uint8_t* data, size_t size) {

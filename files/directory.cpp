@@ -127,6 +127,8 @@ std::vector<DirectoryMatch> directory_search(std::string_view mask) {
     while (const dirent* entry = readdir(stream)) {
         const std::string name = entry->d_name;
         if (name.empty() || name[0] == '.') continue;  // hidden, and the . and .. entries
+        // Opening takes '\' as a separator: "SUB\..\..\X" would leave the directory.
+        if (name.find('\\') != std::string::npos) continue;
         if (!directory_mask_matches(pattern, name)) continue;
         const std::string path = dir + "/" + name;
         struct stat info {};

@@ -487,6 +487,14 @@ bool file_write(FileStream* file, const void* data, size_t size) {
 
 bool file_puts(FileStream* file, const char* text) { return file_write(file, text, std::strlen(text)); }
 
+int file_read_bytes(const char* name, size_t most, std::vector<uint8_t>& bytes) {
+    bytes.clear();
+    FileStream* file = file_open(name, "rb");
+    if (!file) return errno;
+    for (int c; bytes.size() < most && (c = file_getc(file)) != -1;) bytes.push_back(static_cast<uint8_t>(c));
+    return file_close(file);
+}
+
 long file_length(FileStream* file) {
     if (file->writing) return static_cast<long>(file->bytes.size());
     struct stat st;
@@ -497,7 +505,13 @@ long file_length(FileStream* file) {
 int file_close(FileStream* file) {
     int error_number = 0;
     if (file->writing) {
-        error_number = finish_write(file);
+        // The device question may end the program's script (tests) by throwing.
+        try {
+            error_number = finish_write(file);
+        } catch (...) {
+            abandon(file);
+            throw;
+        }
     } else {
         FILE* f = file->f;
         file->f = nullptr;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct FileStream;
 
@@ -38,6 +39,10 @@ int file_scan_int(FileStream* file, int* value);
 bool file_putc(FileStream* file, int byte);
 bool file_write(FileStream* file, const void* data, size_t size);
 bool file_puts(FileStream* file, const char* text);
+// Opens `name`, reads at most `most` bytes (all of a shorter file) and closes it.
+// Returns 0, or the errno of the failed open or read, so that a reader can report
+// the error and change nothing.
+int file_read_bytes(const char* name, size_t most, std::vector<uint8_t>& bytes);
 // The length of an open file: from the file system for a read stream, the bytes
 // so far for a write stream.
 long file_length(FileStream* file);

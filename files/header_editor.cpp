@@ -10,9 +10,9 @@
 
 #include "console/console.hpp"
 #include "console/display.hpp"
+#include "core/document.hpp"
 #include "core/keys.hpp"
 #include "core/read_key.hpp"
-#include "core/document.hpp"
 #include "core/state.hpp"
 #include "files/file_layer.hpp"
 #include "files/file_selection.hpp"
@@ -114,7 +114,7 @@ void set_access_code(HeaderEditor&) {
         for (int i = 0; i < 16; ++i) {
             const int ch = console_getch();
             access_code[i] = static_cast<uint8_t>(ch);
-            if (ch == 13 || ch == 10) break;
+            if (ch == key::enter || ch == key::line_feed) break;
             window_putc('*');
         }
         window_puts("\n\n  Confirm :");
@@ -144,7 +144,7 @@ void change_length(HeaderEditor& ed) {
 void type_into_header(HeaderEditor& ed) {
     for (;;) {
         const int ch = console_getch();
-        if (ch == 13) return;
+        if (ch == key::enter) return;
         ed.put(ed.position(), static_cast<uint8_t>(ch));
         if (ed.column < last_column) {
             ++ed.column;
@@ -182,7 +182,7 @@ void copy_from_file(HeaderEditor& ed) {
     open_window(10, 7, 60, 10, ui_colour(UiSlot::header_load_bytes), framed_window, nullptr);
     window_puts("\n  Enter filename to load bytes from \n  :");
     file_selection(" Enter filename to load bytes from ", editor.aux_file_name);
-    FileHandle file(file_open(editor.aux_file_name, "rb"));
+    FileHandle file(file_open(editor.aux_file_name.c_str(), "rb"));
     if (!file) {
         error_box(file_error_message(errno));
         close_window();

@@ -9,6 +9,7 @@
 
 #include "console/console.hpp"
 #include "core/document.hpp"
+#include "core/keys.hpp"
 #include "files/codec.hpp"
 #include "files/file_layer.hpp"
 #include "files/formats.hpp"
@@ -35,7 +36,7 @@ constexpr size_t max_art_file_size = 16 * 1024 * 1024;
 
 int page_size() { return page_size_of(editor.screen_width); }
 int page_cell_count() { return page_cells_of(editor.screen_width); }
-const char* current_file_name() { return file_names[editor.current_page]; }
+const char* current_file_name() { return file_names[editor.current_page].c_str(); }
 
 // The cells the load buffer held when the load began: the page as it was.
 uint8_t original_cells[max_page_size];
@@ -369,7 +370,8 @@ int check_access_code(const uint8_t* code) {
     int result = 1;
     for (int i = 0; i < 16; ++i) {
         const int c = console_getch();
-        if (c == 13 || c == 10) return (code[i] == 13 || code[i] == 10) ? result : 0;
+        if (c == key::enter || c == key::line_feed)
+            return (code[i] == key::enter || code[i] == key::line_feed) ? result : 0;
         if (c != code[i]) result = 0;
         window_putc('*');
     }

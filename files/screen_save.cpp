@@ -23,7 +23,7 @@ void show_progress(const char* name, int column, int percent, int& last_shown) {
 }
 
 void show_file_progress(int column, int percent, int& last_shown) {
-    show_progress(file_names[editor.current_page], column, percent, last_shown);
+    show_progress(file_names[editor.current_page].c_str(), column, percent, last_shown);
 }
 
 uint8_t ansi_text_character(uint8_t ch) {
@@ -119,7 +119,7 @@ void save_compressed(const char* name, const uint8_t* cells) {
 void save_page() {
     const int page_size = page_size_of(editor.screen_width);
     const FileFormat format = file_formats[editor.current_page];
-    const char* name = file_names[editor.current_page];
+    const char* name = file_names[editor.current_page].c_str();
     // At 40 columns the compressed layout still holds 2000 cells; the cells past the
     // page are saved as blanks.
     static uint8_t cells[max_page_size];

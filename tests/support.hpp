@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@
 // (and so the line codes), the way a page looks when it was set up by hand.
 inline Cell& fixture_cell(int index) { return overlay_cell(index); }
 inline Cell& fixture_cell(int x, int y) { return overlay_cell(editor.screen_width * y + x); }
+
+// Test messages name a paint flag as the panels do.
+inline std::ostream& operator<<(std::ostream& os, PaintFlag flag) { return os << paint_flag_name(flag); }
 
 class MorvexTest : public ::testing::Test {
 protected:

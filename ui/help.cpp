@@ -27,12 +27,6 @@ namespace {
 
 const char* on_off(bool on) { return on ? "On" : "Off"; }
 
-const char* paint_flag_name(uint8_t flag) {
-    if (flag == 0) return "Off";
-    if (flag == 's' || flag == 'S') return "Symbols";
-    return "Colours";
-}
-
 // The line style as the toolbox shows it: the crossing glyph of each weight pair.
 const char* line_draw_name(uint8_t mode) {
     switch (mode) {
@@ -78,7 +72,7 @@ void show_settings() {
     window_printf("  Erase flag  : %s\n", on_off(erasing));
     window_printf("  Paint flag  : %s\n", paint_flag_name(editor.paint_flag));
     window_printf("  Screen mode : %c0 column colour\n", editor.text_mode == 3 ? '8' : '4');
-    window_printf("  Filename    : %s\n", file_names[page]);
+    window_printf("  Filename    : %s\n", file_names[page].c_str());
     window_printf("  File format : %s\n", format_name(file_formats[page]));
     window_printf("  Line draw   : %s\n", line_draw_name(editor.line_draw_mode));
     char copy_page[8] = "Off";

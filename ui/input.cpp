@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "console/console.hpp"
+#include "core/keys.hpp"
 #include "core/state.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/window.hpp"
@@ -39,18 +40,40 @@ void input_line(int max_len, char* buffer) {
     int i = 0;
     for (;;) {
         const int c = read_field_char();
-        if (c == 13) {
+        if (c == key::enter) {
             buffer[i] = 0;
             return;
         }
-        if (c == 8) {
+        if (c == key::backspace) {
             if (i == 0) continue;
             --i;
             step_back();
             window_putc(' ');
             step_back();
-        } else if (c != 10 && i < max_len) {
+        } else if (c != key::line_feed && i < max_len) {
             // Escape and the other control codes are typed like any character.
+            window_putc(c);
+            buffer[i++] = static_cast<char>(c);
+        }
+    }
+}
+
+bool input_edit_line(int max_len, char* buffer) {
+    int i = 0;
+    for (; buffer[i] != 0 && i < max_len; ++i) window_putc(static_cast<uint8_t>(buffer[i]));
+    for (;;) {
+        const int c = read_field_char();
+        if (c == key::enter || c == key::escape) {
+            buffer[i] = 0;
+            return c == key::enter;
+        }
+        if (c == key::backspace) {
+            if (i == 0) continue;
+            --i;
+            step_back();
+            window_putc(' ');
+            step_back();
+        } else if (c >= ' ' && i < max_len) {
             window_putc(c);
             buffer[i++] = static_cast<char>(c);
         }

@@ -10,6 +10,7 @@
 #include <new>
 
 #include "console/console.hpp"
+#include "console/cp437.hpp"
 #include "core/state.hpp"
 
 // Windows are drawn on page 0 until a page is chosen.
@@ -34,7 +35,7 @@ Cell off_screen_cell;
 Cell& screen_cell(int col, int row) {
     const int index = row * screen_columns + col;
     if (index < 0 || index >= screen_cells) {
-        off_screen_cell = Cell{0x20, 0x07};
+        off_screen_cell = Cell{glyph::space, 0x07};
         return off_screen_cell;
     }
     return window_stack.window_page[index];
@@ -76,17 +77,18 @@ void for_each_covered(const Window& w, F&& visit) {
 
 void draw_frame(const Window& w) {
     for (int c = 0; c < w.width; ++c) {
-        if (w.top_border) interior_cell(w, c, -1).ch = 205;
-        if (w.bottom_border) interior_cell(w, c, w.height).ch = 205;
+        if (w.top_border) interior_cell(w, c, -1).ch = glyph::double_horizontal;
+        if (w.bottom_border) interior_cell(w, c, w.height).ch = glyph::double_horizontal;
     }
     for (int r = 0; r < w.height; ++r) {
-        if (w.left_border) interior_cell(w, -1, r).ch = 186;
-        if (w.right_border) interior_cell(w, w.width, r).ch = 186;
+        if (w.left_border) interior_cell(w, -1, r).ch = glyph::double_vertical;
+        if (w.right_border) interior_cell(w, w.width, r).ch = glyph::double_vertical;
     }
-    if (w.top_border && w.left_border) interior_cell(w, -1, -1).ch = 201;
-    if (w.top_border && w.right_border) interior_cell(w, w.width, -1).ch = 187;
-    if (w.bottom_border && w.left_border) interior_cell(w, -1, w.height).ch = 200;
-    if (w.bottom_border && w.right_border) interior_cell(w, w.width, w.height).ch = 188;
+    if (w.top_border && w.left_border) interior_cell(w, -1, -1).ch = glyph::double_top_left;
+    if (w.top_border && w.right_border) interior_cell(w, w.width, -1).ch = glyph::double_top_right;
+    if (w.bottom_border && w.left_border) interior_cell(w, -1, w.height).ch = glyph::double_bottom_left;
+    if (w.bottom_border && w.right_border)
+        interior_cell(w, w.width, w.height).ch = glyph::double_bottom_right;
 }
 
 // The 40-column page is spread over the even columns of an 80-column screen.
@@ -117,7 +119,7 @@ void scroll_up(const Window& w) {
         for (int r = 1; r < w.height; ++r)
             for (int c = 0; c < w.width; ++c) interior_cell(w, c, r - 1) = interior_cell(w, c, r);
     }
-    for (int c = 0; c < w.width; ++c) interior_cell(w, c, w.height - 1).ch = 0x20;
+    for (int c = 0; c < w.width; ++c) interior_cell(w, c, w.height - 1).ch = glyph::space;
 }
 
 void line_feed() {
@@ -160,7 +162,7 @@ void open_window(int x, int y, int width, int height, uint8_t attribute, int sty
     for_each_covered(w, [&](Cell& cell) {
         *buffer++ = cell.ch;
         *buffer++ = cell.attr;
-        cell = Cell{0x20, attribute};
+        cell = Cell{glyph::space, attribute};
     });
     draw_frame(w);
 
@@ -268,7 +270,7 @@ void clear_window() {
     if (window_stack.top < 0) return;
     const Window& w = top_window();
     for (int r = 0; r < w.height; ++r)
-        for (int c = 0; c < w.width; ++c) interior_cell(w, c, r) = Cell{0x20, w.attribute};
+        for (int c = 0; c < w.width; ++c) interior_cell(w, c, r) = Cell{glyph::space, w.attribute};
     window_gotoxy(0, 0);
 }
 

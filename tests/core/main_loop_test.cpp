@@ -86,13 +86,13 @@ TEST_F(MainLoopTest, HexColourIgnoresOtherKeys) {
 TEST_F(MainLoopTest, PaintFlagQuestion) {
     console->keys("F5 x s");
     run_editor();
-    EXPECT_EQ(editor.paint_flag, 'S');
+    EXPECT_EQ(editor.paint_flag, PaintFlag::symbols);
     console->keys("F5");  // switches it off without reading a key
     run_editor();
-    EXPECT_EQ(editor.paint_flag, 0);
+    EXPECT_EQ(editor.paint_flag, PaintFlag::off);
     console->keys("F5 Del c");  // Delete's scan code is 'S' but it is no answer
     run_editor();
-    EXPECT_EQ(editor.paint_flag, 'C');
+    EXPECT_EQ(editor.paint_flag, PaintFlag::colours);
 }
 
 TEST_F(MainLoopTest, DrawAndEraseFlags) {
@@ -175,7 +175,7 @@ TEST_F(RunProgramTest, NoTitleWindowWithFileNames) {
     run([&] { run_program(2, argv); });
     testing::internal::GetCapturedStdout();
     for (const Frame& f : console->frames) EXPECT_EQ(f.row_text(7).find("M O R V E X"), std::string::npos);
-    EXPECT_STREQ(file_names[0], "nothere.scn");
+    EXPECT_STREQ(file_names[0].c_str(), "nothere.scn");
 }
 
 TEST_F(RunProgramTest, NamesAfterTheFourthAreIgnored) {
@@ -189,7 +189,7 @@ TEST_F(RunProgramTest, NamesAfterTheFourthAreIgnored) {
     run([&] { status = run_program(6, argv); });
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Thank you for using MORVEX\n");
     EXPECT_EQ(status, 0);
-    EXPECT_STREQ(file_names[3], "nothere4.scn");
+    EXPECT_STREQ(file_names[3].c_str(), "nothere4.scn");
     EXPECT_EQ(editor.current_page, 0);
 }
 

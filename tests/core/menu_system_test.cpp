@@ -257,7 +257,7 @@ TEST_F(MenuSystemTest, QuitFromTheMenusEndsTheMainLoop) {
 }
 
 TEST_F(MenuSystemTest, LoadFailureShowsTheErrorAndThenTheMenus) {
-    std::strcpy(file_names[0], "NOFILE.SCN");
+    file_names[0] = "NOFILE.SCN";
     EXPECT_EQ(menus("F L x Esc Esc"), 0);
     bool error_shown = false;
     for (const Frame& f : console->frames) error_shown |= has_text(f, "No such file or directory");

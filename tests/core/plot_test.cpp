@@ -62,9 +62,11 @@ TEST_F(PlotTest, UnsettledPlotUnitsNeverReachPastTheRow) {
 
 TEST_F(PlotTest, NormalPlottingFollowsThePaintFlag) {
     struct Case {
-        uint8_t paint_flag;
+        PaintFlag paint_flag;
         Cell expect;
-    } cases[] = {{0, {0xC4, 0x1E}}, {'S', {0xC4, 0x07}}, {'C', {'a', 0x1E}}};
+    } cases[] = {{PaintFlag::off, {0xC4, 0x1E}},
+                 {PaintFlag::symbols, {0xC4, 0x07}},
+                 {PaintFlag::colours, {'a', 0x1E}}};
     for (auto c : cases) {
         reset_program_state();
         put(3, 4, 'a');
@@ -81,9 +83,11 @@ TEST_F(PlotTest, NormalPlottingFollowsThePaintFlag) {
 
 TEST_F(PlotTest, PageCopyTakesPrecedenceOverLineDrawing) {
     struct Case {
-        uint8_t paint_flag;
+        PaintFlag paint_flag;
         Cell expect;
-    } cases[] = {{0, {0xBA, 0x4E}}, {'S', {0xBA, 0x07}}, {'C', {'a', 0x4E}}};
+    } cases[] = {{PaintFlag::off, {0xBA, 0x4E}},
+                 {PaintFlag::symbols, {0xBA, 0x07}},
+                 {PaintFlag::colours, {'a', 0x4E}}};
     for (auto c : cases) {
         reset_program_state();
         editor.screen_width = 40;
@@ -186,7 +190,7 @@ TEST_F(PlotTest, AJumpRedrawsBothCellsFromTheirCodes) {
 
 TEST_F(PlotTest, PaintFlagSKeepsTheAttributesOfLines) {
     editor.line_draw_mode = 1;
-    editor.paint_flag = 'S';
+    editor.paint_flag = PaintFlag::symbols;
     editor.colour = 0x1F;
     record_move(10, 5);
     step_to(11, 5);
@@ -252,9 +256,9 @@ TEST_F(PlotTest, HalfBlocksKeepTheOtherHalfsColour) {
         enter_half_block_mode(c.mode);
         editor.bright_backgrounds = static_cast<uint8_t>(c.bright);
         editor.colour = c.colour;
-        editor.symbol = '#';        // plays no part
-        editor.paint_flag = 'S';    // nor does this
-        editor.line_draw_mode = 1;  // nor this
+        editor.symbol = '#';                     // plays no part
+        editor.paint_flag = PaintFlag::symbols;  // nor does this
+        editor.line_draw_mode = 1;               // nor this
         fixture_cell(0, 0) = c.before;
         line_draw_map[0] = 36;
         plot(static_cast<int16_t>(c.x), static_cast<int16_t>(c.y));

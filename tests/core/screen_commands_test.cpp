@@ -30,7 +30,7 @@ TEST_F(ScreenCommandsTest, FillThenRestoreBringsThePageBack) {
     for (int i = 0; i < 2000; ++i) set_line_code(i, editor.page_cells[i].ch);
     editor.symbol = 0xDB;
     editor.colour = 0x1E;
-    editor.paint_flag = 'S';  // does not apply to a fill
+    editor.paint_flag = PaintFlag::symbols;  // does not apply to a fill
     editor.line_draw_mode = 1;
 
     fill_page();
@@ -188,7 +188,7 @@ TEST_F(ScreenCommandsTest, TypingHonoursThePaintFlagAndLineCodes) {
     editor.cursor_x = 3;
     editor.cursor_y = 2;
     editor.colour = 0x4F;
-    editor.paint_flag = 'S';
+    editor.paint_flag = PaintFlag::symbols;
     console->type("\xC4\r");
     type_text();
     EXPECT_EQ(page_cell(3, 2).ch, 0xC4);

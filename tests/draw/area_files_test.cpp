@@ -1,5 +1,7 @@
 #include "draw/area_files.hpp"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -51,10 +53,10 @@ TEST_F(AreaFilesTest, StandardFormOfA3By2RectangleIs15Bytes) {
 
 TEST_F(AreaFilesTest, ContentModesWriteAndReadOnlyTheirHalf) {
     put(0, 0, "\xC4\xB3", 0x1E);
-    editor.paint_flag = 'C';
+    editor.paint_flag = PaintFlag::colours;
     write_area('1', 0, 0, 1, 0);
     EXPECT_EQ(read_file("MORVEX.BIT"), bytes({'C', 1, 0, 0x1E, 0x1E}));
-    editor.paint_flag = 'S';
+    editor.paint_flag = PaintFlag::symbols;
     write_area('1', 0, 0, 1, 0);
     EXPECT_EQ(read_file("MORVEX.BIT"), bytes({'S', 1, 0, 0xC4, 0xB3}));
 
@@ -151,7 +153,7 @@ TEST_F(AreaFilesTest, OnlyTheTerminalsControlCodesBecomeSpacesAndOnlyInTheTextFo
     for (int x = 0; x <= last; ++x) fixture_cell(x, 3) = Cell{static_cast<uint8_t>(row[x]), 0x07};
     write_area('2', 0, 3, last, 3);
     EXPECT_EQ(read_file("MORVEX.BIT"), grey + shown + "\n");
-    editor.paint_flag = 'S';
+    editor.paint_flag = PaintFlag::symbols;
     write_area('1', 0, 3, last, 3);
     EXPECT_EQ(read_file("MORVEX.BIT"), bytes({'S', last, 0}) + row);
 }
@@ -234,7 +236,7 @@ TEST_F(AreaFilesTest, FailuresShowTheErrorBoxAndRestoreThePage) {
     const auto before = page_copy();
 
     // A file that cannot be created.
-    std::strcpy(editor.aux_file_name, "no/such/dir/A.BIT");
+    editor.aux_file_name = "no/such/dir/A.BIT";
     console->keys("x");
     write_area('1', 0, 0, 3, 0);
     EXPECT_NE(console->last_frame().row_text(12).find("No such file or directory"), std::string::npos);
@@ -242,7 +244,7 @@ TEST_F(AreaFilesTest, FailuresShowTheErrorBoxAndRestoreThePage) {
     EXPECT_EQ(window_stack.top, -1);
 
     // A failure at the close: the progress had reached 100, the old file stays.
-    std::strcpy(editor.aux_file_name, "MORVEX.BIT");
+    editor.aux_file_name = "MORVEX.BIT";
     write_file("MORVEX.BIT", "old");
     file_set_device_error_handler(snapshot_progress);
     struct Case {
@@ -259,12 +261,25 @@ TEST_F(AreaFilesTest, FailuresShowTheErrorBoxAndRestoreThePage) {
         EXPECT_TRUE(same_page(before));
     }
 
-    // Reading a missing file changes nothing.
-    std::strcpy(editor.aux_file_name, "MISSING.BIT");
-    console->keys("x");
-    read_area_file(0, 0);
-    EXPECT_NE(console->last_frame().row_text(12).find("No such file or directory"), std::string::npos);
-    EXPECT_TRUE(same_page(before));
+    // Reading a missing file, a FIFO, or a file whose read fails (answered with
+    // Abort) shows the error and changes nothing.
+    write_file("GOOD.BIT", bytes({0, 3, 0, 'A', 0x1E, 'B', 0x1E, 'C', 0x1E, 'D', 0x1E}));
+    ASSERT_EQ(mkfifo("FIFO.BIT", 0644), 0);
+    const struct {
+        const char* name;
+        int read_fault;
+        const char* message;
+    } reads[] = {{"MISSING.BIT", 0, "No such file or directory"},
+                 {"FIFO.BIT", 0, "Not a regular file"},
+                 {"GOOD.BIT", EIO, "Input/output error"}};
+    for (const auto& r : reads) {
+        editor.aux_file_name = r.name;
+        if (r.read_fault) file_inject_fault(FileOp::read, r.read_fault, 5);
+        console->keys("x");
+        read_area_file(0, 0);
+        EXPECT_NE(console->last_frame().row_text(12).find(r.message), std::string::npos) << r.name;
+        EXPECT_TRUE(same_page(before)) << r.name;
+    }
 }
 
 TEST_F(AreaFilesTest, WriteThenReadThroughTheEditorKeys) {

@@ -206,7 +206,7 @@ TEST_F(AreaOpsTest, WriteAndReadAskTheirQuestionsByBothRoutes) {
         EXPECT_EQ(area_operation.kind, 'w');
         EXPECT_EQ(area_operation.steps_left, 2);
         EXPECT_EQ(area_operation.area_format, '3');
-        EXPECT_STREQ(editor.aux_file_name, "MORVEX.BIT");
+        EXPECT_STREQ(editor.aux_file_name.c_str(), "MORVEX.BIT");
         EXPECT_TRUE(console->queue.empty());
 
         console->keys(route ? "R Esc k" : "R Esc");

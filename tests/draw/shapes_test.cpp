@@ -251,11 +251,12 @@ TEST_F(MoveAreaTest, CornersHalvedBelowZeroAreSkipped) {
 
 TEST_F(MoveAreaTest, PaintFlagChoosesCharactersOrAttributes) {
     struct Case {
-        uint8_t paint_flag;
+        PaintFlag paint_flag;
         Cell expect;
         uint8_t code;
-    } cases[] = {
-        {0, {0xB3, 0x4E}, 36}, {'C', {'x', 0x4E}, 0}, {'c', {'x', 0x4E}, 0}, {'S', {0xB3, 0x07}, 36}};
+    } cases[] = {{PaintFlag::off, {0xB3, 0x4E}, 36},
+                 {PaintFlag::colours, {'x', 0x4E}, 0},
+                 {PaintFlag::symbols, {0xB3, 0x07}, 36}};
     for (auto c : cases) {
         SetUp();
         fixture_cell(1, 1) = Cell{0xB3, 0x4E};
@@ -296,7 +297,7 @@ TEST_F(FloodFillTest, FollowsTheClassOfThePaintFlag) {
     write_text(0, 0, "ab");
     fixture_cell(0, 0).attr = 0x1E;
     fixture_cell(1, 0).attr = 0x1E;
-    editor.paint_flag = 'C';  // colours only: 'a' and 'b' in 1Eh are one region
+    editor.paint_flag = PaintFlag::colours;  // colours only: 'a' and 'b' in 1Eh are one region
     editor.colour = 0x4F;
     flood_fill(0, 0);
     EXPECT_EQ(flood_fill_plots(), 2);
@@ -330,7 +331,7 @@ TEST_F(FloodFillTest, CellClassOfEachHalf) {
     for (auto c : cases) {
         reset_program_state();
         editor.half_block_mode = static_cast<uint8_t>(c.mode);
-        editor.paint_flag = 'S';  // not consulted in half-block modes
+        editor.paint_flag = PaintFlag::symbols;  // not consulted in half-block modes
         fixture_cell(3, 2) = c.cell;
         const int16_t x0 = c.mode == 2 ? 6 : 3, y0 = c.mode == 1 ? 4 : 2;
         EXPECT_EQ(cell_class(x0, y0), c.half0) << std::hex << int(c.cell.ch) << " " << int(c.cell.attr);
@@ -343,12 +344,16 @@ TEST_F(FloodFillTest, CellClassOfEachHalf) {
 
 TEST_F(FloodFillTest, CellClassOfWholeCells) {
     struct Case {
-        uint8_t paint_flag;
+        PaintFlag paint_flag;
         Cell cell;
         int16_t value;
     } cases[] = {
-        {0, {'A', 0x07}, 0x0741}, {0, {0xC4, 0x07}, 0x06C4}, {0, {0xC4, 0x8F}, static_cast<int16_t>(0x8EC4)},
-        {'S', {0xC4, 0x07}, -60}, {'s', {'A', 0x8F}, 0x41},  {'C', {'A', 0x8F}, -113},
+        {PaintFlag::off, {'A', 0x07}, 0x0741},
+        {PaintFlag::off, {0xC4, 0x07}, 0x06C4},
+        {PaintFlag::off, {0xC4, 0x8F}, static_cast<int16_t>(0x8EC4)},
+        {PaintFlag::symbols, {0xC4, 0x07}, -60},
+        {PaintFlag::symbols, {'A', 0x8F}, 0x41},
+        {PaintFlag::colours, {'A', 0x8F}, -113},
     };
     for (auto c : cases) {
         editor.paint_flag = c.paint_flag;

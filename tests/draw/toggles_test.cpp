@@ -17,7 +17,7 @@ protected:
 
 TEST_F(TogglesTest, WindowShowsTheFlags) {
     editor.erase_flag = 1;
-    editor.paint_flag = 'C';
+    editor.paint_flag = PaintFlag::colours;
     console->keys("Esc");
     run([] { toggles_window(); });
     const Frame& f = console->frames.back();
@@ -28,14 +28,14 @@ TEST_F(TogglesTest, WindowShowsTheFlags) {
 }
 
 TEST_F(TogglesTest, ChoicesSwitchTheFlagsAndTheHighlightStaysOnTheLastChoice) {
-    editor.paint_flag = 'C';
+    editor.paint_flag = PaintFlag::colours;
     editor.symbol = '#';
     editor.colour = 0x1E;
     // P switches paint off at once; P again asks, and only C or S answers.
     console->keys("p p Esc x F9 s d e Esc");
     run([] { toggles_window(); });
     EXPECT_TRUE(console->queue.empty());
-    EXPECT_EQ(editor.paint_flag, 'S');
+    EXPECT_EQ(editor.paint_flag, PaintFlag::symbols);
     EXPECT_EQ(editor.draw_flag, 1);
     EXPECT_EQ(editor.erase_flag, 1);
     EXPECT_EQ(editor.symbol, ' ');  // erase paints a grey space until it is switched off
@@ -70,7 +70,7 @@ TEST_F(TogglesTest, FindAndReplaceWithPaintOffNeedsSymbolAndColourToMatch) {
 }
 
 TEST_F(TogglesTest, FindAndReplaceKeepsLineCodesInStep) {
-    editor.paint_flag = 'S';
+    editor.paint_flag = PaintFlag::symbols;
     fixture_cell(5, 5) = Cell{'x', 0x4E};
     fixture_cell(6, 5) = Cell{0xC4, 0x07};
     line_draw_map[406] = 3;  // a line drawn leftwards only
@@ -83,7 +83,7 @@ TEST_F(TogglesTest, FindAndReplaceKeepsLineCodesInStep) {
     EXPECT_EQ(line_draw_map[406], 3);
 
     // Replacing a cell by itself changes neither the page nor its line codes.
-    editor.paint_flag = 0;
+    editor.paint_flag = PaintFlag::off;
     std::vector<Cell> before(editor.page_cells, editor.page_cells + 2000);
     console->type("\xC4");
     console->keys("Esc");
@@ -95,7 +95,7 @@ TEST_F(TogglesTest, FindAndReplaceKeepsLineCodesInStep) {
 }
 
 TEST_F(TogglesTest, FindAndReplaceColoursOnlyAsksForColours) {
-    editor.paint_flag = 'C';
+    editor.paint_flag = PaintFlag::colours;
     fixture_cell(7, 7) = Cell{'k', 0x17};
     console->keys("B Esc C Esc");
     run([] { find_and_replace(); });

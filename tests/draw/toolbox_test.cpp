@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../files/file_test_support.hpp"
+#include "core/disk_error.hpp"
 #include "core/main_loop.hpp"
 #include "files/file_layer.hpp"
 #include "ui/window.hpp"
@@ -69,12 +70,13 @@ TEST_F(ToolboxTest, WindowLaysOutEveryEntry) {
 
 TEST_F(ToolboxTest, PaletteCellsFollowThePaintFlag) {
     struct Case {
-        uint8_t paint;
+        PaintFlag paint;
         int slot;
         Cell want;
     } cases[] = {
-        {0, 34, {'+', 0x0F}},    {0, 20, {0xFE, 0x8F}},  {'S', 34, {'+', 0x17}},
-        {'S', 20, {0xFE, 0x17}}, {'C', 34, {'*', 0x0F}}, {'C', 20, {'*', 0x8F}},
+        {PaintFlag::off, 34, {'+', 0x0F}},     {PaintFlag::off, 20, {0xFE, 0x8F}},
+        {PaintFlag::symbols, 34, {'+', 0x17}}, {PaintFlag::symbols, 20, {0xFE, 0x17}},
+        {PaintFlag::colours, 34, {'*', 0x0F}}, {PaintFlag::colours, 20, {'*', 0x8F}},
     };
     for (auto c : cases) {
         reset_program_state();
@@ -83,33 +85,33 @@ TEST_F(ToolboxTest, PaletteCellsFollowThePaintFlag) {
         console->keys("Esc");
         run([] { symbol_toolbox(); });
         const Cell got = slot_cell(console->frames.back(), c.slot);
-        EXPECT_EQ(got.ch, c.want.ch) << "paint " << int(c.paint) << " slot " << c.slot;
-        EXPECT_EQ(got.attr, c.want.attr) << "paint " << int(c.paint) << " slot " << c.slot;
+        EXPECT_EQ(got.ch, c.want.ch) << "paint " << c.paint << " slot " << c.slot;
+        EXPECT_EQ(got.attr, c.want.attr) << "paint " << c.paint << " slot " << c.slot;
     }
 }
 
 TEST_F(ToolboxTest, ChoicesSetTheDrawingState) {
     struct Case {
         const char* keys;
-        uint8_t paint;
+        PaintFlag paint;
         uint8_t symbol, colour, line_draw_mode;
         int8_t copy_page;
     } cases[] = {
-        {"5", 0, 0x23, 0x03, 2, 1},    // a slot keeps line style and copy page
-        {"k", 0, 0xFE, 0x8F, 2, 1},    // lower-case letters choose too
-        {"K", 'C', 0x20, 0x8F, 2, 1},  // colour only
-        {"K", 'S', 0xFE, 0x07, 2, 1},  // symbol only
-        {"F1", 0, 0x20, 0x07, 1, 1},   // a line style keeps the copy page
-        {"F4", 0, 0x20, 0x07, 4, 1},
-        {"F5", 0, 0x20, 0x07, 0, 1},
-        {"F6", 0, 0x20, 0x07, 5, 1},
-        {"<", 0, 0x20, 0x07, 2, 1},
-        {"#", 0, 0x20, 0x07, 2, 0},  // on page 3: pages 0, 1, 2
-        {"*", 0, 0x20, 0x07, 2, 1},
-        {"/", 0, 0x20, 0x07, 2, 2},
-        {"\\", 0, 0x20, 0x07, 2, 1},
-        {"Esc", 0, 0x20, 0x07, 2, 1},
-        {"Up Left Enter", 0, 0x20, 0x07, 2, 1},  // the ESC entry
+        {"5", PaintFlag::off, 0x23, 0x03, 2, 1},      // a slot keeps line style and copy page
+        {"k", PaintFlag::off, 0xFE, 0x8F, 2, 1},      // lower-case letters choose too
+        {"K", PaintFlag::colours, 0x20, 0x8F, 2, 1},  // colour only
+        {"K", PaintFlag::symbols, 0xFE, 0x07, 2, 1},  // symbol only
+        {"F1", PaintFlag::off, 0x20, 0x07, 1, 1},     // a line style keeps the copy page
+        {"F4", PaintFlag::off, 0x20, 0x07, 4, 1},
+        {"F5", PaintFlag::off, 0x20, 0x07, 0, 1},
+        {"F6", PaintFlag::off, 0x20, 0x07, 5, 1},
+        {"<", PaintFlag::off, 0x20, 0x07, 2, 1},
+        {"#", PaintFlag::off, 0x20, 0x07, 2, 0},  // on page 3: pages 0, 1, 2
+        {"*", PaintFlag::off, 0x20, 0x07, 2, 1},
+        {"/", PaintFlag::off, 0x20, 0x07, 2, 2},
+        {"\\", PaintFlag::off, 0x20, 0x07, 2, 1},
+        {"Esc", PaintFlag::off, 0x20, 0x07, 2, 1},
+        {"Up Left Enter", PaintFlag::off, 0x20, 0x07, 2, 1},  // the ESC entry
     };
     for (auto c : cases) {
         reset_program_state();
@@ -176,13 +178,13 @@ TEST_F(ToolboxTest, HalfBlockModesDoubleCursorAndAnchorsAndTheMainLoopHalvesThem
 
 TEST_F(ToolboxTest, ChangeSlotAsksWhatThePaintFlagPaints) {
     struct Case {
-        uint8_t paint;
+        PaintFlag paint;
         const char* keys;
         uint8_t symbol, colour;
     } cases[] = {
-        {0, "z Esc Z a Q B Esc", 'Q', 0x11},  // 'z', Escape and 'Z' are not slots
-        {'S', "A Q", 'Q', 0x01},
-        {'C', "A B Esc", 0xF0, 0x11},
+        {PaintFlag::off, "z Esc Z a Q B Esc", 'Q', 0x11},  // 'z', Escape and 'Z' are not slots
+        {PaintFlag::symbols, "A Q", 'Q', 0x01},
+        {PaintFlag::colours, "A B Esc", 0xF0, 0x11},
     };
     for (auto c : cases) {
         reset_program_state();
@@ -219,7 +221,7 @@ TEST_F(ToolboxTest, PaletteRoundTripIs70Bytes) {
 
 TEST_F(ToolboxTest, ShortOrMissingPaletteFiles) {
     write_file("SHORT.PAL", "ab");
-    std::strcpy(editor.aux_file_name, "SHORT.PAL");
+    editor.aux_file_name = "SHORT.PAL";
     console->keys("Enter");
     run([] { load_palette(); });
     EXPECT_EQ(editor.toolbox_symbols[0], 'a');
@@ -228,14 +230,26 @@ TEST_F(ToolboxTest, ShortOrMissingPaletteFiles) {
     EXPECT_EQ(editor.toolbox_colours[34], 0xFF);
 
     const auto symbols = editor.toolbox_symbols;
-    std::strcpy(editor.aux_file_name, "NONE.PAL");
+    editor.aux_file_name = "NONE.PAL";
     console->keys("Enter x");
     run([] { load_palette(); });
     EXPECT_NE(console->last_frame().row_text(12).find("No such file or directory"), std::string::npos);
     EXPECT_EQ(editor.toolbox_symbols, symbols);
 
+    // A read that fails (answered with Abort) reports the error and keeps every slot.
+    write_file("FULL.PAL", std::string(70, 'z'));
+    editor.aux_file_name = "FULL.PAL";
+    file_set_device_error_handler(disk_error_handler);
+    file_inject_fault(FileOp::read, EIO, 10);
+    console->keys("Enter a x");
+    run([] { load_palette(); });
+    EXPECT_NE(console->last_frame().row_text(12).find("Input/output error"), std::string::npos);
+    EXPECT_EQ(editor.toolbox_symbols, symbols);
+    file_set_device_error_handler(nullptr);
+    std::filesystem::remove("FULL.PAL");
+
     // A palette that cannot be written reports the error; no file is left behind.
-    std::strcpy(editor.aux_file_name, "NEW.PAL");
+    editor.aux_file_name = "NEW.PAL";
     file_inject_fault(FileOp::write, ENOSPC);
     console->keys("Enter x");
     run([] { save_palette(); });

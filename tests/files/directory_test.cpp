@@ -91,6 +91,15 @@ TEST_F(DirectoryTest, SearchListsOrdinaryVisibleFilesSortedWithoutCase) {
     EXPECT_TRUE(directory_search("missing/*.*").empty());
 }
 
+// A '\' in a listed name would be taken as a separator when the name is opened,
+// so such a name could lead out of the directory: it is left out of the list.
+TEST_F(DirectoryTest, NamesWithABackslashAreNotListed) {
+    fs::create_directory("SUB");
+    make_file("SUB\\..\\..\\TRAV.SCN");
+    make_file("PLAIN.SCN");
+    EXPECT_EQ(names(directory_search("*.*")), std::vector<std::string>{"PLAIN.SCN"});
+}
+
 TEST_F(DirectoryTest, UpperCaseMaskFindsALowerCaseDirectory) {
     fs::create_directories("art/old");
     make_file("art/pic.scn");

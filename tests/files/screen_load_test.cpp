@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -18,12 +20,12 @@ protected:
         editor.page_cells = display_memory.page(page);
     }
     void save_as(const char* name, FileFormat format) {
-        std::strcpy(file_names[editor.current_page], name);
+        file_names[editor.current_page] = name;
         file_formats[editor.current_page] = format;
         run([] { save_page(); });
     }
     void load_as(const char* name, FileFormat format) {
-        std::strcpy(file_names[editor.current_page], name);
+        file_names[editor.current_page] = name;
         file_formats[editor.current_page] = format;
         run([] { load_page(); });
     }
@@ -268,6 +270,7 @@ TEST_F(ScreenLoadTest, FailedLoadsChangeNothing) {
     std::string bad_compressed(10, '\0');
     bad_compressed[0] = static_cast<char>(0xFF);  // a packed length of 65535
     write_file("BAD.CMP", bad_compressed);
+    ASSERT_EQ(mkfifo("FIFO.SCN", 0644), 0);  // no writer: an open that blocked would hang here
     const struct {
         const char* name;
         FileFormat format;
@@ -285,6 +288,9 @@ TEST_F(ScreenLoadTest, FailedLoadsChangeNothing) {
         {"GOOD.SCN", format_guess, FileOp::read, ENXIO, 2, "No such device or address"},
         {"BAD.CMP", format_compressed, FileOp::open, 0, 0, "Not a valid compressed screen file"},
         {"BAD.CMP", format_guess, FileOp::open, 0, 0, "Not a valid compressed screen file"},
+        {"FIFO.SCN", format_guess, FileOp::open, 0, 0, "Not a regular file"},
+        {"FIFO.SCN", format_normal, FileOp::open, 0, 0, "Not a regular file"},
+        {"FIFO.SCN", format_compressed, FileOp::open, 0, 0, "Not a regular file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " as " + format_name(c.format));
@@ -335,7 +341,7 @@ TEST_F(ScreenLoadTest, CommandLineFilesLoadIntoTheirPagesWithGuess) {
         run([&] { load_command_line_files(4, const_cast<char**>(names)); });
         for (int page = 0; page < 4; ++page) {
             const bool missing = with_missing_file && page == 1;
-            EXPECT_STREQ(file_names[page], names[page]);
+            EXPECT_STREQ(file_names[page].c_str(), names[page]);
             EXPECT_EQ(file_formats[page], missing ? format_guess : formats[page]) << page;
             EXPECT_EQ(display_memory.page(page)[7].ch, missing ? 'Q' : 0xB3 + (7 + page) % 40) << page;
         }

@@ -1,5 +1,7 @@
 #include "ui/help.hpp"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -35,13 +37,13 @@ TEST_F(HelpTest, SettingsShowTheDrawingState) {
     editor.symbol = 0x03;
     editor.colour = 0x1E;
     editor.draw_flag = 1;
-    editor.paint_flag = 'S';
+    editor.paint_flag = PaintFlag::symbols;
     editor.text_mode = 1;
     editor.line_draw_mode = 2;
     editor.copy_page = 3;
     editor.half_block_mode = 1;
     editor.bright_backgrounds = 1;
-    std::strcpy(file_names[0], "PIC.SCN");
+    file_names[0] = "PIC.SCN";
     file_formats[0] = format_ansi;
     console->keys("x");
     run([] { show_help(); });
@@ -101,8 +103,8 @@ TEST_F(HelpTest, SettingsValueNames) {
          },
          "  Colour      : 4c"},
         {4, [] { editor.erase_flag = 1; }, "  Erase flag  : On"},
-        {5, [] { editor.paint_flag = 'C'; }, "  Paint flag  : Colours"},
-        {5, [] { editor.paint_flag = 's'; }, "  Paint flag  : Symbols"},
+        {5, [] { editor.paint_flag = PaintFlag::colours; }, "  Paint flag  : Colours"},
+        {5, [] { editor.paint_flag = PaintFlag::symbols; }, "  Paint flag  : Symbols"},
         {5, [] {}, "  Paint flag  : Off"},
         {6, [] {}, "  Screen mode : 80 column colour"},
         {8, [] { file_formats[0] = format_compressed; }, "  File format : Compressed"},
@@ -234,6 +236,27 @@ TEST_F(HelpTest, FilesThatCannotBeShown) {
     }
 }
 
+// A FIFO as help.txt is refused at once rather than waited on; a character device
+// is read (/dev/null as an empty, and so bad, help file).
+TEST_F(HelpTest, HelpFromAFifoOrADevice) {
+    const struct {
+        bool fifo;
+        const char* want;
+    } cases[] = {{true, "Not a regular file"}, {false, "Bad help file"}};
+    for (const auto& c : cases) {
+        std::filesystem::remove("help.txt");
+        if (c.fifo)
+            ASSERT_EQ(mkfifo("help.txt", 0644), 0);
+        else
+            std::filesystem::create_symlink("/dev/null", "help.txt");
+        console->frames.clear();
+        console->keys("H x");
+        run([] { show_help(); });
+        EXPECT_EQ(frame_at(1).row_text(12).substr(22, std::strlen(c.want)), c.want);
+        EXPECT_EQ(window_stack.top, -1);
+    }
+}
+
 TEST_F(HelpTest, DeviceErrorWhileReadingShowsTheRealError) {
     write_file("help.txt", numbered_help(40, "0 5 10 15 20 25 30 35 38 39", 40));
     file_set_device_error_handler([](int, bool, const char*) { return DeviceAnswer::abort; });
@@ -256,7 +279,7 @@ TEST_F(HelpTest, HelpFileIsLookedForHereThenBesideTheProgramThenInShare) {
     const std::string binary = std::filesystem::canonical(MORVEX_BINARY_DIR).string();
     const std::string prefix = std::filesystem::path(binary).parent_path().string();
     EXPECT_EQ(help_file_places(), (std::vector<std::string>{"help.txt", binary + "/help.txt",
-                                                             prefix + "/share/morvex/help.txt"}));
+                                                            prefix + "/share/morvex/help.txt"}));
 }
 
 TEST_F(HelpTest, ShippedHelpFileIsWellFormed) {
