@@ -10,11 +10,11 @@
 #include <cstring>
 #include <string>
 
+#include "core/file_format.hpp"
 #include "core/keys.hpp"
 #include "core/read_key.hpp"
 #include "core/state.hpp"
 #include "files/directory.hpp"
-#include "files/formats.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/window.hpp"
 
@@ -215,11 +215,11 @@ void enter_new_filename(FileName& name) {
 
 void choose_file_format() {
     FileFormat& format = file_formats[editor.current_page];
-    const FileLayout* current = find_layout(format);
+    const FormatInfo* current = format_info(format);
     const uint8_t initial = current && current->in_format_menu ? current->letter : 'G';
     open_window(20, 9, 40, 8, ui_colour(UiSlot::file_format), framed_window, nullptr);
     bool first = true;
-    for (const FileLayout& layout : file_layouts()) {
+    for (const FormatInfo& layout : format_infos()) {
         if (!layout.in_format_menu) continue;
         window_printf("%s%c. %s\n", first ? "\n  Select format:   " : "                   ", layout.letter,
                       layout.menu_label);
@@ -227,8 +227,8 @@ void choose_file_format() {
     }
     window_puts("                 ESC. Return to editor");
     const char* letters = format_menu_letters();
-    const FileLayout* chosen =
-        layout_of_letter(menu_choice(letters, 17, 1, 1, std::strlen(letters), 18, initial, 0));
+    const FormatInfo* chosen =
+        format_of_letter(menu_choice(letters, 17, 1, 1, std::strlen(letters), 18, initial, false));
     format = chosen ? chosen->format : format_guess;  // Escape too sets Guess
     close_window();
 }

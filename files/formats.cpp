@@ -8,22 +8,20 @@
 
 #include "console/vga_palette.hpp"
 #include "files/codec.hpp"
-#include "files/screen_files.hpp"
 
 namespace {
 
-// The first five are the format menu's, in its order; its letters index nothing
-// else, so a new layout is one more line here.
+// One row for each entry of format_infos(), in its order.
 const FileLayout layouts[] = {
-    {"Normal", 'N', "Normal", format_normal, nullptr, write_normal_layout, true, ".SCN"},
-    {"Compressed", 'C', "Compressed", format_compressed, nullptr, nullptr, true, ".SCN"},
-    {"Character", 'T', "Character", format_character, nullptr, write_character_layout, true, ".TXT"},
-    {"ANSI colour", 'A', "ANSI colour", format_ansi, nullptr, write_ansi_colour_layout, true, ".ANS"},
-    {"Guess", 'G', "Guess (or Normal)", format_guess, nullptr, write_normal_layout, true, ".SCN"},
-    {"ANSI art", 0, nullptr, format_ansi_art, read_ansi_art, nullptr, false, ".ans"},
-    {"XBin", 0, nullptr, format_xbin, read_xbin, nullptr, false, ".xb"},
-    {"BIN", 0, nullptr, format_bin, read_bin, nullptr, false, ".bin"},
-    {"UTF-8 ANSI", 0, nullptr, format_utf8_ansi, read_utf8_ansi, nullptr, false, ".ans"},
+    {format_normal, nullptr, write_normal_layout},
+    {format_compressed, nullptr, nullptr},  // the codec opens and writes its own file
+    {format_character, nullptr, write_character_layout},
+    {format_ansi, nullptr, write_ansi_colour_layout},
+    {format_guess, nullptr, write_normal_layout},
+    {format_ansi_art, read_ansi_art, nullptr},
+    {format_xbin, read_xbin, nullptr},
+    {format_bin, read_bin, nullptr},
+    {format_utf8_ansi, read_utf8_ansi, nullptr},
 };
 
 constexpr uint8_t escape = 27;
@@ -117,28 +115,6 @@ const FileLayout* find_layout(FileFormat format) {
     for (const FileLayout& layout : layouts)
         if (layout.format == format) return &layout;
     return nullptr;
-}
-
-const FileLayout* layout_of_letter(int letter) {
-    if (letter >= 'a' && letter <= 'z') letter -= 'a' - 'A';
-    for (const FileLayout& layout : layouts)
-        if (layout.in_format_menu && layout.letter == letter) return &layout;
-    return nullptr;
-}
-
-const char* format_menu_letters() {
-    static const std::string letters = [] {
-        std::string text;
-        for (const FileLayout& layout : layouts)
-            if (layout.in_format_menu) text += layout.letter;
-        return text;
-    }();
-    return letters.c_str();
-}
-
-const char* format_name(FileFormat format) {
-    const FileLayout* layout = find_layout(format);
-    return layout ? layout->name : "Guess";
 }
 
 bool is_ansi_colour_file(std::span<const uint8_t> bytes) {

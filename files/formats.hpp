@@ -1,8 +1,8 @@
-// The screen file layouts MORVEX knows, in one table: each layout's name, its letter
-// in the format menu, its reader and writer and its file-name extension. Saving,
-// loading, Guess, the format menu and the help panel all read this table. The four
-// layouts of MORVEX's own files and Guess come first and stay as they are; the art
-// layouts of other programs come in through Guess and through export.
+// How each screen file layout is read and written, one row per layout of
+// core/file_format.hpp, and the Guess decision that picks a layout from a file's
+// bytes. Saving, loading and Guess go through this table. MORVEX's own four layouts
+// and Guess come first and stay as they are; the art layouts of other programs come
+// in through Guess and through export.
 #pragma once
 #include <algorithm>
 #include <array>
@@ -11,8 +11,9 @@
 #include <string>
 
 #include "console/display.hpp"
+#include "core/file_format.hpp"
+#include "core/sauce.hpp"
 #include "core/state.hpp"
-#include "files/sauce.hpp"
 
 struct FileStream;
 
@@ -53,27 +54,25 @@ struct PageImage {
 // Writes a page to an open stream. False when a write failed.
 using LayoutWriter = bool (*)(FileStream* file, const PageImage& page);
 
+// How a layout is read and written; its name, menu letter and extension are the
+// FormatInfo of the same format (core/file_format.hpp).
 struct FileLayout {
-    const char* name;        // as the help panel and the loading window show it
-    char letter;             // its letter in the format menu, or 0
-    const char* menu_label;  // its text in the format menu, or nullptr
     FileFormat format;
-    ArtReader read;         // nullptr for the layouts the loader reads as a stream
-    LayoutWriter write;     // nullptr where MORVEX writes no such file
-    bool in_format_menu;    // the format menu ('f') offers it
-    const char* extension;  // with its dot
+    ArtReader read;      // nullptr for MORVEX's own layouts, which the loader reads as a stream
+    LayoutWriter write;  // nullptr where MORVEX writes no such file from the page
+    const FormatInfo& info() const { return *format_info(format); }
 };
 
-// Every layout, MORVEX's own five first, in the order of the format menu.
+// Every layout, in the order of format_infos().
 std::span<const FileLayout> file_layouts();
 // The layout of a format; nullptr for a value no layout has.
 const FileLayout* find_layout(FileFormat format);
-// The layout the format menu offers under `letter` (either case); nullptr for none.
-const FileLayout* layout_of_letter(int letter);
-// The letters of the format menu, in its order ("NCTAG").
-const char* format_menu_letters();
-// The display name of a format; a value that names no layout is "Guess".
-const char* format_name(FileFormat format);
+
+// The writers of MORVEX's own layouts (defined with save_page). They show the saving
+// window's progress line.
+bool write_normal_layout(FileStream* file, const PageImage& page);
+bool write_character_layout(FileStream* file, const PageImage& page);
+bool write_ansi_colour_layout(FileStream* file, const PageImage& page);
 
 // The decision Guess makes for a file's whole bytes at `width` columns: first by
 // length and first bytes as MORVEX has always decided; then, where that says

@@ -2,13 +2,10 @@
 #pragma once
 #include <cstdint>
 
+#include "core/file_format.hpp"
 #include "core/state.hpp"
-#include "files/formats.hpp"
 
 struct FileStream;
-
-// The access code shared by all pages; a shorter code ends with 13 (or 10).
-extern uint8_t access_code[16];
 
 struct CompressedContent {
     uint8_t security = 0;
@@ -18,11 +15,6 @@ struct CompressedContent {
     uint8_t cells[max_page_size] = {};
 };
 
-// The writers of MORVEX's own layouts, for the table of layouts (files/formats.hpp).
-// They show the saving window's progress line.
-bool write_normal_layout(FileStream* file, const PageImage& page);
-bool write_character_layout(FileStream* file, const PageImage& page);
-bool write_ansi_colour_layout(FileStream* file, const PageImage& page);
 // Character and ANSI colour files never hold the codes a terminal or a text reader
 // would act on (bell, backspace, tab, line feed, return, end of file, escape): such
 // a cell is written as a space.
@@ -44,8 +36,8 @@ void load_page();
 // Loads the current page's file in `format` into `cells` (which holds the page) and
 // onto the page; returns the format used.
 FileFormat load_screen_file(FileFormat format, uint8_t* cells);
-// Reads up to 16 keys, echoing '*', and returns 1 when they spell `code`.
-int check_access_code(const uint8_t* code);
+// Reads up to 16 keys, echoing '*', and returns true when they spell `code`.
+bool check_access_code(const uint8_t* code);
 
 // Returns the access code to its start value (tests).
 void screen_files_reset();

@@ -11,8 +11,6 @@
 #include "ui/dialogs.hpp"
 #include "ui/window.hpp"
 
-uint8_t access_code[16];
-
 const uint8_t ansi_colour_order[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 void show_progress(const char* name, int column, int percent, int& last_shown) {

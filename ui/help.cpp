@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "console/console.hpp"
+#include "core/file_format.hpp"
 #include "core/keys.hpp"
 #include "core/read_key.hpp"
+#include "core/sauce.hpp"
 #include "core/state.hpp"
 #include "files/file_layer.hpp"
-#include "files/formats.hpp"
-#include "files/sauce.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/window.hpp"
 

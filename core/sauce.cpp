@@ -1,7 +1,7 @@
 // Reading and writing SAUCE records. A record is taken only when it says "SAUCE00";
 // a comment count whose block is not there is a common fault of old writers, so the
 // record is then kept without comments.
-#include "files/sauce.hpp"
+#include "core/sauce.hpp"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "files/sauce.hpp"
+#include "core/sauce.hpp"
 
 #include <gtest/gtest.h>
 
