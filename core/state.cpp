@@ -13,6 +13,8 @@ EditorState editor;
 FileName file_names[page_count];
 FileFormat file_formats[page_count];
 HeaderBuffer headers[page_count];
+uint8_t access_code[16];
+const uint8_t scramble_constant = 0x5A;
 uint8_t* restore_buffer = nullptr;
 AreaOperation area_operation;
 uint8_t* line_draw_map = nullptr;

@@ -76,6 +76,11 @@ extern EditorState editor;
 extern FileName file_names[page_count];
 extern FileFormat file_formats[page_count];
 extern HeaderBuffer headers[page_count];
+// The access code shared by all pages; a shorter code ends with 13 (or 10).
+extern uint8_t access_code[16];
+// Compressed files scramble their planes and the access code with this constant, and
+// the history's page images keep the code scrambled the same way.
+extern const uint8_t scramble_constant;
 // The page as it was before the last fill, width switch or load.
 extern uint8_t* restore_buffer;  // max_page_size bytes, allocated by start_up
 

@@ -137,7 +137,7 @@ void symbol_toolbox() {
     open_window(2, 3, 76, 19, ui_colour(UiSlot::toolbox), framed_window, " MORVEX Symbol toolbox ");
     for (;;) {
         draw_toolbox();
-        const int choice = menu_choice(toolbox_letters, 17, 1, 3, 17, 16, toolbox_letters[0], 0);
+        const int choice = menu_choice(toolbox_letters, 17, 1, 3, 17, 16, toolbox_letters[0], false);
         if (choice == 'Z')
             change_palette_slot();
         else if (choice == '+')
