@@ -134,20 +134,8 @@ void move_cursor(KeyCode key) {
 
 // Undoes the plot units of a half-block mode that was left this pass.
 void settle_half_block_geometry() {
-    if (editor.half_block_mode == editor.seen_half_block_mode) return;
-    if (editor.half_block_mode == 0 || editor.half_block_mode == 2) editor.plot_rows = 25;
-    if (editor.half_block_mode == 0 || editor.half_block_mode == 1) editor.plot_columns = editor.screen_width;
-    if (editor.seen_half_block_mode == 1) {
-        editor.cursor_y >>= 1;
-        area_operation.first_anchor.y >>= 1;
-        area_operation.second_anchor.y >>= 1;
-    }
-    if (editor.seen_half_block_mode == 2) {
-        editor.cursor_x >>= 1;
-        area_operation.first_anchor.x >>= 1;
-        area_operation.second_anchor.x >>= 1;
-    }
-    editor.seen_half_block_mode = editor.half_block_mode;
+    if (editor.half_block_mode != editor.seen_half_block_mode)
+        set_half_block_geometry(editor.half_block_mode);
 }
 
 void place_editor_cursor() {

@@ -194,6 +194,11 @@ void rebuild_line_draw_map();
 // Fills a max_page_size page buffer with a blank page: spaces in light grey on black.
 void clear_page_buffer(uint8_t* buffer);
 
+// Puts the plot units into those of half-block mode `mode`: the cursor and both
+// anchors leave the units they are in (seen_half_block_mode) and take the new ones,
+// so that they stay on their cells; plot_columns and plot_rows follow the mode.
+void set_half_block_geometry(int mode);
+
 // A cell column and row of the current page.
 struct CellPosition {
     int col, row;
