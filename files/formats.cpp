@@ -8,8 +8,45 @@
 
 #include "console/vga_palette.hpp"
 #include "files/codec.hpp"
+#include "files/export.hpp"
+#include "files/file_layer.hpp"
 
 namespace {
+
+// The page as export sees it, with the record it was loaded with.
+ExportPage export_page_of(const PageImage& page) {
+    ExportPage out;
+    out.cells = reinterpret_cast<const Cell*>(page.cells);
+    out.width = page.width;
+    out.rows = page.rows;
+    out.bright_backgrounds = page.bright_backgrounds;
+    if (page.sauce && page.sauce->present) {
+        out.metadata.title = page.sauce->title;
+        out.metadata.author = page.sauce->author;
+        out.metadata.group = page.sauce->group;
+        out.metadata.date = page.sauce->date;
+        out.metadata.comments = page.sauce->comments;
+    }
+    return out;
+}
+
+bool write_bytes(FileStream* file, const std::string& bytes) {
+    return file_write(file, bytes.data(), bytes.size());
+}
+
+// Saving a page read from another program's art writes that art again, SAUCE and all.
+bool write_ansi_art_layout(FileStream* file, const PageImage& page) {
+    return write_bytes(file, export_ansi_art(export_page_of(page)));
+}
+bool write_xbin_layout(FileStream* file, const PageImage& page) {
+    return write_bytes(file, export_xbin(export_page_of(page)));
+}
+bool write_bin_layout(FileStream* file, const PageImage& page) {
+    return write_bytes(file, export_binary(export_page_of(page)));
+}
+bool write_utf8_layout(FileStream* file, const PageImage& page) {
+    return write_bytes(file, export_utf8(export_page_of(page)));
+}
 
 // One row for each entry of format_infos(), in its order.
 const FileLayout layouts[] = {
@@ -18,10 +55,10 @@ const FileLayout layouts[] = {
     {format_character, nullptr, write_character_layout},
     {format_ansi, nullptr, write_ansi_colour_layout},
     {format_guess, nullptr, write_normal_layout},
-    {format_ansi_art, read_ansi_art, nullptr},
-    {format_xbin, read_xbin, nullptr},
-    {format_bin, read_bin, nullptr},
-    {format_utf8_ansi, read_utf8_ansi, nullptr},
+    {format_ansi_art, read_ansi_art, write_ansi_art_layout},
+    {format_xbin, read_xbin, write_xbin_layout},
+    {format_bin, read_bin, write_bin_layout},
+    {format_utf8_ansi, read_utf8_ansi, write_utf8_layout},
 };
 
 constexpr uint8_t escape = 27;
@@ -126,9 +163,11 @@ bool is_ansi_colour_file(std::span<const uint8_t> bytes) {
         const uint8_t b = bytes[i++];
         if (b == '\r' || b == '\n' || b == 0x1A) return false;
         if (b != escape) continue;
-        // ESC "[" then parameters of one character ('3' and '4' with a digit), each
+        // ESC "[0;" then parameters of one character ('3' and '4' with a digit), each
         // followed by ";" or, for the last, "m". A file may end anywhere inside.
-        if (i < n && bytes[i++] != '[') return false;
+        // Every sequence the writer makes starts with ESC "[0;", which resets the colour.
+        for (const char expected : {'[', '0', ';'})
+            if (i < n && bytes[i++] != expected) return false;
         for (;;) {
             if (i >= n) return true;
             const uint8_t parameter = bytes[i++];
