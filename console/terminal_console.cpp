@@ -366,7 +366,15 @@ void TerminalConsole::show_frame() {
 // and the wait, to be noticed only at the next key.
 void TerminalConsole::wait_for_input() {
     pollfd in{STDIN_FILENO, POLLIN, 0};
-    if (ppoll(&in, 1, nullptr, &wait_mask) < 0) return;  // a signal; ncurses has taken note
+    // Idle work waiting for a quiet moment bounds the wait; it runs once when that passes.
+    const int idle_ms = console_idle_timeout_ms();
+    const timespec idle{idle_ms / 1000, idle_ms % 1000 * 1000000L};
+    const int ready = ppoll(&in, 1, idle_ms < 0 ? nullptr : &idle, &wait_mask);
+    if (ready < 0) return;  // a signal; ncurses has taken note
+    if (ready == 0) {
+        console_run_idle();
+        return;
+    }
     int waiting = 0;
     const bool hung_up = in.revents & (POLLHUP | POLLERR | POLLNVAL);
     // Readable with nothing to read is the end of the input.

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "console/console.hpp"
 #include "console/display.hpp"
@@ -24,6 +25,8 @@
 #include "files/file_layer.hpp"
 #include "files/file_selection.hpp"
 #include "files/header_editor.hpp"
+#include "files/journal.hpp"
+#include "files/recovery.hpp"
 #include "files/screen_files.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/help.hpp"
@@ -195,6 +198,7 @@ void quit_sequence() {
     console_set_cursor(0, start_screen.cursor_col, start_screen.cursor_row);
     editor.screen_width = static_cast<uint8_t>(columns_of_mode(start_screen.text_mode));
     std::memcpy(display_memory.page(0), start_screen.cells, page_size_of(editor.screen_width));
+    journal_close_and_remove();
     console_backend().stop();
     std::fputs("Thank you for using MORVEX\n", stdout);
     std::fflush(stdout);
@@ -359,7 +363,12 @@ int run_program(int argc, char** argv) {
     const int names = argc - 1;
     start_up(names > 0 ? 1 : 0);
     if (names > 0) load_command_line_files(names, argv + 1);
-    history_start();
+    // A recovered journal brings its history and carries on as this session's.
+    if (!recovery_offer_journals()) {
+        history_start();
+        std::string error;
+        if (!journal_open(&error)) error_box(("No journal: " + error).c_str());
+    }
     while (main_loop_pass()) {
     }
     quit_sequence();

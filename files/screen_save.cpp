@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "files/codec.hpp"
+#include "files/journal.hpp"
 #include "files/file_layer.hpp"
 #include "files/screen_files.hpp"
 #include "ui/dialogs.hpp"
@@ -92,19 +93,21 @@ void write_ansi(FileStream* file, const uint8_t* cells, int page_size) {
 
 // Opens the file, writes it with `write` and puts it in place; any failure shows
 // the error box and leaves the old file as it was.
-void save_stream(const char* name, void (*write)(FileStream*, const uint8_t*, int), const uint8_t* cells,
+bool save_stream(const char* name, void (*write)(FileStream*, const uint8_t*, int), const uint8_t* cells,
                  int page_size) {
     FileHandle file(file_open(name, "wb"));
     if (!file) {
         error_box(file_error_message(errno));
-        return;
+        return false;
     }
     window_puts("  Saved: ");
     write(file.get(), cells, page_size);
-    if (file_close(file.release()) != 0) error_box(file_error_message(errno));
+    if (file_close(file.release()) == 0) return true;
+    error_box(file_error_message(errno));
+    return false;
 }
 
-void save_compressed(const char* name, const uint8_t* cells) {
+bool save_compressed(const char* name, const uint8_t* cells) {
     window_puts("  Saving");
     static CompressedContent content;
     const HeaderBuffer& header = headers[editor.current_page];
@@ -113,7 +116,9 @@ void save_compressed(const char* name, const uint8_t* cells) {
     std::memcpy(content.header, header.bytes, sizeof content.header);
     std::memcpy(content.access_code, access_code, sizeof content.access_code);
     std::memcpy(content.cells, cells, sizeof content.cells);
-    if (!write_compressed_file(name, content)) error_box(file_error_message(errno));
+    if (write_compressed_file(name, content)) return true;
+    error_box(file_error_message(errno));
+    return false;
 }
 
 }  // namespace
@@ -131,13 +136,15 @@ void save_page() {
     open_window(20, 9, 40, 6, ui_colour(UiSlot::saving_file), framed_window, " Saving file ");
     window_printf("  Filename: %s\n", name);
     window_printf("  Format: %s\n", format_name(format == format_guess ? format_normal : format));
+    bool saved;
     switch (format) {
-        case format_compressed: save_compressed(name, cells); break;
-        case format_character: save_stream(name, write_character, cells, page_size); break;
-        case format_ansi: save_stream(name, write_ansi, cells, page_size); break;
-        default: save_stream(name, write_normal, cells, page_size); break;
+        case format_compressed: saved = save_compressed(name, cells); break;
+        case format_character: saved = save_stream(name, write_character, cells, page_size); break;
+        case format_ansi: saved = save_stream(name, write_ansi, cells, page_size); break;
+        default: saved = save_stream(name, write_normal, cells, page_size); break;
     }
     close_window();
+    if (saved) journal_page_saved(editor.current_page);
 }
 
 void screen_files_reset() { std::memset(access_code, 0, sizeof access_code); }
