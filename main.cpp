@@ -12,6 +12,7 @@ int main(int argc, char** argv) {
     const CommandLine line = command_line_parse(argc, argv);
     if (const auto status = command_line_answer(line)) return *status;
     command_line_settings(line);
+    if (line.action == CommandLine::Action::convert) return command_line_convert(line);
     if (!command_line_has_terminal()) {
         std::fputs("MORVEX needs a terminal\n", stderr);
         return 1;

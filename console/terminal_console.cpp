@@ -12,6 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
+#include <string>
 
 #include "console/cp437.hpp"
 #include "console/display.hpp"
@@ -88,13 +90,37 @@ void install_signal_handlers() {
     }
 }
 
-void append_capability(const char* name) {
+// A capability's bytes as a terminal takes them: the padding delays ("$<50>") that
+// tputs would turn into waits are left out. Empty when the terminal has none.
+std::string capability_bytes(const char* name) {
     const char* value = tigetstr(name);
-    if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return;
-    const size_t n = std::strlen(value);
-    if (signal_restore.length + n >= sizeof signal_restore.bytes) return;
-    std::memcpy(signal_restore.bytes + signal_restore.length, value, n);
-    signal_restore.length += n;
+    if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
+    std::string bytes;
+    for (const char* p = value; *p != 0; ++p) {
+        if (p[0] == '$' && p[1] == '<') {
+            const char* end = std::strchr(p, '>');
+            if (end != nullptr) {
+                p = end;
+                continue;
+            }
+        }
+        bytes += *p;
+    }
+    return bytes;
+}
+
+void append_capability(const std::string& bytes) {
+    if (signal_restore.length + bytes.size() >= sizeof signal_restore.bytes) return;
+    std::memcpy(signal_restore.bytes + signal_restore.length, bytes.data(), bytes.size());
+    signal_restore.length += bytes.size();
+}
+
+// A terminal without an alternate screen (the Linux console, a VT100) would keep the
+// page and the last dialog on the shell's screen: the way out clears it instead, which
+// leaves the cursor at the top left.
+std::string screen_cleanup_bytes() {
+    if (!capability_bytes("smcup").empty()) return capability_bytes("rmcup");
+    return capability_bytes("clear");
 }
 
 // The bytes a signal handler writes: CAN ends an escape sequence cut off mid-way,
@@ -102,7 +128,39 @@ void append_capability(const char* name) {
 void prepare_signal_restore() {
     signal_restore.length = 0;
     signal_restore.bytes[signal_restore.length++] = '\030';
-    for (const char* cap : {"sgr0", "cnorm", "rmkx", "rmcup"}) append_capability(cap);
+    for (const char* cap : {"sgr0", "cnorm", "rmkx"}) append_capability(capability_bytes(cap));
+    append_capability(screen_cleanup_bytes());
+}
+
+// After a stop (SIGSTOP, then fg) the shell has had the terminal: its modes are the
+// shell's and its text is on the screen. The handler only takes note, and raises a
+// resize: that wakes the wait for input, which repaints the whole screen, and the
+// frame takes the terminal back first.
+volatile sig_atomic_t continued = 0;
+
+extern "C" void terminal_continue_handler(int) {
+    const int saved_errno = errno;
+    continued = 1;
+    raise(SIGWINCH);
+    errno = saved_errno;
+}
+
+void install_continue_handler() {
+    struct sigaction action {};
+    action.sa_handler = terminal_continue_handler;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGCONT, &action, nullptr);
+}
+
+// xterm's sgr0 also selects the ASCII character set (ESC ( B). ncurses sends sgr0 at
+// the end of every update, and MORVEX never selects another character set (its
+// glyphs are UTF-8), so those three bytes go from the terminal's entry.
+void trim_attribute_reset() {
+    char* sgr0 = tigetstr("sgr0");
+    if (sgr0 == nullptr || sgr0 == reinterpret_cast<char*>(-1)) return;
+    if (char* charset = std::strstr(sgr0, "\033(B"))
+        std::memmove(charset, charset + 3, std::strlen(charset + 3) + 1);
 }
 
 // The curses attributes and colour pair of each attribute byte.
@@ -127,9 +185,11 @@ private:
     void build_looks(bool bright_backgrounds);
     bool too_small() const { return LINES < screen_rows || COLS < screen_columns; }
     void show_frame();
+    void take_terminal_back();
     void show_too_small();
     void paint_border();
-    void draw_row(int row, const Cell* cells, int columns);
+    void draw_span(int row, const Cell* cells, int columns, int from, int to);
+    void draw_row(int row, const Cell* cells, int columns, bool whole);
     void keep_corner_unclearable(cchar_t& corner, int bg);
     bool take_input();
     void wait_for_input();
@@ -148,7 +208,8 @@ private:
     int drawn_border = -1;
     bool need_full = true;
     bool message_shown = false;
-    sigset_t wait_mask{};  // the signal mask while blocked for input: SIGWINCH let through
+    std::string clear_on_exit;  // the terminal has no alternate screen: clear it on the way out
+    sigset_t wait_mask{};       // the signal mask while blocked for input: SIGWINCH let through
     sigset_t start_mask{};
 
     std::deque<PcKey> pending;
@@ -185,10 +246,13 @@ void TerminalConsole::start() {
     intrflush(stdscr, FALSE);
     set_escdelay(25);
     curs_set(1);
+    trim_attribute_reset();
     init_colours();
     terminal_define_extra_keys();
     prepare_signal_restore();
+    if (capability_bytes("smcup").empty()) clear_on_exit = capability_bytes("clear");
     signal_restore.taken = 1;
+    install_continue_handler();
 
     sigset_t winch;
     sigemptyset(&winch);
@@ -203,9 +267,16 @@ void TerminalConsole::stop() {
     stopped = true;
     signal_restore.taken = 0;
     endwin();
+    if (!clear_on_exit.empty()) {
+        ssize_t written = write(STDOUT_FILENO, clear_on_exit.data(), clear_on_exit.size());
+        (void)written;
+    }
     sigprocmask(SIG_SETMASK, &start_mask, nullptr);
 }
 
+// Every page colour has a pair of its own, and pair 0 keeps the terminal's default
+// colours: ncurses ends each update by going back to pair 0, and a default pair 0
+// costs 8 bytes there where a white-on-black one costs 18.
 void TerminalConsole::init_colours() {
     depth = ColourDepth::mono;
     if (has_colors() && start_color() == OK) {
@@ -218,6 +289,7 @@ void TerminalConsole::init_colours() {
     }
     colour_count = depth == ColourDepth::eight ? 8 : 16;
     if (depth == ColourDepth::mono) return;
+    use_default_colors();
     for (int fg = 0; fg < colour_count; ++fg)
         for (int bg = 0; bg < colour_count; ++bg) {
             const int pair = 1 + fg * colour_count + bg;
@@ -235,10 +307,14 @@ Look TerminalConsole::look_of(const CellLook& cell) const {
     if (depth == ColourDepth::mono) return look;
     int pair = 1 + cell.fg * colour_count + cell.bg;
     if (pair >= COLOR_PAIRS) {
-        // Only the last pair can be missing (64 pairs for 8 x 8 colours). A cell whose
-        // glyph and background share that colour looks the same as a blank.
-        look.solid = cell.fg == cell.bg && !cell.bold;
-        pair = look.solid ? 1 + (cell.bg == 0 ? 7 : 0) * colour_count + cell.bg : 0;
+        // Only the last pair can be missing: light grey on light grey where a terminal
+        // has 64 pairs for 8 x 8 colours (attributes 77h and 7Fh), white on white at
+        // 256 pairs for 16 x 16. Both glyph and background share one colour there, so
+        // the cell is drawn as a blank of that background, bold or not: pair 0 would
+        // show the terminal's own default colours instead.
+        look.solid = true;
+        look.attrs &= ~A_BOLD;
+        pair = 1 + (cell.bg == 0 ? 7 : 0) * colour_count + cell.bg;
     }
     look.pair = static_cast<short>(pair);
     return look;
@@ -275,22 +351,41 @@ void TerminalConsole::keep_corner_unclearable(cchar_t& corner, int bg) {
     setcchar(&corner, text, A_REVERSE, static_cast<short>(1 + bg * colour_count + other), nullptr);
 }
 
-void TerminalConsole::draw_row(int row, const Cell* cells, int columns) {
+// Draws cells `from` to `to` (inclusive) of a screen row: ncurses takes only what
+// is handed to it, so a plot that changes one cell costs one cell's work.
+void TerminalConsole::draw_span(int row, const Cell* cells, int columns, int from, int to) {
     cchar_t line[screen_columns];
-    if (columns == screen_columns) {
-        for (int x = 0; x < screen_columns; ++x)
-            set_cell(line[x], cp437_to_unicode(cells[x].ch), looks[cells[x].attr]);
-    } else {
-        for (int x = 0; x < columns; ++x) {
+    const int width = screen_columns / columns;  // terminal columns per cell
+    for (int x = from; x <= to; ++x) {
+        const Look& look = looks[cells[x].attr];
+        if (width == 1) {
+            set_cell(line[x], cp437_to_unicode(cells[x].ch), look);
+        } else {
             const WideGlyphs wide = terminal_wide_cell(cells[x].ch);
-            set_cell(line[2 * x], wide.first, looks[cells[x].attr]);
-            set_cell(line[2 * x + 1], wide.second, looks[cells[x].attr]);
+            set_cell(line[2 * x], wide.first, look);
+            set_cell(line[2 * x + 1], wide.second, look);
         }
     }
-    if (row == LINES - 1 && COLS == screen_columns)
-        keep_corner_unclearable(line[screen_columns - 1],
+    const int first = from * width, last = to * width + width - 1;
+    if (row == LINES - 1 && COLS == screen_columns && last == screen_columns - 1)
+        keep_corner_unclearable(line[last],
                                 terminal_cell_look(cells[columns - 1].attr, looks_bright, depth).bg);
-    mvwadd_wchnstr(stdscr, row, 0, line, screen_columns);
+    mvwadd_wchnstr(stdscr, row, first, line + first, last - first + 1);
+}
+
+bool same_cell(const Cell& a, const Cell& b) { return a.ch == b.ch && a.attr == b.attr; }
+
+// Draws what changed in a row since it was last drawn, all of it after a full repaint.
+void TerminalConsole::draw_row(int row, const Cell* cells, int columns, bool whole) {
+    Cell* before = drawn + row * columns;
+    int from = 0, to = columns - 1;
+    if (!whole) {
+        while (from < columns && same_cell(cells[from], before[from])) ++from;
+        if (from == columns) return;
+        while (same_cell(cells[to], before[to])) --to;
+    }
+    draw_span(row, cells, columns, from, to);
+    std::copy(cells + from, cells + to + 1, before + from);
 }
 
 // The part of the terminal beyond the 80 x 25 screen shows the border colour.
@@ -321,7 +416,22 @@ void TerminalConsole::show_too_small() {
     doupdate();
 }
 
+// The program's tty modes, keypad mode and screen back after the shell has had the
+// terminal, and everything on it repainted.
+void TerminalConsole::take_terminal_back() {
+    continued = 0;
+    reset_prog_mode();
+    for (const char* cap : {"smcup", "smkx"}) {
+        const std::string bytes = capability_bytes(cap);
+        if (!bytes.empty()) putp(bytes.c_str());
+    }
+    clearok(curscr, TRUE);
+    need_full = true;
+    message_shown = false;
+}
+
 void TerminalConsole::show_frame() {
+    if (continued) take_terminal_back();
     if (too_small()) {
         show_too_small();
         need_full = true;
@@ -344,8 +454,7 @@ void TerminalConsole::show_frame() {
         for (int y = 0; y < screen_rows; ++y) {
             const Cell* row = page + y * columns;
             if (!need_full && std::memcmp(row, drawn + y * columns, row_bytes) == 0) continue;
-            draw_row(y, row, columns);
-            std::memcpy(drawn + y * columns, row, row_bytes);
+            draw_row(y, row, columns, need_full);
         }
     }
     need_full = false;

@@ -22,6 +22,7 @@
 #include "draw/area_ops.hpp"
 #include "draw/toggles.hpp"
 #include "draw/toolbox.hpp"
+#include "files/export_dialog.hpp"
 #include "files/file_layer.hpp"
 #include "files/file_selection.hpp"
 #include "files/header_editor.hpp"
@@ -75,7 +76,7 @@ constexpr CommandKey command_keys[] = {
     {'h', header_editor},      {key::f1, show_help},       {'t', symbol_toolbox},
     {'n', choose_page_file},   {'i', show_information},    {'p', select_page},
     {'o', optimize_page},      {'e', toggle_flashing},     {'a', choose_border_colour},
-    {key::f2, typed_symbol},
+    {key::f2, typed_symbol},   {'g', export_dialog},
 };
 
 void undo_step() { history_undo(); }
