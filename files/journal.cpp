@@ -15,10 +15,10 @@
 #include <iterator>
 #include <string_view>
 
+#include "console/console.hpp"
 #include "core/document.hpp"
 #include "core/history.hpp"
 #include "core/state.hpp"
-#include "console/console.hpp"
 #include "ui/window.hpp"
 
 namespace {
@@ -40,8 +40,8 @@ struct Journal {
     int fd = -1;
     std::string path;
     size_t written = 0;
-    bool failed = false;  // a write failed: the journal is given up, the editor goes on
-    bool reopen = false;  // removed after a save: the next change starts a new one
+    bool failed = false;         // a write failed: the journal is given up, the editor goes on
+    bool reopen = false;         // removed after a save: the next change starts a new one
     std::vector<uint8_t> saved;  // the document as the pages' files hold it
     FileName names[page_count];
     FileFormat formats[page_count] = {};
@@ -51,7 +51,9 @@ Journal journal;
 void put_u32(std::vector<uint8_t>& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
-uint32_t get_u32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
+uint32_t get_u32(const uint8_t* p) {
+    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
 void put_i16(std::vector<uint8_t>& out, int16_t v) {
     out.push_back(static_cast<uint8_t>(v));
     out.push_back(static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8));
@@ -161,7 +163,8 @@ std::vector<uint8_t> start_payload() {
     payload.reserve(start_size);
     payload.insert(payload.end(), magic, magic + sizeof magic);
     const int64_t now = std::time(nullptr);
-    for (int i = 0; i < 8; ++i) payload.push_back(static_cast<uint8_t>(static_cast<uint64_t>(now) >> (8 * i)));
+    for (int i = 0; i < 8; ++i)
+        payload.push_back(static_cast<uint8_t>(static_cast<uint64_t>(now) >> (8 * i)));
     put_u32(payload, static_cast<uint32_t>(getpid()));
     put_names(payload);
     put_place(payload, {editor.current_page, editor.cursor_x, editor.cursor_y});
@@ -212,13 +215,15 @@ bool page_as_saved(int page, const uint8_t* image) {
         return std::memcmp(image + offset, journal.saved.data() + offset, size) == 0;
     };
     return same(at::pages + page * max_page_size, max_page_size) &&
-           same(at::header_bytes + page * header_size, header_size) && same(at::header_lengths + 2 * page, 2) &&
-           same(at::security_flags + page, 1);
+           same(at::header_bytes + page * header_size, header_size) &&
+           same(at::header_lengths + 2 * page, 2) && same(at::security_flags + page, 1);
 }
 
 void copy_page_as_saved(int page, const uint8_t* image) {
     namespace at = document_image;
-    const auto copy = [&](int offset, int size) { std::memcpy(journal.saved.data() + offset, image + offset, size); };
+    const auto copy = [&](int offset, int size) {
+        std::memcpy(journal.saved.data() + offset, image + offset, size);
+    };
     copy(at::pages + page * max_page_size, max_page_size);
     copy(at::header_bytes + page * header_size, header_size);
     copy(at::header_lengths + 2 * page, 2);
@@ -304,11 +309,16 @@ struct RecordView {
     const uint8_t* payload;
     size_t size;
 };
-bool read_record(const uint8_t* data, size_t size, size_t at, RecordView& record) {
+// The payload length of a frame at `at` that fits in the data, whatever its check.
+bool frame_fits(const uint8_t* data, size_t size, size_t at, size_t& length) {
     if (size - at < record_frame) return false;
-    const size_t length = get_u32(data + at + 1);
-    if (length > longest_payload && length > start_size) return false;
-    if (size - at - record_frame < length) return false;
+    length = get_u32(data + at + 1);
+    return length <= std::max(longest_payload, start_size) && size - at - record_frame >= length;
+}
+
+bool read_record(const uint8_t* data, size_t size, size_t at, RecordView& record) {
+    size_t length = 0;
+    if (!frame_fits(data, size, at, length)) return false;
     if (journal_crc32(data + at, 5 + length) != get_u32(data + at + 5 + length)) return false;
     record = {data[at], data + at + 5, length};
     return true;
@@ -323,9 +333,11 @@ bool replay_record(const RecordView& record, HistoryPlace& place) {
     }
     if (record.type != pass_record || record.size < 1 + 2 * place_size) return false;
     const uint8_t event = record.payload[0];
-    if (event < static_cast<uint8_t>(HistoryEvent::new_step) || event > static_cast<uint8_t>(HistoryEvent::redo))
+    if (event < static_cast<uint8_t>(HistoryEvent::new_step) ||
+        event > static_cast<uint8_t>(HistoryEvent::redo))
         return false;
-    HistoryPass pass{static_cast<HistoryEvent>(event), get_place(record.payload + 1),
+    HistoryPass pass{static_cast<HistoryEvent>(event),
+                     get_place(record.payload + 1),
                      get_place(record.payload + 1 + place_size),
                      {record.payload + 1 + 2 * place_size, record.size - 1 - 2 * place_size}};
     if (pass.after.page >= page_count || !history_replay(pass)) return false;
@@ -355,10 +367,12 @@ std::vector<int> pages_changed(const uint8_t* from, const uint8_t* to) {
     namespace at = document_image;
     std::vector<int> pages;
     for (int p = 0; p < page_count; ++p) {
-        const auto differs = [&](int offset, int size) { return std::memcmp(from + offset, to + offset, size) != 0; };
+        const auto differs = [&](int offset, int size) {
+            return std::memcmp(from + offset, to + offset, size) != 0;
+        };
         if (differs(at::pages + p * max_page_size, max_page_size) ||
-            differs(at::header_bytes + p * header_size, header_size) || differs(at::header_lengths + 2 * p, 2) ||
-            differs(at::security_flags + p, 1))
+            differs(at::header_bytes + p * header_size, header_size) ||
+            differs(at::header_lengths + 2 * p, 2) || differs(at::security_flags + p, 1))
             pages.push_back(p);
     }
     return pages;
@@ -386,10 +400,9 @@ JournalRecovery journal_replay(const uint8_t* data, size_t size) {
     out.records.assign(data, data + at);
     // What follows the tear: the torn record, and every record that can still be
     // framed after it.
-    while (at < size) {
+    for (size_t length = 0; at < size; at += record_frame + length) {
         ++out.records_dropped;
-        if (!read_record(data, size, at, record)) break;
-        at += record_frame + record.size;
+        if (!frame_fits(data, size, at, length)) break;
     }
     out.pages_changed = pages_changed(start.data(), history_image());
     editor.current_page = place.page;

@@ -36,10 +36,10 @@ size_t journal_bytes_written();
 struct JournalRecovery {
     std::vector<uint8_t> records;  // the whole records, from the start
     int records_used = 0;
-    int records_dropped = 0;       // the torn record and any after it
-    bool usable = false;           // a start record was found
+    int records_dropped = 0;  // the torn record and any after it
+    bool usable = false;      // a start record was found
     uint32_t pid = 0;
-    int64_t started = 0;           // seconds since 1970
+    int64_t started = 0;  // seconds since 1970
     std::vector<int> pages_changed;
 };
 // Reads a journal and replays it into the history and the page names and layouts;

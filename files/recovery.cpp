@@ -92,7 +92,7 @@ std::string pages_text(const std::vector<int>& pages) {
 }
 
 std::string when_text(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     const std::time_t when = ::stat(path.c_str(), &st) == 0 ? st.st_mtime : std::time(nullptr);
     std::tm local{};
     localtime_r(&when, &local);
@@ -114,7 +114,8 @@ void tell(const std::string& first, const std::string& second) {
 }
 
 bool ask_to_recover(const std::string& when, const std::vector<int>& pages) {
-    const std::string question = "Recover the unsaved drawing of " + when + " (" + pages_text(pages) + ")? (Y/N)";
+    const std::string question =
+        "Recover the unsaved drawing of " + when + " (" + pages_text(pages) + ")? (Y/N)";
     open_window(3, 11, 74, 3, ui_colour(UiSlot::quit_confirmation), framed_window, nullptr);
     window_printf("\n  %s", fitted(question, 70).c_str());
     int c;
