@@ -4,6 +4,7 @@
 
 #include "console/terminal_console.hpp"
 #include "core/command_line.hpp"
+#include "core/settings.hpp"
 #include "files/export_png.hpp"
 #include "files/file_layer.hpp"
 
@@ -18,7 +19,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     terminal_console_on_signal(file_remove_unfinished_saves);
-    console_install(make_terminal_console());
+    console_install(make_terminal_console(settings().mouse));
     console_backend().start();
     return command_line_edit(line);
 }

@@ -34,8 +34,8 @@ ExportFormat& last_format() {
 }
 
 bool choose_format(ExportFormat& format) {
-    open_window(20, 8, 40, 9, ui_colour(UiSlot::file_format), framed_window, " Export ");
-    window_puts("\n  Export as:   U. UTF-8 ANSI\n");
+    open_window(20, 8, 40, 8, ui_colour(UiSlot::file_format), framed_window, " Export ");
+    window_puts("  Export as:   U. UTF-8 ANSI\n");
     window_puts("               A. ANSI art\n");
     window_puts("               X. XBin\n");
     window_puts("               B. Binary text\n");
@@ -52,7 +52,7 @@ bool choose_format(ExportFormat& format) {
 // The PNG cell: 8 pixels, or 9 with the VGA's ninth column. False on Escape.
 bool choose_png_cell(PngOptions& png) {
     open_window(20, 10, 40, 3, ui_colour(UiSlot::file_format), framed_window, " Export ");
-    window_puts("\n  Cell width, 8 or 9 pixels (8/9) ? ");
+    window_puts("  Cell width, 8 or 9 pixels (8/9) ? ");
     int c;
     while ((c = console_getch()) != '8' && c != '9' && c != key::escape) {
     }
@@ -69,11 +69,11 @@ ExportMetadata default_metadata() {
     return metadata;
 }
 
-// One labelled field on its own line; false on Escape.
+// One labelled field; false on Escape.
 bool ask_field(const char* label, int max_len, std::string& value) {
     char buffer[81];
     std::snprintf(buffer, sizeof buffer, "%s", value.c_str());
-    window_printf("\n  %s", label);
+    window_puts(label);
     if (!input_edit_line(max_len, buffer)) return false;
     value = buffer;
     return true;
@@ -82,11 +82,11 @@ bool ask_field(const char* label, int max_len, std::string& value) {
 bool ask_names(ExportFormat format, std::string& name, ExportMetadata& metadata) {
     const bool sauce = format == ExportFormat::ansi_art || format == ExportFormat::xbin ||
                        format == ExportFormat::binary;
-    open_window(10, 8, 60, sauce ? 9 : 3, ui_colour(UiSlot::file_format), framed_window, " Export ");
-    const bool answered = ask_field("File name: ", 80, name) &&
-                          (!sauce || (ask_field("\n  Title:  ", 35, metadata.title) &&
-                                      ask_field("Author: ", 20, metadata.author) &&
-                                      ask_field("Group:  ", 20, metadata.group)));
+    open_window(10, 8, 60, sauce ? 7 : 3, ui_colour(UiSlot::file_format), framed_window, " Export ");
+    const bool answered = ask_field("  File name: ", 80, name) &&
+                          (!sauce || (ask_field("\n\n  Title:  ", 35, metadata.title) &&
+                                      ask_field("\n  Author: ", 20, metadata.author) &&
+                                      ask_field("\n  Group:  ", 20, metadata.group)));
     close_window();
     return answered && !name.empty();
 }

@@ -4,14 +4,12 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/document.hpp"
 #include "files/codec.hpp"
-#include "files/journal.hpp"
 #include "files/file_layer.hpp"
 #include "files/screen_files.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/window.hpp"
-
-uint8_t access_code[16];
 
 const uint8_t ansi_colour_order[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
@@ -144,7 +142,7 @@ void save_page() {
         default: saved = save_stream(name, write_normal, cells, page_size); break;
     }
     close_window();
-    if (saved) journal_page_saved(editor.current_page);
+    if (saved) document_page_saved(editor.current_page);
 }
 
 void screen_files_reset() { std::memset(access_code, 0, sizeof access_code); }

@@ -7,7 +7,7 @@
 #include "console/scripted_console.hpp"
 #include "core/history.hpp"
 #include "core/reset.hpp"
-#include "files/journal.hpp"
+#include "core/journal.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     reset_program_state();

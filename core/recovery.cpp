@@ -1,6 +1,6 @@
 // Finding the journals that sessions left behind, asking about each, and recovering
 // the one the user takes.
-#include "files/recovery.hpp"
+#include "core/recovery.hpp"
 
 #include <dirent.h>
 #include <signal.h>
@@ -20,8 +20,8 @@
 #include "console/console.hpp"
 #include "core/document.hpp"
 #include "core/history.hpp"
+#include "core/journal.hpp"
 #include "core/state.hpp"
-#include "files/journal.hpp"
 #include "ui/window.hpp"
 
 namespace {

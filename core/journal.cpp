@@ -1,6 +1,6 @@
 // The session's crash journal: writing its records as the history takes each pass,
 // reading them back, and replaying them through the history after a crash.
-#include "files/journal.hpp"
+#include "core/journal.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -45,6 +45,7 @@ struct Journal {
     std::vector<uint8_t> saved;  // the document as the pages' files hold it
     FileName names[page_count];
     FileFormat formats[page_count] = {};
+    unsigned save_counts[page_count] = {};
 };
 Journal journal;
 
@@ -204,6 +205,7 @@ bool create_file(std::string* error) {
     journal.failed = false;
     journal.saved.assign(history_image(), history_image() + document_image::size);
     remember_names();
+    for (int p = 0; p < page_count; ++p) journal.save_counts[p] = document_save_count(p);
     history_set_listener(write_pass);
     return true;
 }
@@ -256,11 +258,17 @@ void journal_sync() {
     if (journal.fd >= 0) ::fdatasync(journal.fd);
 }
 
-void journal_page_saved(int page) {
-    if (journal.fd < 0 || page < 0 || page >= page_count) return;
+void journal_end_pass() {
+    bool saved = false;
     uint8_t image[document_image::size];
-    document_capture(image);
-    copy_page_as_saved(page, image);
+    for (int p = 0; p < page_count; ++p) {
+        if (document_save_count(p) == journal.save_counts[p]) continue;
+        if (!saved) document_capture(image);
+        saved = true;
+        journal.save_counts[p] = document_save_count(p);
+        copy_page_as_saved(p, image);
+    }
+    if (!saved || journal.fd < 0) return;
     for (int p = 0; p < page_count; ++p)
         if (!page_as_saved(p, image)) {
             journal_sync();

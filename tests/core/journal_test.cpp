@@ -1,4 +1,4 @@
-#include "files/journal.hpp"
+#include "core/journal.hpp"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,8 +8,8 @@
 
 #include "core/document.hpp"
 #include "core/history.hpp"
-#include "file_test_support.hpp"
-#include "files/recovery.hpp"
+#include "../files/file_test_support.hpp"
+#include "core/recovery.hpp"
 #include "files/screen_files.hpp"
 
 namespace {

@@ -23,8 +23,9 @@ bool journal_open(std::string* error = nullptr);
 bool journal_open_with(const std::vector<uint8_t>& records, std::string* error = nullptr);
 // Puts what was appended on the disk (at idle and on save).
 void journal_sync();
-// A page was saved; when no page then differs from its file, the journal goes.
-void journal_page_saved(int page);
+// After each main-loop pass: a save puts the journal on the disk, and when no page
+// then differs from its file, the journal goes.
+void journal_end_pass();
 // A normal quit: the journal is removed.
 void journal_close_and_remove();
 // This session's journal file, empty when there is none.
