@@ -1,5 +1,5 @@
 // The terminal console: shows the shown page of display memory through ncursesw at
-// every wait, turns terminal input into PC keys, and gives the terminal back on
+// every wait, turns terminal input into PC keys and mouse events, and gives the terminal back on
 // every way out, signals and crashes included.
 #include "console/terminal_console.hpp"
 
@@ -20,6 +20,7 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
+#include <optional>
 #include <string>
 
 #include "console/cp437.hpp"
@@ -41,6 +42,7 @@ struct SignalRestore {
     size_t length = 0;
     termios shell_modes{};
     bool have_shell_modes = false;
+    volatile sig_atomic_t mouse_reporting = 0;  // the mouse-off bytes go out too
 };
 SignalRestore signal_restore;
 
@@ -48,10 +50,26 @@ constexpr int handled_signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SI
 struct sigaction previous_actions[NSIG];
 void (*signal_cleanup)() = nullptr;  // set before the handlers go in
 
+// Mouse reporting: presses, releases and moves with a button held (1002), in the SGR
+// form (1006) that has no limit on the column; 1000 for terminals without 1002.
+constexpr char mouse_on[] = "\033[?1000h\033[?1002h\033[?1006h";
+constexpr char mouse_off[] = "\033[?1006l\033[?1002l\033[?1000l";
+
+// A resize is taken note of here and handled in the wait for input.
+volatile sig_atomic_t resized = 0;
+extern "C" void terminal_resize_handler(int) { resized = 1; }
+
 void give_back_terminal_from_signal() {
     if (!signal_restore.taken) return;
     signal_restore.taken = 0;
-    ssize_t written = write(STDOUT_FILENO, signal_restore.bytes, signal_restore.length);
+    // Mouse reporting goes off first (after a CAN that ends a sequence cut off mid-way),
+    // so that the screen cleanup stays the last thing written.
+    ssize_t written = 0;
+    if (signal_restore.mouse_reporting) {
+        written = write(STDOUT_FILENO, "\030", 1);
+        written = write(STDOUT_FILENO, mouse_off, sizeof mouse_off - 1);
+    }
+    written = write(STDOUT_FILENO, signal_restore.bytes, signal_restore.length);
     (void)written;
     if (signal_restore.have_shell_modes) tcsetattr(STDIN_FILENO, TCSADRAIN, &signal_restore.shell_modes);
 }
@@ -76,6 +94,11 @@ void install_signal_handlers() {
     static bool installed = false;
     if (installed) return;
     installed = true;
+    // Installed before curses starts, so that curses leaves SIGWINCH to us.
+    struct sigaction winch {};
+    winch.sa_handler = terminal_resize_handler;
+    sigemptyset(&winch.sa_mask);
+    sigaction(SIGWINCH, &winch, nullptr);
     for (int sig : handled_signals) {
         struct sigaction current {};
         sigaction(sig, nullptr, &current);
@@ -170,8 +193,20 @@ struct Look {
     bool solid = false;  // foreground and background are one colour: drawn as a blank
 };
 
+// A capability of the terminal's description, or nullptr.
+const char* capability_string(const char* name) {
+    const char* value = tigetstr(name);
+    return value == reinterpret_cast<const char*>(-1) ? nullptr : value;
+}
+
+void write_bytes(const char* bytes, size_t length) {
+    ssize_t written = write(STDOUT_FILENO, bytes, length);
+    (void)written;
+}
+
 class TerminalConsole : public ConsoleBackend {
 public:
+    explicit TerminalConsole(bool mouse) : mouse_wanted(mouse) {}
     InputEvent wait_event() override;
     bool key_available() override;
     void bell(int hz) override;
@@ -191,8 +226,10 @@ private:
     void draw_span(int row, const Cell* cells, int columns, int from, int to);
     void draw_row(int row, const Cell* cells, int columns, bool whole);
     void keep_corner_unclearable(cchar_t& corner, int bg);
-    bool take_input();
-    void wait_for_input();
+    enum class Read { bytes, nothing, interrupted };
+    Read read_input(int timeout_ms);
+    void take_decoded();
+    void take_resize();
 
     bool started = false;
     bool stopped = false;
@@ -212,7 +249,10 @@ private:
     sigset_t wait_mask{};       // the signal mask while blocked for input: SIGWINCH let through
     sigset_t start_mask{};
 
-    std::deque<PcKey> pending;
+    bool mouse_wanted = true;
+    bool mouse_reporting = false;
+    std::optional<TerminalDecoder> decoder;
+    std::deque<InputEvent> pending;  // decoded, in screen cells, for the program
 };
 
 TerminalConsole* active_console = nullptr;
@@ -240,18 +280,24 @@ void TerminalConsole::start() {
 
     raw();  // Ctrl-C, Ctrl-S and Ctrl-Z are keys, not signals
     noecho();
-    nonl();  // Enter stays 13
-    keypad(stdscr, TRUE);
-    nodelay(stdscr, TRUE);  // reads never block; waits happen in wait_for_input
-    intrflush(stdscr, FALSE);
-    set_escdelay(25);
+    nonl();                // Enter stays 13
+    keypad(stdscr, TRUE);  // the keypad's application mode; the keys are decoded here
+    typeahead(-1);         // input is read here alone; an update is never cut short by it
     curs_set(1);
     trim_attribute_reset();
     init_colours();
-    terminal_define_extra_keys();
+    const char* name = termname();
+    decoder.emplace(terminal_key_sequences(capability_string),
+                    TerminalDecoder::Options{.line_feed_is_enter = std::strncmp(name, "linux", 5) == 0});
     prepare_signal_restore();
     if (capability_bytes("smcup").empty()) clear_on_exit = capability_bytes("clear");
     signal_restore.taken = 1;
+    // Only a terminal whose description has a mouse is asked to report it.
+    if (mouse_wanted && capability_string("kmous") != nullptr) {
+        write_bytes(mouse_on, sizeof mouse_on - 1);
+        mouse_reporting = true;
+        signal_restore.mouse_reporting = 1;
+    }
     install_continue_handler();
 
     sigset_t winch;
@@ -266,6 +312,8 @@ void TerminalConsole::stop() {
     if (!started || stopped) return;
     stopped = true;
     signal_restore.taken = 0;
+    if (mouse_reporting) write_bytes(mouse_off, sizeof mouse_off - 1);
+    signal_restore.mouse_reporting = 0;
     endwin();
     if (!clear_on_exit.empty()) {
         ssize_t written = write(STDOUT_FILENO, clear_on_exit.data(), clear_on_exit.size());
@@ -425,6 +473,7 @@ void TerminalConsole::take_terminal_back() {
         const std::string bytes = capability_bytes(cap);
         if (!bytes.empty()) putp(bytes.c_str());
     }
+    if (mouse_reporting) putp(mouse_on);
     clearok(curscr, TRUE);
     need_full = true;
     message_shown = false;
@@ -470,61 +519,85 @@ void TerminalConsole::show_frame() {
     doupdate();
 }
 
-// Blocks until the terminal has input or a signal arrives. SIGWINCH is blocked except
-// inside this wait, so a resize can never slip in between the last look at the input
-// and the wait, to be noticed only at the next key.
-void TerminalConsole::wait_for_input() {
+// Reads what the terminal has sent in one go, waiting at most `timeout_ms` for it (-1:
+// as long as it takes). SIGWINCH is blocked except inside this wait, so a resize can
+// never slip in between the last look at the input and the wait. A read of nothing,
+// or a hang-up, is the end of the input, in whatever state the program is.
+TerminalConsole::Read TerminalConsole::read_input(int timeout_ms) {
     pollfd in{STDIN_FILENO, POLLIN, 0};
-    if (ppoll(&in, 1, nullptr, &wait_mask) < 0) return;  // a signal; ncurses has taken note
-    int waiting = 0;
-    const bool hung_up = in.revents & (POLLHUP | POLLERR | POLLNVAL);
-    // Readable with nothing to read is the end of the input.
-    const bool ended = (in.revents & POLLIN) && ioctl(STDIN_FILENO, FIONREAD, &waiting) == 0 && waiting == 0;
-    if (hung_up || ended) console_fatal_exit("MORVEX: the terminal has gone away\n", 1);
-}
-
-// Takes one input that ncurses has or the terminal has sent, without waiting, into
-// `pending`. Returns false when there was none.
-bool TerminalConsole::take_input() {
-    wint_t code = 0;
-    const int result = wget_wch(stdscr, &code);
-    if (result == ERR) return false;
-    if (result == KEY_CODE_YES && code == KEY_RESIZE) {
-        // A terminal may have reflowed or cleared what it showed: repaint it all.
-        clearok(curscr, TRUE);
-        need_full = true;
-        message_shown = false;
-        return true;
+    const timespec limit{timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
+    const int ready = ppoll(&in, 1, timeout_ms < 0 ? nullptr : &limit, &wait_mask);
+    if (ready < 0) return Read::interrupted;
+    if (ready == 0) return Read::nothing;
+    char bytes[4096];
+    const ssize_t n = (in.revents & POLLIN) ? read(STDIN_FILENO, bytes, sizeof bytes) : 0;
+    if (n > 0) {
+        decoder->feed(std::string_view(bytes, static_cast<size_t>(n)));
+        take_decoded();
+        return Read::bytes;
     }
-    // While the terminal is too small, keys are held back from the program.
-    if (too_small()) return true;
-    if (auto key = terminal_decode_key(result == KEY_CODE_YES, static_cast<uint32_t>(code)))
-        pending.push_back(*key);
-    return true;
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return Read::interrupted;
+    console_fatal_exit("MORVEX: the terminal has gone away\n", 1);
 }
 
-InputEvent TerminalConsole::wait_event() {
-    show_frame();
-    for (;;) {
-        if (!pending.empty() && !too_small()) {
-            const PcKey key = pending.front();
-            pending.pop_front();
-            return key;
+// Moves what the decoder has into `pending`. While the terminal is too small, and
+// for clicks beyond the screen, events are dropped.
+void TerminalConsole::take_decoded() {
+    while (auto event = decoder->next()) {
+        if (too_small()) continue;
+        if (event->kind == InputEvent::Kind::mouse) {
+            const auto cell = terminal_screen_cell(event->mouse, console_columns());
+            if (!cell) continue;
+            event->mouse = *cell;
         }
-        // ncurses may hold bytes it has read ahead; only when it has none, wait.
-        if (!take_input()) {
-            wait_for_input();
-        } else if (need_full) {
-            show_frame();  // resized: redraw at once
+        pending.push_back(*event);
+    }
+}
+
+// The terminal changed size: curses learns the new size, and the whole terminal is
+// repainted, since it may have reflowed or cleared what it showed.
+void TerminalConsole::take_resize() {
+    resized = 0;
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
+        resizeterm(size.ws_row, size.ws_col);
+    clearok(curscr, TRUE);
+    need_full = true;
+    message_shown = false;
+}
+
+// A frame is shown only when no input is waiting: a paste or a key repeat is taken
+// whole before the screen catches up, and the last frame before every wait is complete.
+InputEvent TerminalConsole::wait_event() {
+    for (;;) {
+        if (resized) {
+            take_resize();
+            if (!too_small()) return InputEvent(InputEvent::Kind::resize);
+        }
+        if (!pending.empty()) {
+            const InputEvent event = pending.front();
+            pending.pop_front();
+            return event;
+        }
+        const Read now = read_input(0);
+        if (now != Read::nothing) continue;
+        show_frame();
+        // A lone ESC, or the start of a sequence, waits no longer than the escape delay.
+        const bool holding = decoder->holding();
+        const int delay = TerminalDecoder::escape_delay_ms;
+        if (read_input(holding ? delay : -1) == Read::nothing && holding) {
+            decoder->idle(delay);
+            take_decoded();
         }
     }
 }
 
 bool TerminalConsole::key_available() {
-    if (too_small()) return false;
-    while (pending.empty() && take_input()) {
+    for (;;) {
+        for (const auto& event : pending)
+            if (event.kind == InputEvent::Kind::key) return true;
+        if (too_small() || read_input(0) != Read::bytes) return false;
     }
-    return !pending.empty();
 }
 
 void TerminalConsole::bell(int) {
@@ -544,4 +617,6 @@ void TerminalConsole::sleep_ms(int ms) {
 
 void terminal_console_on_signal(void (*cleanup)()) { signal_cleanup = cleanup; }
 
-std::unique_ptr<ConsoleBackend> make_terminal_console() { return std::make_unique<TerminalConsole>(); }
+std::unique_ptr<ConsoleBackend> make_terminal_console(bool mouse) {
+    return std::make_unique<TerminalConsole>(mouse);
+}

@@ -5,9 +5,6 @@
 #include <utility>
 
 #include "core/state.hpp"
-#include "files/codec.hpp"
-#include "files/screen_files.hpp"
-#include "ui/window.hpp"
 
 void document_put_char(int index, uint8_t ch) {
     editor.page_cells[index].ch = ch;

@@ -22,7 +22,9 @@ public:
     // Room for max_length characters and the terminator, for the line editor to type into.
     char* data() { return text_; }
 
-    friend bool operator==(const FileName& a, const FileName& b) { return std::strcmp(a.text_, b.text_) == 0; }
+    friend bool operator==(const FileName& a, const FileName& b) {
+        return std::strcmp(a.text_, b.text_) == 0;
+    }
 
 private:
     void assign(std::string_view text) {

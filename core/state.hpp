@@ -76,6 +76,11 @@ extern EditorState editor;
 extern FileName file_names[page_count];
 extern FileFormat file_formats[page_count];
 extern HeaderBuffer headers[page_count];
+// The access code shared by all pages; a shorter code ends with 13 (or 10).
+extern uint8_t access_code[16];
+// Compressed files scramble their planes and the access code with this constant, and
+// the history's page images keep the code scrambled the same way.
+extern const uint8_t scramble_constant;
 // The page as it was before the last fill, width switch or load.
 extern uint8_t* restore_buffer;  // max_page_size bytes, allocated by start_up
 
@@ -183,6 +188,11 @@ void keep_page_for_restore();
 void rebuild_line_draw_map();
 // Fills a max_page_size page buffer with a blank page: spaces in light grey on black.
 void clear_page_buffer(uint8_t* buffer);
+
+// Puts the plot units into those of half-block mode `mode`: the cursor and both
+// anchors leave the units they are in (seen_half_block_mode) and take the new ones,
+// so that they stay on their cells; plot_columns and plot_rows follow the mode.
+void set_half_block_geometry(int mode);
 
 // A cell column and row of the current page.
 struct CellPosition {

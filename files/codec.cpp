@@ -9,8 +9,6 @@
 
 #include "files/file_layer.hpp"
 
-const uint8_t scramble_constant = 0x5A;
-
 namespace {
 
 // The two planes of a page of 2000 cells: every character, then every attribute.
@@ -115,7 +113,7 @@ bool unpack_block(const uint8_t* packed, size_t packed_length, uint8_t* output) 
     return true;
 }
 
-int write_compressed_file(const char* name, const CompressedContent& content) {
+bool write_compressed_file(const char* name, const CompressedContent& content) {
     uint8_t plane_block[plane_block_size];
     for (int i = 0; i < plane_size; ++i) {
         plane_block[i] = content.cells[2 * i] ^ scramble_constant;
@@ -125,7 +123,7 @@ int write_compressed_file(const char* name, const CompressedContent& content) {
     const int packed_length = pack_block(plane_block, packed);
 
     FileHandle file(file_open(name, "wb"));
-    if (!file) return 0;
+    if (!file) return false;
     // Only bit 7 of the protection byte means anything; the rest is noise.
     const uint8_t noise = static_cast<uint8_t>(std::rand() % 128);
     const int16_t header_length =
@@ -147,9 +145,9 @@ int write_compressed_file(const char* name, const CompressedContent& content) {
         const int error_number = file_error(file.get());
         file.reset();
         errno = error_number;
-        return 0;
+        return false;
     }
-    return file_close(file.release()) == 0 ? 1 : 0;
+    return file_close(file.release()) == 0;
 }
 
 int read_compressed_file(const char* name, CompressedContent& content) {

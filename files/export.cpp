@@ -3,10 +3,12 @@
 #include "files/export.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <cstdio>
 #include <ctime>
 
+#include "files/file_layer.hpp"
 #include "files/screen_files.hpp"
 
 const ExportFormatInfo export_formats[export_format_count] = {
@@ -124,4 +126,16 @@ bool export_page(const ExportPage& page, ExportFormat format, const PngOptions& 
             return installed_png_writer(page, png, bytes, error);
     }
     return false;
+}
+
+int export_write_file(const char* name, std::string_view bytes, const std::function<void(int)>& progress) {
+    FileHandle file(file_open(name, "wb"));
+    if (!file) return errno;
+    // A hundred writes at most, so that the percentage moves as a save's does.
+    const size_t step = std::max<size_t>(1, bytes.size() / 100);
+    for (size_t done = 0; done < bytes.size(); done += step) {
+        if (progress) progress(static_cast<int>(done * 100 / bytes.size()));
+        if (!file_write(file.get(), bytes.data() + done, std::min(step, bytes.size() - done))) break;
+    }
+    return file_close(file.release());
 }

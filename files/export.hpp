@@ -4,6 +4,7 @@
 // library, which only the program links; it installs its writer here.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,10 +18,12 @@ struct ExportMetadata {
     std::vector<std::string> comments;  // up to 255 lines of 64 characters
 };
 
-// A page to export: `width` x 25 cells, row by row.
+// A page to export: `width` x `rows` cells, row by row (a page of the editor has 25
+// rows; art read by the converter may have more).
 struct ExportPage {
     const Cell* cells = nullptr;
     int width = 80;                   // 80 or 40
+    int rows = 25;
     bool bright_backgrounds = false;  // bit 7 brightens the background instead of blinking
     ExportMetadata metadata;
 };
@@ -91,3 +94,8 @@ bool export_blank_on_black(Cell cell);
 // What ANSI art writes for a cell's character: the character itself, or for a code an
 // ANSI driver would act on, the printable glyph nearest to it.
 uint8_t export_ansi_art_glyph(uint8_t ch);
+
+// Writes `bytes` to `name` through the file layer's safe save: the old file is
+// replaced only once every byte is written. `progress` (may be empty) is told 0..99
+// as the bytes go out. Returns 0, or the errno of the failure.
+int export_write_file(const char* name, std::string_view bytes, const std::function<void(int)>& progress);

@@ -28,14 +28,14 @@ uint8_t export_ansi_art_glyph(uint8_t ch) { return printable_glyph(ch); }
 
 std::string export_ansi_art(const ExportPage& page) {
     std::string out;
-    out.reserve(page.width * 25 * 3);
+    out.reserve(static_cast<size_t>(page.width) * page.rows * 3);
     int attribute = -1;
-    for (int row = 0; row < 25; ++row) {
+    for (int row = 0; row < page.rows; ++row) {
         const Cell* cells = page.cells + row * page.width;
         // Blanks on black end a row early, except on the last row: viewers make the
         // picture only as tall as the last cell written.
         int end = page.width;
-        if (row < 24)
+        if (row < page.rows - 1)
             while (end > 0 && export_blank_on_black(cells[end - 1])) --end;
         for (int x = 0; x < end; ++x) {
             if (cells[x].attr != attribute) {
@@ -53,7 +53,7 @@ std::string export_ansi_art(const ExportPage& page) {
     type.data_type = 1;  // character
     type.file_type = 1;  // ANSi
     type.tinfo1 = static_cast<uint16_t>(page.width);
-    type.tinfo2 = 25;
+    type.tinfo2 = static_cast<uint16_t>(page.rows);
     type.flags = page.bright_backgrounds ? 1 : 0;
     type.font = "IBM VGA";
     return out + export_sauce(out.size(), page.metadata, type);

@@ -10,7 +10,7 @@
 #include <vector>
 
 bool export_png(const ExportPage& page, const PngOptions& options, std::string& png, std::string& error) {
-    const size_t cells = static_cast<size_t>(page.width) * 25;
+    const size_t cells = static_cast<size_t>(page.width) * page.rows;
     std::vector<uint8_t> binary(cells * 2);
     for (size_t i = 0; i < cells; ++i) {
         binary[2 * i] = page.cells[i].ch;

@@ -30,8 +30,8 @@ bool export_blank_on_black(Cell cell) {
 
 std::string export_utf8(const ExportPage& page) {
     std::string out;
-    out.reserve(page.width * 25 * 4);
-    for (int row = 0; row < 25; ++row) {
+    out.reserve(static_cast<size_t>(page.width) * page.rows * 4);
+    for (int row = 0; row < page.rows; ++row) {
         const Cell* cells = page.cells + row * page.width;
         // Trailing blanks on black look the same as nothing at all.
         int end = page.width;

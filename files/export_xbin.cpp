@@ -95,8 +95,8 @@ std::string export_xbin(const ExportPage& page, bool compressed) {
     std::string out = "XBIN\x1a";
     out += static_cast<char>(page.width & 0xFF);
     out += static_cast<char>(page.width >> 8);
-    out += static_cast<char>(25);
-    out += static_cast<char>(0);
+    out += static_cast<char>(page.rows & 0xFF);
+    out += static_cast<char>(page.rows >> 8);
     out += static_cast<char>(16);  // font height, though no font follows
     uint8_t flags = 0x01;          // a palette follows
     if (compressed) flags |= 0x04;
@@ -104,7 +104,7 @@ std::string export_xbin(const ExportPage& page, bool compressed) {
     out += static_cast<char>(flags);
     for (const auto& rgb : vga_palette)
         for (uint8_t level : rgb) out += static_cast<char>(level);
-    for (int row = 0; row < 25; ++row) {
+    for (int row = 0; row < page.rows; ++row) {
         const Cell* cells = page.cells + row * page.width;
         if (compressed) {
             compress_row(out, cells, page.width);

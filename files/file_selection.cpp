@@ -223,7 +223,7 @@ void choose_file_format() {
     window_puts("                   A. ANSI colour\n");
     window_puts("                   G. Guess (or Normal)\n");
     window_puts("                 ESC. Return to editor");
-    switch (menu_choice(letters, 17, 1, 1, 5, 18, initial, 0)) {
+    switch (menu_choice(letters, 17, 1, 1, 5, 18, initial, false)) {
         case 'N': format = format_normal; break;
         case 'C': format = format_compressed; break;
         case 'T': format = format_character; break;

@@ -118,7 +118,7 @@ void set_access_code(HeaderEditor&) {
             window_putc('*');
         }
         window_puts("\n\n  Confirm :");
-        if (check_access_code(access_code) == 1) break;
+        if (check_access_code(access_code)) break;
         clear_window();
     }
     close_window();

@@ -6,9 +6,6 @@
 
 struct FileStream;
 
-// The access code shared by all pages; a shorter code ends with 13 (or 10).
-extern uint8_t access_code[16];
-
 struct CompressedContent {
     uint8_t security = 0;
     uint8_t access_code[16] = {};
@@ -36,8 +33,8 @@ void load_page();
 // Loads the current page's file in `format` into `cells` (which holds the page) and
 // onto the page; returns the format used.
 int load_screen_file(int format, uint8_t* cells);
-// Reads up to 16 keys, echoing '*', and returns 1 when they spell `code`.
-int check_access_code(const uint8_t* code);
+// Reads up to 16 keys, echoing '*', and returns true when they spell `code`.
+bool check_access_code(const uint8_t* code);
 
 // Returns the access code to its start value (tests).
 void screen_files_reset();

@@ -235,13 +235,13 @@ void load_page() {
     file_formats[editor.current_page] = static_cast<FileFormat>(load_screen_file(format, cells));
 }
 
-int check_access_code(const uint8_t* code) {
-    int result = 1;
+bool check_access_code(const uint8_t* code) {
+    bool result = true;
     for (int i = 0; i < 16; ++i) {
         const int c = console_getch();
         if (c == key::enter || c == key::line_feed)
-            return (code[i] == key::enter || code[i] == key::line_feed) ? result : 0;
-        if (c != code[i]) result = 0;
+            return (code[i] == key::enter || code[i] == key::line_feed) && result;
+        if (c != code[i]) result = false;
         window_putc('*');
     }
     return result;

@@ -10,8 +10,6 @@
 #include "ui/dialogs.hpp"
 #include "ui/window.hpp"
 
-uint8_t access_code[16];
-
 const uint8_t ansi_colour_order[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 const char* format_name(int format) {

@@ -1,6 +1,7 @@
 // The terminal console on a real pseudo-terminal: the sequences terminals send under
 // each terminal type, the colours and cells it draws, a terminal that is too small, a
 // stop and continue, and the terminal given back on every way out.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -40,6 +41,8 @@ constexpr bool address_sanitizer = false;
 constexpr PcKey ready_marker{0xFF, 0xFF};
 constexpr std::string_view enter_alternate = "\033[?1049h";
 constexpr std::string_view leave_alternate = "\033[?1049l";
+constexpr std::string_view mouse_on = "\033[?1000h\033[?1002h\033[?1006h";
+constexpr std::string_view mouse_off = "\033[?1006l\033[?1002l\033[?1000l";
 
 // A child process whose standard streams are a new pseudo-terminal. The child runs
 // `body` with a pipe on which it reports what it read; the parent plays the terminal.
@@ -105,9 +108,9 @@ public:
                     master_open = false;  // the child closed the terminal
             }
             if (fds[1].revents) {
-                PcKey key;
-                if (read(key_pipe, &key, sizeof key) == ssize_t(sizeof key))
-                    keys.push_back(key);
+                InputEvent event;
+                if (read(key_pipe, &event, sizeof event) == ssize_t(sizeof event))
+                    events.push_back(event);
                 else
                     key_pipe_open = false;
             }
@@ -119,11 +122,18 @@ public:
         return true;
     }
 
+    std::optional<InputEvent> next_event(int ms = 5000) {
+        if (!pump([&] { return !events.empty(); }, ms)) return std::nullopt;
+        InputEvent event = events.front();
+        events.erase(events.begin());
+        return event;
+    }
+
     std::optional<PcKey> next_key(int ms = 5000) {
-        if (!pump([&] { return !keys.empty(); }, ms)) return std::nullopt;
-        PcKey key = keys.front();
-        keys.erase(keys.begin());
-        return key;
+        auto event = next_event(ms);
+        if (!event) return std::nullopt;
+        EXPECT_EQ(event->kind, InputEvent::Kind::key);
+        return event->key;
     }
 
     bool wait_ready() {
@@ -162,7 +172,7 @@ public:
     bool key_pipe_open = true;
     bool reaped = false;
     std::string output;
-    std::vector<PcKey> keys;
+    std::vector<InputEvent> events;
 };
 
 // What a terminal would show of the output: every glyph printed, in the colours
@@ -243,8 +253,8 @@ std::u32string glyphs_of(const std::vector<Printed>& printed) {
     return text;
 }
 
-void report(int fd, PcKey key) {
-    ssize_t n = write(fd, &key, sizeof key);
+void report(int fd, InputEvent event) {
+    ssize_t n = write(fd, &event, sizeof event);
     (void)n;
 }
 
@@ -310,6 +320,7 @@ const SequenceCase sequences[] = {
     {"\033[23~", {0, 133}},
     {"\033[24~", {0, 134}},
     {"\r", {13, 0}},
+    {"\n", {10, 0}},
     {"\033OM", {13, 0}},
     {"\177", {8, 0}},
     {"\b", {8, 0}},
@@ -323,6 +334,22 @@ const SequenceCase sequences[] = {
     {"\xe2\x82\xac"
      "z",
      {'z', 0}},  // € has no CP437 code and is dropped
+    // The keypad in application mode: digits, signs and Enter.
+    {"\033Op", {'0', 0}},
+    {"\033Oq", {'1', 0}},
+    {"\033Ot", {'4', 0}},
+    {"\033Ou", {'5', 0}},
+    {"\033Ow", {'7', 0}},
+    {"\033Ox", {'8', 0}},
+    {"\033Oy", {'9', 0}},
+    {"\033On", {'.', 0}},
+    {"\033Ok", {'+', 0}},
+    {"\033Om", {'-', 0}},
+    {"\033Oj", {'*', 0}},
+    {"\033Oo", {'/', 0}},
+    {"\033[1;5A"
+     "q",
+     {'q', 0}},  // Ctrl-Up is no key of the editor's and is dropped whole
 };
 
 class TerminalPtyKeys : public ::testing::TestWithParam<const char*> {};
@@ -330,7 +357,10 @@ class TerminalPtyKeys : public ::testing::TestWithParam<const char*> {};
 TEST_P(TerminalPtyKeys, EverySequenceBecomesItsPcKey) {
     PtyChild child(GetParam(), 80, 25, echo_keys);
     ASSERT_TRUE(child.wait_ready()) << child.output;
-    for (const auto& c : sequences) {
+    const std::string term = GetParam();
+    for (auto c : sequences) {
+        // The Linux console sends 10 for keypad Enter.
+        if (term == "linux" && c.bytes == std::string_view("\n")) c.key = {13, 0};
         child.send(c.bytes);
         auto key = child.next_key();
         ASSERT_TRUE(key) << "no key for " << testing::PrintToString(std::string(c.bytes));
@@ -343,7 +373,8 @@ TEST_P(TerminalPtyKeys, EverySequenceBecomesItsPcKey) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, TerminalPtyKeys,
-                         ::testing::Values("xterm-256color", "tmux-256color", "screen-256color"),
+                         ::testing::Values("xterm-256color", "tmux-256color", "screen-256color", "linux",
+                                           "vt100"),
                          [](const auto& info) {
                              std::string name = info.param;
                              for (char& c : name)
@@ -382,11 +413,14 @@ TEST(TerminalPty, TooSmallTerminalHoldsKeysUntilItIsLargeEnough) {
     EXPECT_EQ(key->ch, 'b');
 }
 
-// The terminal is back in the shell's screen and modes.
+// The terminal is back in the shell's screen and modes, with mouse reporting off.
 void expect_terminal_given_back(const PtyChild& child) {
     const size_t entered = child.output.find(enter_alternate);
     ASSERT_NE(entered, std::string::npos);
     EXPECT_NE(child.output.find(leave_alternate, entered), std::string::npos);
+    const size_t mouse_reported = child.output.rfind(mouse_on);
+    ASSERT_NE(mouse_reported, std::string::npos);
+    EXPECT_NE(child.output.find(mouse_off, mouse_reported), std::string::npos);
     const termios modes = child.modes();
     EXPECT_TRUE(modes.c_lflag & ICANON);
     EXPECT_TRUE(modes.c_lflag & ECHO);
@@ -541,10 +575,14 @@ TEST(TerminalPty, FramesSendTheCellsThatChanged) {
         const size_t mark = child.output.size();
         child.send("c");
         ASSERT_TRUE(child.next_key());
+        // The frame comes once the program waits with no input left; then it quits.
+        const std::u32string expected = mode == 3 ? U"Q─" : U"Q──";
+        child.pump(
+            [&] { return glyphs_of(printed_glyphs(child.output.substr(mark))).size() >= expected.size(); });
         child.send("\021");
         child.wait_exit();
         const std::u32string sent = glyphs_of(printed_glyphs(child.output.substr(mark)));
-        EXPECT_EQ(sent, mode == 3 ? U"Q─" : U"Q──");
+        EXPECT_EQ(sent, expected);
     }
 }
 
@@ -600,6 +638,160 @@ TEST(TerminalPty, TerminalsWithoutAnAlternateScreenAreClearedOnTheWayOut) {
                 << testing::PrintToString(child.output.substr(child.output.size() - 40));
         }
     }
+}
+
+// The child of the mouse tests: reports every event, as the main loop reads them.
+int echo_events(int fd) {
+    console_install(make_terminal_console());
+    console_backend().start();
+    report(fd, ready_marker);
+    for (;;) {
+        const InputEvent event = console_read_event();
+        if (event.kind == InputEvent::Kind::key && event.key.ch == 17) break;
+        report(fd, event);
+    }
+    console_backend().stop();
+    return 0;
+}
+
+class TerminalPtyMouse : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(TerminalPtyMouse, SgrReportsBecomeMouseEventsInScreenCells) {
+    PtyChild child(GetParam(), 100, 30, echo_events);
+    ASSERT_TRUE(child.wait_ready()) << child.output;
+    ASSERT_TRUE(child.output_has(mouse_on));
+    struct Case {
+        const char* bytes;
+        MouseAction action;
+        MouseButton button;
+        int column, row;
+    };
+    const Case cases[] = {
+        {"\033[<0;11;6M", MouseAction::press, MouseButton::left, 10, 5},
+        {"\033[<32;12;6M", MouseAction::drag, MouseButton::left, 11, 5},
+        {"\033[<32;17;11M", MouseAction::drag, MouseButton::left, 16, 10},
+        {"\033[<0;17;11m", MouseAction::release, MouseButton::left, 16, 10},
+        {"\033[<2;80;25M", MouseAction::press, MouseButton::right, 79, 24},
+        {"\033[<64;1;1M", MouseAction::wheel_up, MouseButton::none, 0, 0},
+        {"\033[<65;1;1M", MouseAction::wheel_down, MouseButton::none, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
+        child.send(c.bytes);
+        auto event = child.next_event();
+        ASSERT_TRUE(event);
+        ASSERT_EQ(event->kind, InputEvent::Kind::mouse);
+        EXPECT_EQ(event->mouse.action, c.action);
+        EXPECT_EQ(event->mouse.button, c.button);
+        EXPECT_EQ(event->mouse.column, c.column);
+        EXPECT_EQ(event->mouse.row, c.row);
+    }
+    // The margin beyond the 80 x 25 screen takes no clicks; a report between two keys
+    // leaves them as they are.
+    child.send("\033[<0;81;6M\033[<0;5;26Ma\033[<0;2;2M\033[<0;2;2mb");
+    auto key = child.next_key();
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->ch, 'a');
+    auto event = child.next_event();
+    ASSERT_TRUE(event);
+    EXPECT_EQ(event->kind, InputEvent::Kind::mouse);
+    event = child.next_event();
+    ASSERT_TRUE(event);
+    EXPECT_EQ(event->mouse.action, MouseAction::release);
+    key = child.next_key();
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->ch, 'b');
+    child.send("\021");
+    const int status = child.wait_exit();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_NE(child.output.find(mouse_off, child.output.rfind(mouse_on)), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, TerminalPtyMouse,
+                         ::testing::Values("xterm-256color", "tmux-256color", "screen-256color"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             for (char& c : name)
+                                 if (c == '-') c = '_';
+                             return name;
+                         });
+
+TEST(TerminalPty, FortyColumnClicksTellTheHalfAndKeyReadsSkipTheMouse) {
+    PtyChild child("xterm-256color", 80, 25, [](int fd) {
+        console_state.text_mode = 1;
+        console_install(make_terminal_console());
+        console_backend().start();
+        report(fd, ready_marker);
+        report(fd, console_read_event());
+        report(fd, console_read_event());
+        report(fd, console_backend().wait_key());  // a key read passes over the click
+        return 0;
+    });
+    ASSERT_TRUE(child.wait_ready());
+    child.send("\033[<0;22;4M\033[<0;21;4M\033[<0;1;1Mz");
+    for (int half : {1, 0}) {
+        auto event = child.next_event();
+        ASSERT_TRUE(event);
+        ASSERT_EQ(event->kind, InputEvent::Kind::mouse);
+        EXPECT_EQ(event->mouse.column, 10);
+        EXPECT_EQ(event->mouse.row, 3);
+        EXPECT_EQ(event->mouse.half, half);
+    }
+    auto key = child.next_key();
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->ch, 'z');
+}
+
+TEST(TerminalPty, WithoutTheMouseNothingAsksForReports) {
+    PtyChild child("xterm-256color", 80, 25, [](int fd) {
+        console_install(make_terminal_console(false));
+        console_backend().start();
+        report(fd, ready_marker);
+        console_backend().wait_key();
+        console_backend().stop();
+        return 0;
+    });
+    ASSERT_TRUE(child.wait_ready());
+    child.send("q");
+    ASSERT_NE(child.wait_exit(), -1);
+    EXPECT_FALSE(child.output_has("\033[?100"));
+}
+
+// Input that ends: a read of nothing ends the program with its message, in whatever
+// state it waits, the too-small notice included; a hang-up that is ignored (nohup)
+// ends it the same way.
+TEST(TerminalPty, TheEndOfInputEndsTheProgram) {
+    for (int cols : {80, 70}) {
+        SCOPED_TRACE(cols);
+        PtyChild child("xterm-256color", cols, 25, [](int fd) {
+            console_install(make_terminal_console());
+            console_backend().start();
+            report(fd, ready_marker);
+            const int null = open("/dev/null", O_RDONLY);
+            dup2(null, STDIN_FILENO);
+            console_getch();
+            return 0;
+        });
+        ASSERT_TRUE(child.wait_ready());
+        const int status = child.wait_exit();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+        EXPECT_TRUE(child.output_has("MORVEX: the terminal has gone away")) << child.output;
+        EXPECT_NE(child.output.find(mouse_off), std::string::npos);
+    }
+    PtyChild child("xterm-256color", 80, 25, [](int fd) {
+        signal(SIGHUP, SIG_IGN);
+        console_install(make_terminal_console());
+        console_backend().start();
+        report(fd, ready_marker);
+        console_getch();
+        return 0;
+    });
+    ASSERT_TRUE(child.wait_ready());
+    close(child.master);
+    child.master_open = false;
+    child.master = open("/dev/null", O_RDONLY);  // for the destructor to close
+    const int status = child.wait_exit();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
 }
 
 }  // namespace

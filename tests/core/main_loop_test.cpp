@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "../support.hpp"
+#include "core/editor_commands.hpp"
 #include "core/screen_commands.hpp"
 
 namespace {
