@@ -15,6 +15,11 @@ enum FileFormat : int16_t {
     format_character = 2,
     format_ansi = 3,
     format_guess = 4,
+    // Layouts of other programs' art, which Guess recognises and export writes.
+    format_ansi_art = 5,
+    format_xbin = 6,
+    format_bin = 7,
+    format_utf8_ansi = 8,
 };
 
 // A page's header: up to this many bytes kept with the page and filed before it.

@@ -192,3 +192,29 @@ int read_compressed_file(const char* name, CompressedContent& content) {
     }
     return 1;
 }
+
+bool compressed_bytes_valid(const uint8_t* bytes, size_t size) {
+    size_t at = 0;
+    auto word = [&](uint16_t& value) {
+        if (size - at < 2) return false;
+        value = static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8);
+        at += 2;
+        return true;
+    };
+    uint16_t packed_length = 0, header_length = 0;
+    if (!word(packed_length) || at >= size) return false;
+    const uint8_t protection = bytes[at++];
+    if (protection >= 128) {
+        if (size - at < 16) return false;
+        at += 16;
+    }
+    if (!word(header_length)) return false;
+    const int16_t signed_header_length = static_cast<int16_t>(header_length);
+    if (packed_length > packed_buffer_size || signed_header_length < 0 ||
+        signed_header_length > max_header_length)
+        return false;
+    if (size - at < static_cast<size_t>(signed_header_length) + packed_length) return false;
+    at += signed_header_length;
+    uint8_t plane_block[plane_block_size];
+    return unpack_block(bytes + at, packed_length, plane_block);
+}

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/file_format.hpp"
 #include "core/keys.hpp"
 #include "core/read_key.hpp"
 #include "core/state.hpp"
@@ -213,23 +214,22 @@ void enter_new_filename(FileName& name) {
 }
 
 void choose_file_format() {
-    static constexpr char letters[] = "NCTAG";
     FileFormat& format = file_formats[editor.current_page];
-    const uint8_t initial = (format >= format_normal && format <= format_guess) ? letters[format] : 'G';
+    const FormatInfo* current = format_info(format);
+    const uint8_t initial = current && current->in_format_menu ? current->letter : 'G';
     open_window(20, 9, 40, 8, ui_colour(UiSlot::file_format), framed_window, nullptr);
-    window_puts("\n  Select format:   N. Normal\n");
-    window_puts("                   C. Compressed\n");
-    window_puts("                   T. Character\n");
-    window_puts("                   A. ANSI colour\n");
-    window_puts("                   G. Guess (or Normal)\n");
-    window_puts("                 ESC. Return to editor");
-    switch (menu_choice(letters, 17, 1, 1, 5, 18, initial, false)) {
-        case 'N': format = format_normal; break;
-        case 'C': format = format_compressed; break;
-        case 'T': format = format_character; break;
-        case 'A': format = format_ansi; break;
-        default: format = format_guess; break;  // also Escape
+    bool first = true;
+    for (const FormatInfo& layout : format_infos()) {
+        if (!layout.in_format_menu) continue;
+        window_printf("%s%c. %s\n", first ? "\n  Select format:   " : "                   ", layout.letter,
+                      layout.menu_label);
+        first = false;
     }
+    window_puts("                 ESC. Return to editor");
+    const char* letters = format_menu_letters();
+    const FormatInfo* chosen =
+        format_of_letter(menu_choice(letters, 17, 1, 1, std::strlen(letters), 18, initial, false));
+    format = chosen ? chosen->format : format_guess;  // Escape too sets Guess
     close_window();
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 
+#include "core/file_format.hpp"
 #include "core/state.hpp"
 
 struct FileStream;
@@ -14,8 +15,10 @@ struct CompressedContent {
     uint8_t cells[max_page_size] = {};
 };
 
-// The display name of a format ("Normal", ..., "Guess"; any other value is "Guess").
-const char* format_name(int format);
+// Character and ANSI colour files never hold the codes a terminal or a text reader
+// would act on (bell, backspace, tab, line feed, return, end of file, escape): such
+// a cell is written as a space.
+uint8_t ansi_text_character(uint8_t ch);
 
 // PC colour number (bit 0 blue, bit 2 red) to ANSI colour digit (bit 0 red, bit 2
 // blue); the same table maps a digit back.
@@ -32,7 +35,7 @@ void write_ansi_attribute(uint8_t attribute, FileStream* stream);
 void load_page();
 // Loads the current page's file in `format` into `cells` (which holds the page) and
 // onto the page; returns the format used.
-int load_screen_file(int format, uint8_t* cells);
+FileFormat load_screen_file(FileFormat format, uint8_t* cells);
 // Reads up to 16 keys, echoing '*', and returns true when they spell `code`.
 bool check_access_code(const uint8_t* code);
 

@@ -103,10 +103,11 @@ TEST_F(ScreenLoadTest, GuessDecidesFromLengthAndFirstBytes) {
         {40, std::string(2000, 'A'), format_normal},
         {40, std::string(999, 'A'), format_character},
         {40, compressed_40, format_compressed},
-        {40, std::string(4000, 'A'),
-         format_guess},  // neither Normal nor Character at 40: not a valid compressed file
-        {40, std::string(1999, 'A'), format_guess},
-        {80, "ab", format_guess},  // too short for anything but Compressed, and refused
+        // Neither Normal nor Character at 40, not a valid compressed file, and no art
+        // either (binary bytes; printable ones would be read as ANSI art).
+        {40, std::string(4000, '\x01'), format_guess},
+        {40, std::string(1999, '\x01'), format_guess},
+        {80, "\x01\x02", format_guess},  // too short for anything but Compressed, and refused
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " columns, " + std::to_string(c.bytes.size()) + " bytes");
