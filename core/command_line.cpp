@@ -62,7 +62,8 @@ CommandLine finish_convert(CommandLine line, const std::string& format, const st
     const ExportFormatInfo* info = export_format_named(format);
     if (!info) return convert_error("unknown export format '" + format + "': utf8, ans, xb, bin or png");
     line.convert.format = info->format;
-    if (!bits.empty() && bits != "8" && bits != "9") return convert_error("--bits takes 8 or 9, not '" + bits + "'");
+    if (!bits.empty() && bits != "8" && bits != "9")
+        return convert_error("--bits takes 8 or 9, not '" + bits + "'");
     line.convert.png.bits = bits == "9" ? 9 : 8;
     line.convert.files = line.files;
     if (line.files.empty()) return convert_error("--export needs at least one FILE");
