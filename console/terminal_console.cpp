@@ -315,10 +315,7 @@ void TerminalConsole::stop() {
     if (mouse_reporting) write_bytes(mouse_off, sizeof mouse_off - 1);
     signal_restore.mouse_reporting = 0;
     endwin();
-    if (!clear_on_exit.empty()) {
-        ssize_t written = write(STDOUT_FILENO, clear_on_exit.data(), clear_on_exit.size());
-        (void)written;
-    }
+    if (!clear_on_exit.empty()) write_bytes(clear_on_exit.data(), clear_on_exit.size());
     sigprocmask(SIG_SETMASK, &start_mask, nullptr);
 }
 
@@ -464,8 +461,8 @@ void TerminalConsole::show_too_small() {
     doupdate();
 }
 
-// The program's tty modes, keypad mode and screen back after the shell has had the
-// terminal, and everything on it repainted.
+// The program's tty modes, keypad mode, mouse reporting and screen back after the
+// shell has had the terminal, and everything on it repainted.
 void TerminalConsole::take_terminal_back() {
     continued = 0;
     reset_prog_mode();
@@ -473,6 +470,7 @@ void TerminalConsole::take_terminal_back() {
         const std::string bytes = capability_bytes(cap);
         if (!bytes.empty()) putp(bytes.c_str());
     }
+    if (mouse_reporting) putp(mouse_on);
     if (mouse_reporting) putp(mouse_on);
     clearok(curscr, TRUE);
     need_full = true;
@@ -585,9 +583,13 @@ InputEvent TerminalConsole::wait_event() {
         // A lone ESC, or the start of a sequence, waits no longer than the escape delay.
         const bool holding = decoder->holding();
         const int delay = TerminalDecoder::escape_delay_ms;
-        if (read_input(holding ? delay : -1) == Read::nothing && holding) {
+        // Idle work (the journal's flush) bounds a wait for a key; it runs once when that passes.
+        const Read waited = read_input(holding ? delay : console_idle_timeout_ms());
+        if (waited == Read::nothing && holding) {
             decoder->idle(delay);
             take_decoded();
+        } else if (waited == Read::nothing) {
+            console_run_idle();
         }
     }
 }
