@@ -8,45 +8,8 @@
 
 #include "console/vga_palette.hpp"
 #include "files/codec.hpp"
-#include "files/export.hpp"
-#include "files/file_layer.hpp"
 
 namespace {
-
-// The page as export sees it, with the record it was loaded with.
-ExportPage export_page_of(const PageImage& page) {
-    ExportPage out;
-    out.cells = reinterpret_cast<const Cell*>(page.cells);
-    out.width = page.width;
-    out.rows = page.rows;
-    out.bright_backgrounds = page.bright_backgrounds;
-    if (page.sauce && page.sauce->present) {
-        out.metadata.title = page.sauce->title;
-        out.metadata.author = page.sauce->author;
-        out.metadata.group = page.sauce->group;
-        out.metadata.date = page.sauce->date;
-        out.metadata.comments = page.sauce->comments;
-    }
-    return out;
-}
-
-bool write_bytes(FileStream* file, const std::string& bytes) {
-    return file_write(file, bytes.data(), bytes.size());
-}
-
-// Saving a page read from another program's art writes that art again, SAUCE and all.
-bool write_ansi_art_layout(FileStream* file, const PageImage& page) {
-    return write_bytes(file, export_ansi_art(export_page_of(page)));
-}
-bool write_xbin_layout(FileStream* file, const PageImage& page) {
-    return write_bytes(file, export_xbin(export_page_of(page)));
-}
-bool write_bin_layout(FileStream* file, const PageImage& page) {
-    return write_bytes(file, export_binary(export_page_of(page)));
-}
-bool write_utf8_layout(FileStream* file, const PageImage& page) {
-    return write_bytes(file, export_utf8(export_page_of(page)));
-}
 
 // One row for each entry of format_infos(), in its order.
 const FileLayout layouts[] = {
@@ -55,10 +18,11 @@ const FileLayout layouts[] = {
     {format_character, nullptr, write_character_layout},
     {format_ansi, nullptr, write_ansi_colour_layout},
     {format_guess, nullptr, write_normal_layout},
-    {format_ansi_art, read_ansi_art, write_ansi_art_layout},
-    {format_xbin, read_xbin, write_xbin_layout},
-    {format_bin, read_bin, write_bin_layout},
-    {format_utf8_ansi, read_utf8_ansi, write_utf8_layout},
+    {format_ansi_art, read_ansi_art, export_write_ansi_art_layout},
+    {format_xbin, read_xbin, export_write_xbin_layout},
+    {format_bin, read_bin, export_write_binary_layout},
+    {format_utf8_ansi, read_utf8_ansi, export_write_utf8_layout},
+    {format_png, nullptr, export_write_png_layout},  // through the writer the program installs
 };
 
 constexpr uint8_t escape = 27;
