@@ -20,6 +20,22 @@ ConsoleBackend& console_backend() {
     return *installed;
 }
 
+PcKey ConsoleBackend::wait_key() {
+    for (;;) {
+        const InputEvent event = wait_event();
+        if (event.kind == InputEvent::Kind::key) return event.key;
+    }
+}
+
+InputEvent console_read_event() {
+    // A scan code left over from a plain read is dropped, as the BIOS read drops it.
+    pending_scan = -1;
+    for (;;) {
+        InputEvent event = console_backend().wait_event();
+        if (event.kind != InputEvent::Kind::resize) return event;
+    }
+}
+
 int console_getch() {
     if (pending_scan >= 0) {
         int scan = pending_scan;
@@ -67,4 +83,23 @@ void console_fatal_exit(const char* message, int status) {
     if (installed) installed->stop();
     std::fputs(message, stderr);
     std::exit(status);
+}
+
+namespace {
+void (*idle_work)() = nullptr;
+int idle_after_ms = -1;
+}  // namespace
+
+void console_set_idle_work(void (*work)(), int after_ms) {
+    idle_work = work;
+    idle_after_ms = work ? after_ms : -1;
+}
+
+int console_idle_timeout_ms() { return idle_work ? idle_after_ms : -1; }
+
+void console_run_idle() {
+    void (*work)() = idle_work;
+    idle_work = nullptr;
+    idle_after_ms = -1;
+    if (work) work();
 }

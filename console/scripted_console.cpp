@@ -1,39 +1,118 @@
 // The scripted console: a key queue in, frames, tones and delays out.
 #include "console/scripted_console.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
+
+#include "core/keys.hpp"
 
 namespace {
 struct NamedKey {
     std::string_view name;
     PcKey key;
 };
-constexpr NamedKey named_keys[] = {
-    {"F1", {0, 59}},   {"F2", {0, 60}},    {"F3", {0, 61}},    {"F4", {0, 62}},   {"F5", {0, 63}},
-    {"F6", {0, 64}},   {"F7", {0, 65}},    {"F8", {0, 66}},    {"F9", {0, 67}},   {"F10", {0, 68}},
-    {"F11", {0, 133}}, {"F12", {0, 134}},  {"Home", {0, 71}},  {"Up", {0, 72}},   {"PgUp", {0, 73}},
-    {"Left", {0, 75}}, {"Right", {0, 77}}, {"End", {0, 79}},   {"Down", {0, 80}}, {"PgDn", {0, 81}},
-    {"Ins", {0, 82}},  {"Del", {0, 83}},   {"Enter", {13, 0}}, {"Esc", {27, 0}},  {"Space", {32, 0}},
-    {"Tab", {9, 0}},   {"Bksp", {8, 0}},
+constexpr NamedKey plain_keys[] = {
+    {"Enter", {13, 0}}, {"Esc", {27, 0}}, {"Space", {32, 0}}, {"Tab", {9, 0}}, {"Bksp", {8, 0}},
 };
+
+struct NamedMouse {
+    std::string_view name;
+    MouseAction action;
+    MouseButton button;
+};
+constexpr NamedMouse mouse_names[] = {
+    {"Click", MouseAction::press, MouseButton::left},
+    {"Drag", MouseAction::drag, MouseButton::left},
+    {"Release", MouseAction::release, MouseButton::left},
+    {"RClick", MouseAction::press, MouseButton::right},
+    {"RDrag", MouseAction::drag, MouseButton::right},
+    {"RRelease", MouseAction::release, MouseButton::right},
+    {"MClick", MouseAction::press, MouseButton::middle},
+    {"WheelUp", MouseAction::wheel_up, MouseButton::none},
+    {"WheelDown", MouseAction::wheel_down, MouseButton::none},
+};
+
+struct NamedModifier {
+    std::string_view prefix;
+    uint8_t bit;
+};
+constexpr NamedModifier modifier_names[] = {
+    {"Shift-", mouse_modifier::shift}, {"Alt-", mouse_modifier::alt}, {"Ctrl-", mouse_modifier::ctrl}};
+
+// Reads "X,Y" or "X,Y,H" into the event; false if it is not that.
+bool parse_mouse_position(std::string_view text, MouseEvent& event) {
+    int numbers[3] = {0, 0, 0};
+    int count = 0;
+    size_t pos = 0;
+    while (count < 3) {
+        size_t end = pos;
+        while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+        if (end == pos) return false;
+        numbers[count++] = std::atoi(std::string(text.substr(pos, end - pos)).c_str());
+        if (end == text.size()) break;
+        if (text[end] != ',') return false;
+        pos = end + 1;
+    }
+    if (count < 2 || pos > text.size()) return false;
+    event.column = static_cast<int16_t>(numbers[0]);
+    event.row = static_cast<int16_t>(numbers[1]);
+    event.half = static_cast<uint8_t>(numbers[2]);
+    return true;
+}
 }  // namespace
 
 PcKey key_by_name(std::string_view name) {
-    for (const auto& k : named_keys)
+    for (const auto& k : named_scans)
+        if (k.name == name) return PcKey{0, k.scan};
+    for (const auto& k : plain_keys)
         if (k.name == name) return k.key;
     if (name.size() == 6 && name.substr(0, 5) == "Ctrl-" && std::isalpha(static_cast<unsigned char>(name[5])))
         return PcKey{static_cast<uint8_t>(std::toupper(static_cast<unsigned char>(name[5])) - 'A' + 1), 0};
     throw std::invalid_argument("unknown key name: " + std::string(name));
 }
 
-static bool is_key_name(std::string_view name) {
+std::optional<MouseEvent> mouse_by_name(std::string_view name) {
+    MouseEvent event;
+    for (bool more = true; more;) {
+        more = false;
+        for (const auto& m : modifier_names)
+            if (name.substr(0, m.prefix.size()) == m.prefix) {
+                event.modifiers |= m.bit;
+                name.remove_prefix(m.prefix.size());
+                more = true;
+            }
+    }
+    const size_t colon = name.find(':');
+    const std::string_view base = name.substr(0, colon);
+    for (const auto& m : mouse_names) {
+        if (m.name != base) continue;
+        event.action = m.action;
+        event.button = m.button;
+        const bool wheel = m.action == MouseAction::wheel_up || m.action == MouseAction::wheel_down;
+        if (colon == std::string_view::npos) {
+            if (!wheel) return std::nullopt;
+        } else if (!parse_mouse_position(name.substr(colon + 1), event)) {
+            return std::nullopt;
+        }
+        return event;
+    }
+    return std::nullopt;
+}
+
+static bool is_event_name(std::string_view name) {
+    if (mouse_by_name(name)) return true;
     try {
         key_by_name(name);
         return true;
     } catch (const std::invalid_argument&) {
         return false;
     }
+}
+
+static InputEvent event_by_name(std::string_view name) {
+    if (auto mouse = mouse_by_name(name)) return *mouse;
+    return key_by_name(name);
 }
 
 void ScriptedConsole::type(std::string_view text) {
@@ -51,12 +130,12 @@ void ScriptedConsole::keys(std::string_view spec) {
         if (token.empty()) continue;
         size_t star = token.rfind('*');
         if (star != std::string_view::npos && star > 0 && star + 1 < token.size() &&
-            is_key_name(token.substr(0, star))) {
+            is_event_name(token.substr(0, star))) {
             int count = std::atoi(std::string(token.substr(star + 1)).c_str());
-            PcKey k = key_by_name(token.substr(0, star));
-            for (int i = 0; i < count; ++i) queue.push_back(k);
-        } else if (is_key_name(token)) {
-            queue.push_back(key_by_name(token));
+            const InputEvent event = event_by_name(token.substr(0, star));
+            for (int i = 0; i < count; ++i) queue.push_back(event);
+        } else if (is_event_name(token)) {
+            queue.push_back(event_by_name(token));
         } else {
             type(token);
         }
@@ -85,12 +164,17 @@ void ScriptedConsole::record_frame() {
     frames.push_back(f);
 }
 
-PcKey ScriptedConsole::wait_key() {
+InputEvent ScriptedConsole::wait_event() {
     record_frame();
     if (queue.empty()) throw ScriptEnded();
-    PcKey k = queue.front();
+    InputEvent event = queue.front();
     queue.pop_front();
-    return k;
+    return event;
+}
+
+bool ScriptedConsole::key_available() {
+    return std::ranges::any_of(queue,
+                               [](const InputEvent& event) { return event.kind == InputEvent::Kind::key; });
 }
 
 void ScriptedConsole::bell(int hz) {

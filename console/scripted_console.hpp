@@ -1,9 +1,10 @@
-// The scripted console of the tests: keys are queued in; every frame shown at a
+// The scripted console of the tests: keys and mouse events are queued in; every frame shown at a
 // wait, every tone and every delay is recorded. When the keys run out the run ends
 // with ScriptEnded, which a test catches, so a test never hangs.
 #pragma once
 #include <array>
 #include <deque>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -35,19 +36,24 @@ class ScriptedConsole : public ConsoleBackend {
 public:
     // Queues keys by name: tokens separated by blanks. Names: F1..F12, Up, Down, Left,
     // Right, Home, End, PgUp, PgDn, Ins, Del, Enter, Esc, Space, Tab, Bksp, Ctrl-A..Ctrl-Z.
-    // "Name*N" repeats a named key N times. Any other token is typed character by
-    // character ("abc"), so "x Space y" types x, a space and y.
+    // Mouse events: Click:X,Y (left press at screen cell X, Y), Drag:X,Y, Release:X,Y,
+    // RClick:X,Y, RRelease:X,Y, MClick:X,Y, WheelUp:X,Y and WheelDown:X,Y (the wheel
+    // also without a position, at 0,0); a third number gives the half of a 40-column
+    // cell ("Click:10,5,1"), and Shift-, Alt- and Ctrl- in front add modifiers.
+    // "Name*N" repeats a named key or event N times. Any other token is typed character
+    // by character ("abc"), so "x Space y" types x, a space and y.
     void keys(std::string_view spec);
     void key(PcKey k) { queue.push_back(k); }
+    void mouse(MouseEvent m) { queue.push_back(m); }
     void type(std::string_view text);  // every byte as an ordinary key
 
-    PcKey wait_key() override;
-    bool key_available() override { return !queue.empty(); }
+    InputEvent wait_event() override;
+    bool key_available() override;
     void bell(int hz) override;
     void sleep_ms(int ms) override;
 
-    std::deque<PcKey> queue;
-    std::vector<Frame> frames;  // one per wait_key, sleep_ms and bell
+    std::deque<InputEvent> queue;
+    std::vector<Frame> frames;  // one per wait_event, sleep_ms and bell
     std::vector<int> tones;
     std::vector<int> delays;
 
@@ -59,6 +65,8 @@ private:
 
 // Parses one key name ("F2", "Esc", "Right"); throws std::invalid_argument if unknown.
 PcKey key_by_name(std::string_view name);
+// Parses one mouse event name ("Click:10,5", "Shift-WheelUp"); nothing if it is none.
+std::optional<MouseEvent> mouse_by_name(std::string_view name);
 
 // Installs a fresh scripted console and returns it (owned by the console module).
 ScriptedConsole& install_scripted_console();

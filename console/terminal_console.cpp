@@ -1,5 +1,5 @@
 // The terminal console: shows the shown page of display memory through ncursesw at
-// every wait, turns terminal input into PC keys, and gives the terminal back on
+// every wait, turns terminal input into PC keys and mouse events, and gives the terminal back on
 // every way out, signals and crashes included.
 #include "console/terminal_console.hpp"
 
@@ -12,6 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
@@ -19,6 +20,8 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
+#include <optional>
+#include <string>
 
 #include "console/cp437.hpp"
 #include "console/display.hpp"
@@ -39,6 +42,7 @@ struct SignalRestore {
     size_t length = 0;
     termios shell_modes{};
     bool have_shell_modes = false;
+    volatile sig_atomic_t mouse_reporting = 0;  // the mouse-off bytes go out too
 };
 SignalRestore signal_restore;
 
@@ -46,10 +50,26 @@ constexpr int handled_signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SI
 struct sigaction previous_actions[NSIG];
 void (*signal_cleanup)() = nullptr;  // set before the handlers go in
 
+// Mouse reporting: presses, releases and moves with a button held (1002), in the SGR
+// form (1006) that has no limit on the column; 1000 for terminals without 1002.
+constexpr char mouse_on[] = "\033[?1000h\033[?1002h\033[?1006h";
+constexpr char mouse_off[] = "\033[?1006l\033[?1002l\033[?1000l";
+
+// A resize is taken note of here and handled in the wait for input.
+volatile sig_atomic_t resized = 0;
+extern "C" void terminal_resize_handler(int) { resized = 1; }
+
 void give_back_terminal_from_signal() {
     if (!signal_restore.taken) return;
     signal_restore.taken = 0;
-    ssize_t written = write(STDOUT_FILENO, signal_restore.bytes, signal_restore.length);
+    // Mouse reporting goes off first (after a CAN that ends a sequence cut off mid-way),
+    // so that the screen cleanup stays the last thing written.
+    ssize_t written = 0;
+    if (signal_restore.mouse_reporting) {
+        written = write(STDOUT_FILENO, "\030", 1);
+        written = write(STDOUT_FILENO, mouse_off, sizeof mouse_off - 1);
+    }
+    written = write(STDOUT_FILENO, signal_restore.bytes, signal_restore.length);
     (void)written;
     if (signal_restore.have_shell_modes) tcsetattr(STDIN_FILENO, TCSADRAIN, &signal_restore.shell_modes);
 }
@@ -74,6 +94,11 @@ void install_signal_handlers() {
     static bool installed = false;
     if (installed) return;
     installed = true;
+    // Installed before curses starts, so that curses leaves SIGWINCH to us.
+    struct sigaction winch {};
+    winch.sa_handler = terminal_resize_handler;
+    sigemptyset(&winch.sa_mask);
+    sigaction(SIGWINCH, &winch, nullptr);
     for (int sig : handled_signals) {
         struct sigaction current {};
         sigaction(sig, nullptr, &current);
@@ -88,13 +113,37 @@ void install_signal_handlers() {
     }
 }
 
-void append_capability(const char* name) {
+// A capability's bytes as a terminal takes them: the padding delays ("$<50>") that
+// tputs would turn into waits are left out. Empty when the terminal has none.
+std::string capability_bytes(const char* name) {
     const char* value = tigetstr(name);
-    if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return;
-    const size_t n = std::strlen(value);
-    if (signal_restore.length + n >= sizeof signal_restore.bytes) return;
-    std::memcpy(signal_restore.bytes + signal_restore.length, value, n);
-    signal_restore.length += n;
+    if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
+    std::string bytes;
+    for (const char* p = value; *p != 0; ++p) {
+        if (p[0] == '$' && p[1] == '<') {
+            const char* end = std::strchr(p, '>');
+            if (end != nullptr) {
+                p = end;
+                continue;
+            }
+        }
+        bytes += *p;
+    }
+    return bytes;
+}
+
+void append_capability(const std::string& bytes) {
+    if (signal_restore.length + bytes.size() >= sizeof signal_restore.bytes) return;
+    std::memcpy(signal_restore.bytes + signal_restore.length, bytes.data(), bytes.size());
+    signal_restore.length += bytes.size();
+}
+
+// A terminal without an alternate screen (the Linux console, a VT100) would keep the
+// page and the last dialog on the shell's screen: the way out clears it instead, which
+// leaves the cursor at the top left.
+std::string screen_cleanup_bytes() {
+    if (!capability_bytes("smcup").empty()) return capability_bytes("rmcup");
+    return capability_bytes("clear");
 }
 
 // The bytes a signal handler writes: CAN ends an escape sequence cut off mid-way,
@@ -102,7 +151,39 @@ void append_capability(const char* name) {
 void prepare_signal_restore() {
     signal_restore.length = 0;
     signal_restore.bytes[signal_restore.length++] = '\030';
-    for (const char* cap : {"sgr0", "cnorm", "rmkx", "rmcup"}) append_capability(cap);
+    for (const char* cap : {"sgr0", "cnorm", "rmkx"}) append_capability(capability_bytes(cap));
+    append_capability(screen_cleanup_bytes());
+}
+
+// After a stop (SIGSTOP, then fg) the shell has had the terminal: its modes are the
+// shell's and its text is on the screen. The handler only takes note, and raises a
+// resize: that wakes the wait for input, which repaints the whole screen, and the
+// frame takes the terminal back first.
+volatile sig_atomic_t continued = 0;
+
+extern "C" void terminal_continue_handler(int) {
+    const int saved_errno = errno;
+    continued = 1;
+    raise(SIGWINCH);
+    errno = saved_errno;
+}
+
+void install_continue_handler() {
+    struct sigaction action {};
+    action.sa_handler = terminal_continue_handler;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGCONT, &action, nullptr);
+}
+
+// xterm's sgr0 also selects the ASCII character set (ESC ( B). ncurses sends sgr0 at
+// the end of every update, and MORVEX never selects another character set (its
+// glyphs are UTF-8), so those three bytes go from the terminal's entry.
+void trim_attribute_reset() {
+    char* sgr0 = tigetstr("sgr0");
+    if (sgr0 == nullptr || sgr0 == reinterpret_cast<char*>(-1)) return;
+    if (char* charset = std::strstr(sgr0, "\033(B"))
+        std::memmove(charset, charset + 3, std::strlen(charset + 3) + 1);
 }
 
 // The curses attributes and colour pair of each attribute byte.
@@ -112,9 +193,21 @@ struct Look {
     bool solid = false;  // foreground and background are one colour: drawn as a blank
 };
 
+// A capability of the terminal's description, or nullptr.
+const char* capability_string(const char* name) {
+    const char* value = tigetstr(name);
+    return value == reinterpret_cast<const char*>(-1) ? nullptr : value;
+}
+
+void write_bytes(const char* bytes, size_t length) {
+    ssize_t written = write(STDOUT_FILENO, bytes, length);
+    (void)written;
+}
+
 class TerminalConsole : public ConsoleBackend {
 public:
-    PcKey wait_key() override;
+    explicit TerminalConsole(bool mouse) : mouse_wanted(mouse) {}
+    InputEvent wait_event() override;
     bool key_available() override;
     void bell(int hz) override;
     void sleep_ms(int ms) override;
@@ -127,12 +220,16 @@ private:
     void build_looks(bool bright_backgrounds);
     bool too_small() const { return LINES < screen_rows || COLS < screen_columns; }
     void show_frame();
+    void take_terminal_back();
     void show_too_small();
     void paint_border();
-    void draw_row(int row, const Cell* cells, int columns);
+    void draw_span(int row, const Cell* cells, int columns, int from, int to);
+    void draw_row(int row, const Cell* cells, int columns, bool whole);
     void keep_corner_unclearable(cchar_t& corner, int bg);
-    bool take_input();
-    void wait_for_input();
+    enum class Read { bytes, nothing, interrupted };
+    Read read_input(int timeout_ms);
+    void take_decoded();
+    void take_resize();
 
     bool started = false;
     bool stopped = false;
@@ -148,10 +245,14 @@ private:
     int drawn_border = -1;
     bool need_full = true;
     bool message_shown = false;
-    sigset_t wait_mask{};  // the signal mask while blocked for input: SIGWINCH let through
+    std::string clear_on_exit;  // the terminal has no alternate screen: clear it on the way out
+    sigset_t wait_mask{};       // the signal mask while blocked for input: SIGWINCH let through
     sigset_t start_mask{};
 
-    std::deque<PcKey> pending;
+    bool mouse_wanted = true;
+    bool mouse_reporting = false;
+    std::optional<TerminalDecoder> decoder;
+    std::deque<InputEvent> pending;  // decoded, in screen cells, for the program
 };
 
 TerminalConsole* active_console = nullptr;
@@ -179,16 +280,25 @@ void TerminalConsole::start() {
 
     raw();  // Ctrl-C, Ctrl-S and Ctrl-Z are keys, not signals
     noecho();
-    nonl();  // Enter stays 13
-    keypad(stdscr, TRUE);
-    nodelay(stdscr, TRUE);  // reads never block; waits happen in wait_for_input
-    intrflush(stdscr, FALSE);
-    set_escdelay(25);
+    nonl();                // Enter stays 13
+    keypad(stdscr, TRUE);  // the keypad's application mode; the keys are decoded here
+    typeahead(-1);         // input is read here alone; an update is never cut short by it
     curs_set(1);
+    trim_attribute_reset();
     init_colours();
-    terminal_define_extra_keys();
+    const char* name = termname();
+    decoder.emplace(terminal_key_sequences(capability_string),
+                    TerminalDecoder::Options{.line_feed_is_enter = std::strncmp(name, "linux", 5) == 0});
     prepare_signal_restore();
+    if (capability_bytes("smcup").empty()) clear_on_exit = capability_bytes("clear");
     signal_restore.taken = 1;
+    // Only a terminal whose description has a mouse is asked to report it.
+    if (mouse_wanted && capability_string("kmous") != nullptr) {
+        write_bytes(mouse_on, sizeof mouse_on - 1);
+        mouse_reporting = true;
+        signal_restore.mouse_reporting = 1;
+    }
+    install_continue_handler();
 
     sigset_t winch;
     sigemptyset(&winch);
@@ -202,10 +312,16 @@ void TerminalConsole::stop() {
     if (!started || stopped) return;
     stopped = true;
     signal_restore.taken = 0;
+    if (mouse_reporting) write_bytes(mouse_off, sizeof mouse_off - 1);
+    signal_restore.mouse_reporting = 0;
     endwin();
+    if (!clear_on_exit.empty()) write_bytes(clear_on_exit.data(), clear_on_exit.size());
     sigprocmask(SIG_SETMASK, &start_mask, nullptr);
 }
 
+// Every page colour has a pair of its own, and pair 0 keeps the terminal's default
+// colours: ncurses ends each update by going back to pair 0, and a default pair 0
+// costs 8 bytes there where a white-on-black one costs 18.
 void TerminalConsole::init_colours() {
     depth = ColourDepth::mono;
     if (has_colors() && start_color() == OK) {
@@ -218,6 +334,7 @@ void TerminalConsole::init_colours() {
     }
     colour_count = depth == ColourDepth::eight ? 8 : 16;
     if (depth == ColourDepth::mono) return;
+    use_default_colors();
     for (int fg = 0; fg < colour_count; ++fg)
         for (int bg = 0; bg < colour_count; ++bg) {
             const int pair = 1 + fg * colour_count + bg;
@@ -235,10 +352,14 @@ Look TerminalConsole::look_of(const CellLook& cell) const {
     if (depth == ColourDepth::mono) return look;
     int pair = 1 + cell.fg * colour_count + cell.bg;
     if (pair >= COLOR_PAIRS) {
-        // Only the last pair can be missing (64 pairs for 8 x 8 colours). A cell whose
-        // glyph and background share that colour looks the same as a blank.
-        look.solid = cell.fg == cell.bg && !cell.bold;
-        pair = look.solid ? 1 + (cell.bg == 0 ? 7 : 0) * colour_count + cell.bg : 0;
+        // Only the last pair can be missing: light grey on light grey where a terminal
+        // has 64 pairs for 8 x 8 colours (attributes 77h and 7Fh), white on white at
+        // 256 pairs for 16 x 16. Both glyph and background share one colour there, so
+        // the cell is drawn as a blank of that background, bold or not: pair 0 would
+        // show the terminal's own default colours instead.
+        look.solid = true;
+        look.attrs &= ~A_BOLD;
+        pair = 1 + (cell.bg == 0 ? 7 : 0) * colour_count + cell.bg;
     }
     look.pair = static_cast<short>(pair);
     return look;
@@ -275,22 +396,41 @@ void TerminalConsole::keep_corner_unclearable(cchar_t& corner, int bg) {
     setcchar(&corner, text, A_REVERSE, static_cast<short>(1 + bg * colour_count + other), nullptr);
 }
 
-void TerminalConsole::draw_row(int row, const Cell* cells, int columns) {
+// Draws cells `from` to `to` (inclusive) of a screen row: ncurses takes only what
+// is handed to it, so a plot that changes one cell costs one cell's work.
+void TerminalConsole::draw_span(int row, const Cell* cells, int columns, int from, int to) {
     cchar_t line[screen_columns];
-    if (columns == screen_columns) {
-        for (int x = 0; x < screen_columns; ++x)
-            set_cell(line[x], cp437_to_unicode(cells[x].ch), looks[cells[x].attr]);
-    } else {
-        for (int x = 0; x < columns; ++x) {
+    const int width = screen_columns / columns;  // terminal columns per cell
+    for (int x = from; x <= to; ++x) {
+        const Look& look = looks[cells[x].attr];
+        if (width == 1) {
+            set_cell(line[x], cp437_to_unicode(cells[x].ch), look);
+        } else {
             const WideGlyphs wide = terminal_wide_cell(cells[x].ch);
-            set_cell(line[2 * x], wide.first, looks[cells[x].attr]);
-            set_cell(line[2 * x + 1], wide.second, looks[cells[x].attr]);
+            set_cell(line[2 * x], wide.first, look);
+            set_cell(line[2 * x + 1], wide.second, look);
         }
     }
-    if (row == LINES - 1 && COLS == screen_columns)
-        keep_corner_unclearable(line[screen_columns - 1],
+    const int first = from * width, last = to * width + width - 1;
+    if (row == LINES - 1 && COLS == screen_columns && last == screen_columns - 1)
+        keep_corner_unclearable(line[last],
                                 terminal_cell_look(cells[columns - 1].attr, looks_bright, depth).bg);
-    mvwadd_wchnstr(stdscr, row, 0, line, screen_columns);
+    mvwadd_wchnstr(stdscr, row, first, line + first, last - first + 1);
+}
+
+bool same_cell(const Cell& a, const Cell& b) { return a.ch == b.ch && a.attr == b.attr; }
+
+// Draws what changed in a row since it was last drawn, all of it after a full repaint.
+void TerminalConsole::draw_row(int row, const Cell* cells, int columns, bool whole) {
+    Cell* before = drawn + row * columns;
+    int from = 0, to = columns - 1;
+    if (!whole) {
+        while (from < columns && same_cell(cells[from], before[from])) ++from;
+        if (from == columns) return;
+        while (same_cell(cells[to], before[to])) --to;
+    }
+    draw_span(row, cells, columns, from, to);
+    std::copy(cells + from, cells + to + 1, before + from);
 }
 
 // The part of the terminal beyond the 80 x 25 screen shows the border colour.
@@ -321,7 +461,24 @@ void TerminalConsole::show_too_small() {
     doupdate();
 }
 
+// The program's tty modes, keypad mode, mouse reporting and screen back after the
+// shell has had the terminal, and everything on it repainted.
+void TerminalConsole::take_terminal_back() {
+    continued = 0;
+    reset_prog_mode();
+    for (const char* cap : {"smcup", "smkx"}) {
+        const std::string bytes = capability_bytes(cap);
+        if (!bytes.empty()) putp(bytes.c_str());
+    }
+    if (mouse_reporting) putp(mouse_on);
+    if (mouse_reporting) putp(mouse_on);
+    clearok(curscr, TRUE);
+    need_full = true;
+    message_shown = false;
+}
+
 void TerminalConsole::show_frame() {
+    if (continued) take_terminal_back();
     if (too_small()) {
         show_too_small();
         need_full = true;
@@ -344,8 +501,7 @@ void TerminalConsole::show_frame() {
         for (int y = 0; y < screen_rows; ++y) {
             const Cell* row = page + y * columns;
             if (!need_full && std::memcmp(row, drawn + y * columns, row_bytes) == 0) continue;
-            draw_row(y, row, columns);
-            std::memcpy(drawn + y * columns, row, row_bytes);
+            draw_row(y, row, columns, need_full);
         }
     }
     need_full = false;
@@ -361,61 +517,89 @@ void TerminalConsole::show_frame() {
     doupdate();
 }
 
-// Blocks until the terminal has input or a signal arrives. SIGWINCH is blocked except
-// inside this wait, so a resize can never slip in between the last look at the input
-// and the wait, to be noticed only at the next key.
-void TerminalConsole::wait_for_input() {
+// Reads what the terminal has sent in one go, waiting at most `timeout_ms` for it (-1:
+// as long as it takes). SIGWINCH is blocked except inside this wait, so a resize can
+// never slip in between the last look at the input and the wait. A read of nothing,
+// or a hang-up, is the end of the input, in whatever state the program is.
+TerminalConsole::Read TerminalConsole::read_input(int timeout_ms) {
     pollfd in{STDIN_FILENO, POLLIN, 0};
-    if (ppoll(&in, 1, nullptr, &wait_mask) < 0) return;  // a signal; ncurses has taken note
-    int waiting = 0;
-    const bool hung_up = in.revents & (POLLHUP | POLLERR | POLLNVAL);
-    // Readable with nothing to read is the end of the input.
-    const bool ended = (in.revents & POLLIN) && ioctl(STDIN_FILENO, FIONREAD, &waiting) == 0 && waiting == 0;
-    if (hung_up || ended) console_fatal_exit("MORVEX: the terminal has gone away\n", 1);
-}
-
-// Takes one input that ncurses has or the terminal has sent, without waiting, into
-// `pending`. Returns false when there was none.
-bool TerminalConsole::take_input() {
-    wint_t code = 0;
-    const int result = wget_wch(stdscr, &code);
-    if (result == ERR) return false;
-    if (result == KEY_CODE_YES && code == KEY_RESIZE) {
-        // A terminal may have reflowed or cleared what it showed: repaint it all.
-        clearok(curscr, TRUE);
-        need_full = true;
-        message_shown = false;
-        return true;
+    const timespec limit{timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
+    const int ready = ppoll(&in, 1, timeout_ms < 0 ? nullptr : &limit, &wait_mask);
+    if (ready < 0) return Read::interrupted;
+    if (ready == 0) return Read::nothing;
+    char bytes[4096];
+    const ssize_t n = (in.revents & POLLIN) ? read(STDIN_FILENO, bytes, sizeof bytes) : 0;
+    if (n > 0) {
+        decoder->feed(std::string_view(bytes, static_cast<size_t>(n)));
+        take_decoded();
+        return Read::bytes;
     }
-    // While the terminal is too small, keys are held back from the program.
-    if (too_small()) return true;
-    if (auto key = terminal_decode_key(result == KEY_CODE_YES, static_cast<uint32_t>(code)))
-        pending.push_back(*key);
-    return true;
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return Read::interrupted;
+    console_fatal_exit("MORVEX: the terminal has gone away\n", 1);
 }
 
-PcKey TerminalConsole::wait_key() {
-    show_frame();
-    for (;;) {
-        if (!pending.empty() && !too_small()) {
-            const PcKey key = pending.front();
-            pending.pop_front();
-            return key;
+// Moves what the decoder has into `pending`. While the terminal is too small, and
+// for clicks beyond the screen, events are dropped.
+void TerminalConsole::take_decoded() {
+    while (auto event = decoder->next()) {
+        if (too_small()) continue;
+        if (event->kind == InputEvent::Kind::mouse) {
+            const auto cell = terminal_screen_cell(event->mouse, console_columns());
+            if (!cell) continue;
+            event->mouse = *cell;
         }
-        // ncurses may hold bytes it has read ahead; only when it has none, wait.
-        if (!take_input()) {
-            wait_for_input();
-        } else if (need_full) {
-            show_frame();  // resized: redraw at once
+        pending.push_back(*event);
+    }
+}
+
+// The terminal changed size: curses learns the new size, and the whole terminal is
+// repainted, since it may have reflowed or cleared what it showed.
+void TerminalConsole::take_resize() {
+    resized = 0;
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
+        resizeterm(size.ws_row, size.ws_col);
+    clearok(curscr, TRUE);
+    need_full = true;
+    message_shown = false;
+}
+
+// A frame is shown only when no input is waiting: a paste or a key repeat is taken
+// whole before the screen catches up, and the last frame before every wait is complete.
+InputEvent TerminalConsole::wait_event() {
+    for (;;) {
+        if (resized) {
+            take_resize();
+            if (!too_small()) return InputEvent(InputEvent::Kind::resize);
+        }
+        if (!pending.empty()) {
+            const InputEvent event = pending.front();
+            pending.pop_front();
+            return event;
+        }
+        const Read now = read_input(0);
+        if (now != Read::nothing) continue;
+        show_frame();
+        // A lone ESC, or the start of a sequence, waits no longer than the escape delay.
+        const bool holding = decoder->holding();
+        const int delay = TerminalDecoder::escape_delay_ms;
+        // Idle work (the journal's flush) bounds a wait for a key; it runs once when that passes.
+        const Read waited = read_input(holding ? delay : console_idle_timeout_ms());
+        if (waited == Read::nothing && holding) {
+            decoder->idle(delay);
+            take_decoded();
+        } else if (waited == Read::nothing) {
+            console_run_idle();
         }
     }
 }
 
 bool TerminalConsole::key_available() {
-    if (too_small()) return false;
-    while (pending.empty() && take_input()) {
+    for (;;) {
+        for (const auto& event : pending)
+            if (event.kind == InputEvent::Kind::key) return true;
+        if (too_small() || read_input(0) != Read::bytes) return false;
     }
-    return !pending.empty();
 }
 
 void TerminalConsole::bell(int) {
@@ -435,4 +619,6 @@ void TerminalConsole::sleep_ms(int ms) {
 
 void terminal_console_on_signal(void (*cleanup)()) { signal_cleanup = cleanup; }
 
-std::unique_ptr<ConsoleBackend> make_terminal_console() { return std::make_unique<TerminalConsole>(); }
+std::unique_ptr<ConsoleBackend> make_terminal_console(bool mouse) {
+    return std::make_unique<TerminalConsole>(mouse);
+}

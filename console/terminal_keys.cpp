@@ -1,96 +1,326 @@
-// The key table of the terminal console and the extra key sequences it teaches
-// ncurses. Extended keys give character 0 and the PC scan code.
+// The key table of the terminal console and its decoder: escape sequences, UTF-8
+// characters and mouse reports to PC keys and mouse events. Extended keys give
+// character 0 and the PC scan code.
 #include "console/terminal_keys.hpp"
-
-#define NCURSES_WIDECHAR 1
-#include <curses.h>
 
 #include <array>
 
 #include "console/cp437.hpp"
+#include "core/keys.hpp"
 
 namespace {
 
-struct CursesKey {
-    int curses;
-    PcKey pc;
+constexpr PcKey extended(uint8_t scan_code) { return PcKey{0, scan_code}; }
+constexpr PcKey typed(char c) { return PcKey{static_cast<uint8_t>(c), 0}; }
+
+struct FixedSequence {
+    const char* bytes;
+    PcKey key;
 };
 
-constexpr PcKey extended(int scan) { return PcKey{0, static_cast<uint8_t>(scan)}; }
-
-// Shifted cursor keys give the plain key's scan code, as on the PC. The function keys
-// run F1-F12, then (xterm's numbering) Shift-F1-F12 as F13-F24 and Ctrl-F1-F12 as F25-F36.
-constexpr int function_scans[3][12] = {
-    {59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 133, 134},
-    {84, 85, 86, 87, 88, 89, 90, 91, 92, 93, 135, 136},
-    {94, 95, 96, 97, 98, 99, 100, 101, 102, 103, 137, 138},
+// The keypad in application mode (tmux and screen turn it on): the digits are the
+// digit keys the editor jumps with, the rest what their caps say. A VT100 names keypad
+// 4-8 and the comma F5-F10 in its description; it has no such function keys, so the
+// keypad takes them here, and a modern terminal's real F5-F10 (ESC [ 15 ~ ...) stay F5-F10.
+constexpr FixedSequence keypad_sequences[] = {
+    {"\033Op", typed('0')}, {"\033Oq", typed('1')},  {"\033Or", typed('2')}, {"\033Os", typed('3')},
+    {"\033Ot", typed('4')}, {"\033Ou", typed('5')},  {"\033Ov", typed('6')}, {"\033Ow", typed('7')},
+    {"\033Ox", typed('8')}, {"\033Oy", typed('9')},  {"\033On", typed('.')}, {"\033Ok", typed('+')},
+    {"\033Om", typed('-')}, {"\033Oj", typed('*')},  {"\033Oo", typed('/')}, {"\033Ol", typed(',')},
+    {"\033OX", typed('=')}, {"\033OM", typed('\r')},
 };
 
-constexpr CursesKey named_keys[] = {
-    {KEY_UP, extended(72)},    {KEY_SR, extended(72)},        {KEY_DOWN, extended(80)},
-    {KEY_SF, extended(80)},    {KEY_LEFT, extended(75)},      {KEY_SLEFT, extended(75)},
-    {KEY_RIGHT, extended(77)}, {KEY_SRIGHT, extended(77)},    {KEY_HOME, extended(71)},
-    {KEY_A1, extended(71)},    {KEY_FIND, extended(71)},      {KEY_SHOME, extended(71)},
-    {KEY_END, extended(79)},   {KEY_C1, extended(79)},        {KEY_SELECT, extended(79)},
-    {KEY_LL, extended(79)},    {KEY_SEND, extended(79)},      {KEY_PPAGE, extended(73)},
-    {KEY_A3, extended(73)},    {KEY_SPREVIOUS, extended(73)}, {KEY_NPAGE, extended(81)},
-    {KEY_C3, extended(81)},    {KEY_SNEXT, extended(81)},     {KEY_IC, extended(82)},
-    {KEY_SIC, extended(82)},   {KEY_DC, extended(83)},        {KEY_SDC, extended(83)},
-    {KEY_BTAB, extended(15)},  {KEY_BACKSPACE, {8, 0}},       {KEY_ENTER, {13, 0}},
+struct NamedCapability {
+    const char* name;
+    PcKey key;
 };
 
-constexpr auto build_key_table() {
-    std::array<CursesKey, std::size(named_keys) + 36> table{};
-    size_t n = 0;
-    for (const auto& k : named_keys) table[n++] = k;
+// Keys by terminfo name. Shifted cursor keys give the plain key's scan code, as on the
+// PC; kri and kind are what Shift-Up and Shift-Down send.
+constexpr NamedCapability key_capabilities[] = {
+    {"kcuu1", extended(scan::up)},
+    {"kri", extended(scan::up)},
+    {"kcud1", extended(scan::down)},
+    {"kind", extended(scan::down)},
+    {"kcub1", extended(scan::left)},
+    {"kLFT", extended(scan::left)},
+    {"kcuf1", extended(scan::right)},
+    {"kRIT", extended(scan::right)},
+    {"khome", extended(scan::home)},
+    {"ka1", extended(scan::home)},
+    {"kfnd", extended(scan::home)},
+    {"kHOM", extended(scan::home)},
+    {"kend", extended(scan::end)},
+    {"kc1", extended(scan::end)},
+    {"kslt", extended(scan::end)},
+    {"kll", extended(scan::end)},
+    {"kEND", extended(scan::end)},
+    {"kpp", extended(scan::page_up)},
+    {"ka3", extended(scan::page_up)},
+    {"kPRV", extended(scan::page_up)},
+    {"knp", extended(scan::page_down)},
+    {"kc3", extended(scan::page_down)},
+    {"kNXT", extended(scan::page_down)},
+    {"kich1", extended(scan::insert)},
+    {"kIC", extended(scan::insert)},
+    {"kdch1", extended(scan::del)},
+    {"kDC", extended(scan::del)},
+    {"kcbt", extended(scan::back_tab)},
+    {"kent", typed('\r')},
+};
+
+// What terminals send, in normal and application cursor mode, under the names that
+// matter here: xterm, tmux and screen, rxvt and the Linux console.
+constexpr FixedSequence extra_sequences[] = {
+    {"\033[A", extended(scan::up)},       {"\033OA", extended(scan::up)},
+    {"\033[B", extended(scan::down)},     {"\033OB", extended(scan::down)},
+    {"\033[C", extended(scan::right)},    {"\033OC", extended(scan::right)},
+    {"\033[D", extended(scan::left)},     {"\033OD", extended(scan::left)},
+    {"\033[H", extended(scan::home)},     {"\033OH", extended(scan::home)},
+    {"\033[1~", extended(scan::home)},    {"\033[7~", extended(scan::home)},
+    {"\033[F", extended(scan::end)},      {"\033OF", extended(scan::end)},
+    {"\033[4~", extended(scan::end)},     {"\033[8~", extended(scan::end)},
+    {"\033[5~", extended(scan::page_up)}, {"\033[6~", extended(scan::page_down)},
+    {"\033[2~", extended(scan::insert)},  {"\033[3~", extended(scan::del)},
+    {"\033OP", extended(scan::f(1))},     {"\033OQ", extended(scan::f(2))},
+    {"\033OR", extended(scan::f(3))},     {"\033OS", extended(scan::f(4))},
+    {"\033[11~", extended(scan::f(1))},   {"\033[12~", extended(scan::f(2))},
+    {"\033[13~", extended(scan::f(3))},   {"\033[14~", extended(scan::f(4))},
+    {"\033[[A", extended(scan::f(1))},    {"\033[[B", extended(scan::f(2))},
+    {"\033[[C", extended(scan::f(3))},    {"\033[[D", extended(scan::f(4))},
+    {"\033[[E", extended(scan::f(5))},    {"\033[15~", extended(scan::f(5))},
+    {"\033[17~", extended(scan::f(6))},   {"\033[18~", extended(scan::f(7))},
+    {"\033[19~", extended(scan::f(8))},   {"\033[20~", extended(scan::f(9))},
+    {"\033[21~", extended(scan::f(10))},  {"\033[23~", extended(scan::f(11))},
+    {"\033[24~", extended(scan::f(12))},  {"\033[Z", extended(scan::back_tab)},
+};
+
+void add_sequence(std::vector<KeySequence>& table, std::string bytes, PcKey key) {
+    // Only escape sequences: a single character a description names (kbs is DEL or
+    // Backspace) is decoded as the character it is.
+    if (bytes.size() < 2 || bytes[0] != '\033') return;
+    for (const auto& known : table)
+        if (known.bytes == bytes) return;
+    table.push_back({std::move(bytes), key});
+}
+
+constexpr uint8_t escape = 0x1B;
+constexpr size_t longest_held = 32;  // a sequence that grows past this is no key: dropped
+
+// The length of a complete control sequence (ESC [ parameters intermediates final) at
+// the start of `s`; npos while it is incomplete, 0 when it is not one.
+size_t control_sequence_length(std::string_view s) {
+    size_t i = 2;
+    while (i < s.size() && s[i] >= 0x30 && s[i] <= 0x3F) ++i;
+    while (i < s.size() && s[i] >= 0x20 && s[i] <= 0x2F) ++i;
+    if (i == s.size()) return std::string_view::npos;
+    return s[i] >= 0x40 && s[i] <= 0x7E ? i + 1 : 0;
+}
+
+// A mouse report's button byte, 1-based cell and press or release, as a mouse event.
+// Bits of the button byte: 0-1 the button (3 none), 4 Shift, 8 Alt, 16 Ctrl, 32 moved,
+// 64 the wheel (its buttons 0-3: up, down, left, right), 128 the extra buttons.
+std::optional<MouseEvent> mouse_report(int b, int x, int y, bool released) {
+    if (x < 1 || y < 1 || x > 10000 || y > 10000 || (b & 128)) return std::nullopt;
+    MouseEvent event;
+    event.column = static_cast<int16_t>(x - 1);
+    event.row = static_cast<int16_t>(y - 1);
+    if (b & 4) event.modifiers |= mouse_modifier::shift;
+    if (b & 8) event.modifiers |= mouse_modifier::alt;
+    if (b & 16) event.modifiers |= mouse_modifier::ctrl;
+    const int low = b & 3;
+    if (b & 64) {
+        // The wheel sideways is Shift with the wheel, which moves left and right.
+        if (released) return std::nullopt;
+        event.action = (low & 1) ? MouseAction::wheel_down : MouseAction::wheel_up;
+        if (low >= 2) event.modifiers |= mouse_modifier::shift;
+        return event;
+    }
+    constexpr MouseButton buttons[] = {MouseButton::left, MouseButton::middle, MouseButton::right,
+                                       MouseButton::none};
+    event.button = buttons[low];
+    if (b & 32) {
+        if (event.button == MouseButton::none) return std::nullopt;  // a move with no button held
+        event.action = MouseAction::drag;
+    } else if (released || event.button == MouseButton::none) {
+        event.action = MouseAction::release;
+    } else {
+        event.action = MouseAction::press;
+    }
+    return event;
+}
+
+// An SGR report, ESC [ < button ; column ; row and M (pressed) or m (released).
+std::optional<MouseEvent> sgr_mouse_report(std::string_view report) {
+    const char final = report.back();
+    report = report.substr(3, report.size() - 4);
+    int numbers[3] = {0, 0, 0};
+    int count = 0;
+    bool digits = false;
+    for (char c : report) {
+        if (c >= '0' && c <= '9') {
+            if (count >= 3 || numbers[count] > 100000) return std::nullopt;
+            numbers[count] = numbers[count] * 10 + (c - '0');
+            digits = true;
+        } else if (c == ';' && digits && count < 2) {
+            ++count;
+            digits = false;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (count != 2 || !digits || (final != 'M' && final != 'm')) return std::nullopt;
+    return mouse_report(numbers[0], numbers[1], numbers[2], final == 'm');
+}
+
+}  // namespace
+
+std::vector<KeySequence> terminal_key_sequences(CapabilityLookup capability) {
+    std::vector<KeySequence> table;
+    for (const auto& k : keypad_sequences) add_sequence(table, k.bytes, k.key);
+    for (const auto& k : key_capabilities)
+        if (const char* bytes = capability(k.name)) add_sequence(table, bytes, k.key);
+    // kf1-kf12, then (xterm's numbering) Shift-F1-F12 as kf13-kf24 and Ctrl-F1-F12 as kf25-kf36.
     for (int group = 0; group < 3; ++group)
-        for (int i = 0; i < 12; ++i)
-            table[n++] = {KEY_F(1 + group * 12 + i), extended(function_scans[group][i])};
+        for (int i = 0; i < 12; ++i) {
+            const std::string name = "kf" + std::to_string(1 + group * 12 + i);
+            if (const char* bytes = capability(name.c_str()))
+                add_sequence(table, bytes, extended(scan::function[group][i]));
+        }
+    for (const auto& k : extra_sequences) add_sequence(table, k.bytes, k.key);
     return table;
 }
 
-constexpr auto key_table = build_key_table();
-
-std::optional<PcKey> decode_character(uint32_t c) {
-    if (c == 127) return PcKey{8, 0};  // most terminals send DEL for Backspace
-    if (c == 0) return extended(3);    // Ctrl-@, as the PC gives it
+std::optional<PcKey> terminal_decode_character(uint32_t c) {
+    if (c == 127) return PcKey{8, 0};            // most terminals send DEL for Backspace
+    if (c == 0) return extended(scan::ctrl_at);  // Ctrl-@, as the PC gives it
     if (c < 128) return PcKey{static_cast<uint8_t>(c), 0};
     int code = cp437_from_unicode(static_cast<char32_t>(c));
     if (code < 0) return std::nullopt;
     return PcKey{static_cast<uint8_t>(code), 0};
 }
 
-struct Sequence {
-    const char* bytes;
-    int curses;
-};
-
-// What terminals send, in normal and application cursor mode, under the names that
-// matter here: xterm, tmux and screen, rxvt and the Linux console.
-const Sequence extra_sequences[] = {
-    {"\033[A", KEY_UP},      {"\033OA", KEY_UP},     {"\033[B", KEY_DOWN},    {"\033OB", KEY_DOWN},
-    {"\033[C", KEY_RIGHT},   {"\033OC", KEY_RIGHT},  {"\033[D", KEY_LEFT},    {"\033OD", KEY_LEFT},
-    {"\033[H", KEY_HOME},    {"\033OH", KEY_HOME},   {"\033[1~", KEY_HOME},   {"\033[7~", KEY_HOME},
-    {"\033[F", KEY_END},     {"\033OF", KEY_END},    {"\033[4~", KEY_END},    {"\033[8~", KEY_END},
-    {"\033[5~", KEY_PPAGE},  {"\033[6~", KEY_NPAGE}, {"\033[2~", KEY_IC},     {"\033[3~", KEY_DC},
-    {"\033OP", KEY_F(1)},    {"\033OQ", KEY_F(2)},   {"\033OR", KEY_F(3)},    {"\033OS", KEY_F(4)},
-    {"\033[11~", KEY_F(1)},  {"\033[12~", KEY_F(2)}, {"\033[13~", KEY_F(3)},  {"\033[14~", KEY_F(4)},
-    {"\033[[A", KEY_F(1)},   {"\033[[B", KEY_F(2)},  {"\033[[C", KEY_F(3)},   {"\033[[D", KEY_F(4)},
-    {"\033[[E", KEY_F(5)},   {"\033[15~", KEY_F(5)}, {"\033[17~", KEY_F(6)},  {"\033[18~", KEY_F(7)},
-    {"\033[19~", KEY_F(8)},  {"\033[20~", KEY_F(9)}, {"\033[21~", KEY_F(10)}, {"\033[23~", KEY_F(11)},
-    {"\033[24~", KEY_F(12)}, {"\033OM", KEY_ENTER},  {"\033[Z", KEY_BTAB},
-};
-
-}  // namespace
-
-std::optional<PcKey> terminal_decode_key(bool function_key, uint32_t code) {
-    if (!function_key) return decode_character(code);
-    for (const auto& k : key_table)
-        if (static_cast<uint32_t>(k.curses) == code) return k.pc;
-    return std::nullopt;
+std::optional<MouseEvent> terminal_screen_cell(MouseEvent event, int columns) {
+    constexpr int screen_columns = 80, screen_rows = 25;
+    if (event.column < 0 || event.row < 0 || event.column >= screen_columns || event.row >= screen_rows)
+        return std::nullopt;
+    event.half = 0;
+    if (columns < screen_columns) {
+        event.half = static_cast<uint8_t>(event.column % 2);
+        event.column = static_cast<int16_t>(event.column / 2);
+    }
+    return event;
 }
 
-void terminal_define_extra_keys() {
-    for (const auto& s : extra_sequences)
-        if (key_defined(s.bytes) == 0) define_key(s.bytes, s.curses);
+TerminalDecoder::TerminalDecoder(std::vector<KeySequence> table, Options chosen)
+    : sequences(std::move(table)), options(chosen) {}
+
+void TerminalDecoder::feed(std::string_view bytes) {
+    held.append(bytes);
+    quiet_ms = 0;
+    decode(false);
+}
+
+void TerminalDecoder::idle(int ms) {
+    quiet_ms += ms;
+    if (!held.empty() && quiet_ms >= escape_delay_ms) decode(true);
+}
+
+std::optional<InputEvent> TerminalDecoder::next() {
+    if (ready.empty()) return std::nullopt;
+    InputEvent event = ready.front();
+    ready.pop_front();
+    return event;
+}
+
+void TerminalDecoder::put_character(uint32_t code) {
+    if (code == '\n' && options.line_feed_is_enter) code = '\r';
+    if (auto key = terminal_decode_character(code)) ready.push_back(*key);
+}
+
+// Decodes what is held; with `flush`, nothing waits for more bytes.
+void TerminalDecoder::decode(bool flush) {
+    while (!held.empty()) {
+        const auto lead = static_cast<uint8_t>(held[0]);
+        size_t used = 1;
+        if (lead == escape)
+            used = decode_escape(flush);
+        else if (lead >= 0x80)
+            used = decode_utf8(flush);
+        else
+            put_character(lead);
+        if (used == 0) return;  // the rest may still come
+        held.erase(0, used);
+    }
+}
+
+// Decodes the escape sequence at the start of `held`; returns the bytes it took, or 0
+// to wait for more.
+size_t TerminalDecoder::decode_escape(bool flush) {
+    const std::string_view s = held;
+    flush = flush || s.size() >= longest_held;
+    const bool control = s.size() >= 2 && s[1] == '[';
+
+    // The older mouse report: ESC [ M and three bytes of button, column and row, each
+    // offset by 32. No key sequence starts that way.
+    if (control && s.size() >= 3 && s[2] == 'M') {
+        if (s.size() < 6) return flush ? s.size() : 0;
+        if (auto event = mouse_report(static_cast<uint8_t>(s[3]) - 32, static_cast<uint8_t>(s[4]) - 32,
+                                      static_cast<uint8_t>(s[5]) - 32, false))
+            ready.push_back(*event);
+        return 6;
+    }
+
+    bool longer = false;
+    const KeySequence* best = nullptr;
+    for (const auto& k : sequences) {
+        if (k.bytes.size() > s.size()) {
+            if (k.bytes.compare(0, s.size(), s) == 0) longer = true;
+        } else if (s.compare(0, k.bytes.size(), k.bytes) == 0 &&
+                   (!best || k.bytes.size() > best->bytes.size())) {
+            best = &k;
+        }
+    }
+    if (longer && !flush) return 0;
+    if (best) {
+        ready.push_back(best->key);
+        return best->bytes.size();
+    }
+
+    if (control) {
+        const size_t length = control_sequence_length(s);
+        if (length == std::string_view::npos) {
+            if (!flush) return 0;
+            // Cut off by the delay: a mouse report or key sequence split in transit,
+            // never typed by hand. Dropped, so that its digits do not act as keys.
+            if (s.size() > 2) return s.size();
+        } else if (length > 0) {
+            if (s.size() >= 3 && s[2] == '<')
+                if (auto event = sgr_mouse_report(s.substr(0, length))) ready.push_back(*event);
+            return length;  // a mouse report, or the sequence of a key the editor has not
+        }
+    } else if (s.size() >= 2 && s[1] == 'O') {
+        if (s.size() == 2 && !flush) return 0;
+        if (s.size() >= 3 && s[2] >= 0x40 && s[2] <= 0x7E) return 3;  // a key the editor has not
+    } else if (s.size() == 1 && !flush) {
+        return 0;
+    }
+    ready.push_back(PcKey{escape, 0});
+    return 1;
+}
+
+// Decodes the UTF-8 character at the start of `held`; a byte that begins none is dropped.
+size_t TerminalDecoder::decode_utf8(bool flush) {
+    const auto lead = static_cast<uint8_t>(held[0]);
+    const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (length == 0 || lead >= 0xF8) return 1;
+    if (held.size() < length) return flush ? held.size() : 0;
+    uint32_t code = lead & (0x7F >> length);
+    for (size_t i = 1; i < length; ++i) {
+        const auto c = static_cast<uint8_t>(held[i]);
+        if ((c & 0xC0) != 0x80) return i;  // broken off: the next byte starts afresh
+        code = (code << 6) | (c & 0x3F);
+    }
+    put_character(code);
+    return length;
 }

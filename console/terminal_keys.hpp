@@ -1,18 +1,71 @@
-// Turning what ncurses delivers into PC keys: one table from curses key codes and
-// typed characters to a character code and a scan code.
+// Turning what a terminal sends into PC keys and mouse events: one table from byte
+// sequences to PC keys, and a decoder that takes bytes and the time that passes and
+// gives events. Neither needs a terminal; the console hands them its capabilities.
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "console/console.hpp"
 
-// The PC key for one input of wget_wch: a curses key code when `function_key` is
-// set (wget_wch gave KEY_CODE_YES), else a typed character. Keys the PC keyboard
-// has no counterpart for (a character outside CP437, KEY_MOUSE...) give nothing.
-std::optional<PcKey> terminal_decode_key(bool function_key, uint32_t code);
+struct KeySequence {
+    std::string bytes;
+    PcKey key;
+};
 
-// Teaches ncurses the sequences that terminals send for the editor's keys but the
-// terminal description may lack (tmux sends ESC [ 1 ~ for Home under TERM=xterm-256color,
-// the Linux console ESC [ [ A for F1). Sequences the description already binds are
-// left alone. Needs a started curses screen.
-void terminal_define_extra_keys();
+// Looks a terminal capability up by its terminfo name; nullptr when the terminal has none.
+using CapabilityLookup = const char* (*)(const char* name);
+
+// The escape sequences of the editor's keys on one terminal: the keypad's application
+// sequences first, then the keys its description names, then what terminals send that
+// their descriptions may lack (tmux sends ESC [ 1 ~ for Home under xterm-256color, the
+// Linux console ESC [ [ A for F1). The first entry for a sequence wins.
+std::vector<KeySequence> terminal_key_sequences(CapabilityLookup capability);
+
+// The PC key of a typed character (a Unicode code point); nothing where CP437 has none.
+std::optional<PcKey> terminal_decode_character(uint32_t code);
+
+// The screen cell of a mouse event given in terminal cells: nothing in the margin
+// beyond the 80 x 25 screen; at 40 columns two terminal columns make one cell, and
+// `half` says which of them was hit.
+std::optional<MouseEvent> terminal_screen_cell(MouseEvent terminal, int columns);
+
+// Bytes in, events out. A byte sequence that may still grow into a longer one is held
+// until it is complete or the escape delay passes with nothing more: a lone ESC then
+// is the Escape key. Sequences of no key (Ctrl-Up, focus reports) are dropped whole;
+// mouse reports (SGR and the older X10 form) become mouse events in terminal cells.
+class TerminalDecoder {
+public:
+    static constexpr int escape_delay_ms = 25;
+    struct Options {
+        bool line_feed_is_enter = false;  // the Linux console sends 10 for keypad Enter
+    };
+
+    explicit TerminalDecoder(std::vector<KeySequence> sequences, Options options);
+    explicit TerminalDecoder(std::vector<KeySequence> sequences)
+        : TerminalDecoder(std::move(sequences), {}) {}
+
+    // Bytes just read from the terminal.
+    void feed(std::string_view bytes);
+    // `ms` milliseconds passed since the last bytes with nothing new.
+    void idle(int ms);
+    // The next decoded event, if there is one.
+    std::optional<InputEvent> next();
+    // True while bytes are held that may begin a longer sequence.
+    bool holding() const { return !held.empty(); }
+
+private:
+    void decode(bool flush);
+    size_t decode_escape(bool flush);
+    size_t decode_utf8(bool flush);
+    void put_character(uint32_t code);
+
+    std::vector<KeySequence> sequences;
+    Options options;
+    std::string held;
+    int quiet_ms = 0;
+    std::deque<InputEvent> ready;
+};

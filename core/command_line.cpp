@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +31,48 @@ CommandLine usage_error(std::string message, bool show_usage) {
     return line;
 }
 
+// --export's own errors exit with 1, as a failed conversion does.
+CommandLine convert_error(std::string message) {
+    CommandLine line = usage_error(std::move(message), false);
+    line.error_status = 1;
+    return line;
+}
+
+// The value of an option that takes one: "--from=x" or "--from x". False when missing.
+bool option_value(std::string_view arg, std::string_view name, int argc, const char* const* argv, int& i,
+                  std::string& value) {
+    if (arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=') {
+        value = arg.substr(name.size() + 1);
+        return true;
+    }
+    if (arg != name || i + 1 >= argc) return false;
+    value = argv[++i];
+    return true;
+}
+
+bool is_convert_option(std::string_view arg) {
+    for (std::string_view name : {"--export", "-o", "--from", "--bits"})
+        if (arg == name || (arg.starts_with(name) && arg.size() > name.size() && arg[name.size()] == '='))
+            return true;
+    return false;
+}
+
+// Checks the converter's options once the whole line is read.
+CommandLine finish_convert(CommandLine line, const std::string& format, const std::string& bits) {
+    const ExportFormatInfo* info = export_format_named(format);
+    if (!info) return convert_error("unknown export format '" + format + "': utf8, ans, xb, bin or png");
+    line.convert.format = info->format;
+    if (!bits.empty() && bits != "8" && bits != "9")
+        return convert_error("--bits takes 8 or 9, not '" + bits + "'");
+    line.convert.png.bits = bits == "9" ? 9 : 8;
+    line.convert.files = line.files;
+    if (line.files.empty()) return convert_error("--export needs at least one FILE");
+    if (line.files.size() > 1 && !line.convert.output.empty() && line.convert.output != "-")
+        return convert_error("-o names one file: give one FILE, or -o - for standard output");
+    line.action = CommandLine::Action::convert;
+    return line;
+}
+
 }  // namespace
 
 // Options may come before or after the names; "--" makes every later argument a
@@ -37,11 +80,21 @@ CommandLine usage_error(std::string message, bool show_usage) {
 // option decides what the program does.
 CommandLine command_line_parse(int argc, const char* const* argv) {
     CommandLine line;
-    bool options = true;
+    bool options = true, convert = false;
+    std::string format, bits;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (!options || arg.size() < 2 || arg[0] != '-') {
             line.files.emplace_back(arg);
+        } else if (is_convert_option(arg)) {
+            std::string value;
+            const std::string_view name = arg.substr(0, arg.find('='));
+            if (!option_value(arg, name, argc, argv, i, value))
+                return convert_error(std::string(name) + " needs a value");
+            if (name == "--export") convert = true, format = value;
+            if (name == "-o") line.convert.output = value;
+            if (name == "--from") line.convert.from = value;
+            if (name == "--bits") bits = value;
         } else if (arg == "--") {
             options = false;
         } else if (arg == "-h" || arg == "--help") {
@@ -56,6 +109,9 @@ CommandLine command_line_parse(int argc, const char* const* argv) {
             return usage_error("unknown option '" + std::string(arg) + "'", true);
         }
     }
+    if (convert) return finish_convert(std::move(line), format, bits);
+    if (!line.convert.output.empty() || !line.convert.from.empty() || !bits.empty())
+        return usage_error("-o, --from and --bits go with --export FORMAT", true);
     for (size_t i = 0; i < line.files.size() && i < command_line_pages; ++i)
         if (line.files[i].size() > longest_file_name)
             return usage_error("file name longer than 80 characters: " + line.files[i].substr(0, 40) + "...",
@@ -72,6 +128,10 @@ std::string command_line_usage() {
            "  -h, --help      show this help and exit\n"
            "      --version   show the version and exit\n"
            "      --no-mouse  leave the mouse to the terminal\n"
+           "      --export FORMAT [-o OUT] [--from LAYOUT] [--bits 8|9] FILE...\n"
+           "                  convert each FILE without the editor: FORMAT is utf8, ans, xb,\n"
+           "                  bin or png; OUT defaults to FILE with the format's extension,\n"
+           "                  and - writes to standard output; --bits 9 gives PNG 9-pixel cells\n"
            "      --          end of the options: every argument after it is a file name\n";
 }
 
@@ -89,22 +149,32 @@ std::string command_line_help() {
         "  q             quit\n"
         "\n"
         "help.txt is looked for in this order:\n";
-    for (const std::string& place : help_file_places()) text += "  " + place + "\n";
+    for (const std::string& place : help_file_places())
+        text += "  " + place + (place.starts_with('/') ? "\n" : "  (in the current directory)\n");
     const std::string settings_file = settings_path();
     if (!settings_file.empty()) text += "\nSettings are read from " + settings_file + "\n";
     text += "See morvex(1) for the keys, the files and the settings.\n";
     return text;
 }
 
+// Help or version on stdout; a write that fails (a full disk, a closed pipe) is
+// not reported as success.
+static int print_answer(const std::string& text) {
+    std::fputs(text.c_str(), stdout);
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+    std::fprintf(stderr, "morvex: could not write: %s\n", std::strerror(errno));
+    return 1;
+}
+
 std::optional<int> command_line_answer(const CommandLine& line) {
     switch (line.action) {
-        case CommandLine::Action::help: std::fputs(command_line_help().c_str(), stdout); return 0;
-        case CommandLine::Action::version: std::fputs(command_line_version().c_str(), stdout); return 0;
+        case CommandLine::Action::help: return print_answer(command_line_help());
+        case CommandLine::Action::version: return print_answer(command_line_version());
         case CommandLine::Action::usage_error:
             std::fprintf(stderr, "morvex: %s\n", line.error.c_str());
             if (line.show_usage)
                 std::fprintf(stderr, "%sTry 'morvex --help' for more.\n", command_line_usage().c_str());
-            return 2;
+            return line.error_status;
         default: return std::nullopt;
     }
 }
@@ -115,6 +185,8 @@ void command_line_settings(const CommandLine& line) {
     std::fputs(warnings.c_str(), stderr);
     if (line.no_mouse) settings().mouse = false;
 }
+
+int command_line_convert(const CommandLine& line) { return export_convert(line.convert, stdout, stderr); }
 
 bool command_line_has_terminal() {
     const char* term = std::getenv("TERM");

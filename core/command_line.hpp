@@ -5,14 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "files/export_convert.hpp"
+
 struct CommandLine {
     // What the program does with this command line.
-    enum class Action { edit, help, version, usage_error };
+    enum class Action { edit, help, version, usage_error, convert };
     Action action = Action::edit;
     std::vector<std::string> files;  // every name given, in order; the editor loads the first four
     bool no_mouse = false;           // --no-mouse: no mouse reporting, whatever the settings say
     std::string error;               // for usage_error: what was wrong, one line
     bool show_usage = false;         // for usage_error: print the usage after it
+    int error_status = 2;            // for usage_error: the exit status (1 for --export's errors)
+    ConvertRequest convert;          // for convert: --export FORMAT, -o, --from, --bits and the files
 };
 
 // The number of names the editor loads: one for each page.
@@ -32,6 +36,8 @@ std::string command_line_help();
 std::optional<int> command_line_answer(const CommandLine& line);
 // Loads the settings file, prints its warnings on stderr, then applies --no-mouse.
 void command_line_settings(const CommandLine& line);
+// Runs `morvex --export`: converts the files without a terminal; returns the exit status.
+int command_line_convert(const CommandLine& line);
 // Whether standard input and output are a terminal MORVEX can draw on (not TERM=dumb).
 bool command_line_has_terminal();
 // Runs the editor on the installed console with the first four names, then says on

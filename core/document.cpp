@@ -40,3 +40,56 @@ void document_swap_page(uint8_t* other, int size) {
 Cell& overlay_cell(int index) { return editor.page_cells[index]; }
 
 Cell* overlay_page() { return editor.page_cells; }
+
+void document_capture(uint8_t* image) {
+    namespace at = document_image;
+    for (int p = 0; p < page_count; ++p)
+        std::memcpy(image + at::pages + p * max_page_size, display_memory.page(p), max_page_size);
+    std::memcpy(image + at::restore_page, restore_buffer, max_page_size);
+    std::memcpy(image + at::line_codes, line_draw_map, max_page_cells);
+    for (int p = 0; p < page_count; ++p) {
+        std::memcpy(image + at::header_bytes + p * header_size, headers[p].bytes, header_size);
+        std::memcpy(image + at::header_lengths + 2 * p, &headers[p].length, 2);
+        image[at::security_flags + p] = headers[p].security;
+    }
+    for (int i = 0; i < 16; ++i)
+        image[at::scrambled_access_code + i] = static_cast<uint8_t>(access_code[i] + scramble_constant);
+    image[at::text_mode] = editor.text_mode;
+    image[at::restore_text_mode] = editor.restore_text_mode;
+    image[at::screen_width] = editor.screen_width;
+    image[at::screen_width + 1] = 0;
+}
+
+void document_restore(const uint8_t* image) {
+    namespace at = document_image;
+    if (image[at::text_mode] != editor.text_mode) {
+        editor.text_mode = image[at::text_mode];
+        set_text_mode_keeping_page(editor.text_mode);
+    }
+    editor.restore_text_mode = image[at::restore_text_mode];
+    editor.screen_width = image[at::screen_width];
+    editor.plot_columns =
+        static_cast<uint16_t>(editor.half_block_mode == 2 ? 2 * editor.screen_width : editor.screen_width);
+    for (int p = 0; p < page_count; ++p)
+        std::memcpy(display_memory.page(p), image + at::pages + p * max_page_size, max_page_size);
+    std::memcpy(restore_buffer, image + at::restore_page, max_page_size);
+    std::memcpy(line_draw_map, image + at::line_codes, max_page_cells);
+    for (int p = 0; p < page_count; ++p) {
+        std::memcpy(headers[p].bytes, image + at::header_bytes + p * header_size, header_size);
+        std::memcpy(&headers[p].length, image + at::header_lengths + 2 * p, 2);
+        headers[p].security = image[at::security_flags + p];
+    }
+    for (int i = 0; i < 16; ++i)
+        access_code[i] = static_cast<uint8_t>(image[at::scrambled_access_code + i] - scramble_constant);
+    console_show_page(editor.current_page);
+}
+
+namespace {
+unsigned save_counts[page_count] = {};
+}  // namespace
+
+void document_page_saved(int page) {
+    if (page >= 0 && page < page_count) ++save_counts[page];
+}
+
+unsigned document_save_count(int page) { return page >= 0 && page < page_count ? save_counts[page] : 0; }

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "console/display.hpp"
+#include "core/state.hpp"
 
 // A new character for a cell; its line code follows the glyph.
 void document_put_char(int index, uint8_t ch);
@@ -31,3 +32,33 @@ void document_swap_page(uint8_t* other, int size);
 Cell& overlay_cell(int index);
 // The current page's cells for putting back what an overlay covered.
 Cell* overlay_page();
+
+// The whole document as one flat image, for the history and the journal: the four
+// pages, the Restore page, the line codes, the headers with their lengths and
+// security flags, the access code (scrambled as the Compressed layout files it, so
+// it is never in the clear in a journal) and the text mode with the width. The
+// current page and the cursor are not in it: moving about is no change.
+namespace document_image {
+constexpr int pages = 0;
+constexpr int restore_page = pages + page_count * max_page_size;
+constexpr int line_codes = restore_page + max_page_size;
+constexpr int header_bytes = line_codes + max_page_cells;
+constexpr int header_lengths = header_bytes + page_count * header_size;
+constexpr int security_flags = header_lengths + 2 * page_count;
+constexpr int scrambled_access_code = security_flags + page_count;
+constexpr int text_mode = scrambled_access_code + 16;
+constexpr int restore_text_mode = text_mode + 1;
+constexpr int screen_width = restore_text_mode + 1;
+constexpr int size = screen_width + 2;
+}  // namespace document_image
+
+// Copies the document into `image` (document_image::size bytes).
+void document_capture(uint8_t* image);
+// Makes the document what `image` holds, switching the text mode when it differs;
+// the current page stays the current page and is shown again.
+void document_restore(const uint8_t* image);
+
+// A page was written to its file. The count of a page's saves lets the journal see,
+// after each pass, which pages now match their files.
+void document_page_saved(int page);
+unsigned document_save_count(int page);

@@ -1,32 +1,73 @@
-// Key codes: the character code of an ordinary key, 256 plus the scan code of an
+// The PC keyboard's scan codes, written once: the editor's key codes, the terminal
+// console's decoder and the scripted console's key names are all derived from them.
+// A key code is the character code of an ordinary key, 256 plus the scan code of an
 // extended key.
 #pragma once
 #include <cstdint>
+#include <string_view>
 
 using KeyCode = uint16_t;
 
+namespace scan {
+constexpr uint8_t ctrl_at = 3;  // Ctrl-@ (character 0 on the PC)
+constexpr uint8_t back_tab = 15;
+constexpr uint8_t home = 71;
+constexpr uint8_t up = 72;
+constexpr uint8_t page_up = 73;
+constexpr uint8_t left = 75;
+constexpr uint8_t right = 77;
+constexpr uint8_t end = 79;
+constexpr uint8_t down = 80;
+constexpr uint8_t page_down = 81;
+constexpr uint8_t insert = 82;
+constexpr uint8_t del = 83;
+// F1-F12, Shift-F1-F12 and Ctrl-F1-F12: F11 and F12 sit apart from F1-F10.
+constexpr uint8_t function[3][12] = {
+    {59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 133, 134},
+    {84, 85, 86, 87, 88, 89, 90, 91, 92, 93, 135, 136},
+    {94, 95, 96, 97, 98, 99, 100, 101, 102, 103, 137, 138},
+};
+constexpr uint8_t f(int n) { return function[0][n - 1]; }
+}  // namespace scan
+
+// The extended keys by name, for the scripted console and the tests.
+struct NamedScan {
+    std::string_view name;
+    uint8_t scan;
+};
+constexpr NamedScan named_scans[] = {
+    {"F1", scan::f(1)},     {"F2", scan::f(2)},   {"F3", scan::f(3)},          {"F4", scan::f(4)},
+    {"F5", scan::f(5)},     {"F6", scan::f(6)},   {"F7", scan::f(7)},          {"F8", scan::f(8)},
+    {"F9", scan::f(9)},     {"F10", scan::f(10)}, {"F11", scan::f(11)},        {"F12", scan::f(12)},
+    {"Home", scan::home},   {"Up", scan::up},     {"PgUp", scan::page_up},     {"Left", scan::left},
+    {"Right", scan::right}, {"End", scan::end},   {"Down", scan::down},        {"PgDn", scan::page_down},
+    {"Ins", scan::insert},  {"Del", scan::del},   {"BackTab", scan::back_tab},
+};
+
 namespace key {
+constexpr KeyCode extended(uint8_t scan_code) { return static_cast<KeyCode>(256 + scan_code); }
 constexpr KeyCode backspace = 8;
 constexpr KeyCode tab = 9;
 constexpr KeyCode line_feed = 10;  // Ctrl-Enter
 constexpr KeyCode enter = 13;
 constexpr KeyCode escape = 27;
 constexpr KeyCode space = 32;
-constexpr KeyCode f1 = 315;
-constexpr KeyCode f2 = 316;
-constexpr KeyCode f3 = 317;
-constexpr KeyCode f4 = 318;
-constexpr KeyCode f5 = 319;
-constexpr KeyCode f6 = 320;
-constexpr KeyCode f7 = 321;
-constexpr KeyCode home = 327;
-constexpr KeyCode up = 328;
-constexpr KeyCode page_up = 329;
-constexpr KeyCode left = 331;
-constexpr KeyCode right = 333;
-constexpr KeyCode end = 335;
-constexpr KeyCode down = 336;
-constexpr KeyCode page_down = 337;
-constexpr KeyCode insert = 338;
-constexpr KeyCode del = 339;
+constexpr KeyCode f1 = extended(scan::f(1));
+constexpr KeyCode f2 = extended(scan::f(2));
+constexpr KeyCode f3 = extended(scan::f(3));
+constexpr KeyCode f4 = extended(scan::f(4));
+constexpr KeyCode f5 = extended(scan::f(5));
+constexpr KeyCode f6 = extended(scan::f(6));
+constexpr KeyCode f7 = extended(scan::f(7));
+constexpr KeyCode home = extended(scan::home);
+constexpr KeyCode up = extended(scan::up);
+constexpr KeyCode page_up = extended(scan::page_up);
+constexpr KeyCode left = extended(scan::left);
+constexpr KeyCode right = extended(scan::right);
+constexpr KeyCode end = extended(scan::end);
+constexpr KeyCode down = extended(scan::down);
+constexpr KeyCode page_down = extended(scan::page_down);
+constexpr KeyCode insert = extended(scan::insert);
+constexpr KeyCode del = extended(scan::del);
 }  // namespace key
+static_assert(key::f1 == 315 && key::up == 328 && key::del == 339);

@@ -2,22 +2,31 @@
 // Every direct key and the command it runs stands in one of the two tables below.
 #include "core/main_loop.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "console/console.hpp"
 #include "console/display.hpp"
 #include "core/disk_error.hpp"
+#include "core/editor_commands.hpp"
+#include "core/history.hpp"
+#include "core/journal.hpp"
 #include "core/menu_system.hpp"
+#include "core/mouse_editing.hpp"
 #include "core/plot.hpp"
 #include "core/read_key.hpp"
+#include "core/recovery.hpp"
 #include "core/screen_commands.hpp"
 #include "core/state.hpp"
 #include "draw/area_ops.hpp"
 #include "draw/toggles.hpp"
 #include "draw/toolbox.hpp"
+#include "files/export_dialog.hpp"
 #include "files/file_layer.hpp"
 #include "files/file_selection.hpp"
 #include "files/header_editor.hpp"
@@ -39,22 +48,6 @@ struct StartScreen {
 
 bool is_letter_key(KeyCode key, char lower) { return key == lower || key == lower - 32; }
 
-// A new symbol also ends line drawing, page copying and half-block drawing.
-void take_symbol(uint8_t symbol) {
-    editor.symbol = symbol;
-    editor.line_draw_mode = 0;
-    editor.copy_page = -1;
-    editor.half_block_mode = 0;
-}
-
-void pick_current_colour() { editor.colour = pick_colour(" Colour selection ", editor.colour); }
-void pick_current_symbol() { take_symbol(pick_symbol(" Symbol selection ")); }
-void typed_symbol() { take_symbol(static_cast<uint8_t>(console_getch())); }
-void open_bits_and_bobs() { bits_and_bobs_menu(0); }
-void choose_page_file() { file_selection(" File selection ", file_names[editor.current_page]); }
-void rename_page_file() { enter_new_filename(file_names[editor.current_page]); }
-void toggle_draw_flag() { editor.draw_flag = static_cast<uint8_t>(1 - editor.draw_flag); }
-
 // Command keys; a letter answers to both cases. 'q', 'b' and Enter are handled
 // before this table because they end the pass.
 struct CommandKey {
@@ -69,8 +62,14 @@ constexpr CommandKey command_keys[] = {
     {'h', header_editor},      {key::f1, show_help},       {'t', symbol_toolbox},
     {'n', choose_page_file},   {'i', show_information},    {'p', select_page},
     {'o', optimize_page},      {'e', toggle_flashing},     {'a', choose_border_colour},
-    {key::f2, typed_symbol},
+    {key::f2, typed_symbol},   {'g', export_dialog},
 };
+
+void undo_step() { history_undo(); }
+void redo_step() { history_redo(); }
+
+// Ctrl-Z and Ctrl-Y arrive as plain characters 26 and 25.
+constexpr CommandKey history_keys[] = {{26, undo_step}, {25, redo_step}};
 
 // Function keys, run after the half-block geometry step.
 constexpr CommandKey function_keys[] = {
@@ -139,20 +138,8 @@ void move_cursor(KeyCode key) {
 
 // Undoes the plot units of a half-block mode that was left this pass.
 void settle_half_block_geometry() {
-    if (editor.half_block_mode == editor.seen_half_block_mode) return;
-    if (editor.half_block_mode == 0 || editor.half_block_mode == 2) editor.plot_rows = 25;
-    if (editor.half_block_mode == 0 || editor.half_block_mode == 1) editor.plot_columns = editor.screen_width;
-    if (editor.seen_half_block_mode == 1) {
-        editor.cursor_y >>= 1;
-        area_operation.first_anchor.y >>= 1;
-        area_operation.second_anchor.y >>= 1;
-    }
-    if (editor.seen_half_block_mode == 2) {
-        editor.cursor_x >>= 1;
-        area_operation.first_anchor.x >>= 1;
-        area_operation.second_anchor.x >>= 1;
-    }
-    editor.seen_half_block_mode = editor.half_block_mode;
+    if (editor.half_block_mode != editor.seen_half_block_mode)
+        set_half_block_geometry(editor.half_block_mode);
 }
 
 void place_editor_cursor() {
@@ -186,6 +173,7 @@ void quit_sequence() {
     console_set_cursor(0, start_screen.cursor_col, start_screen.cursor_row);
     editor.screen_width = static_cast<uint8_t>(columns_of_mode(start_screen.text_mode));
     std::memcpy(display_memory.page(0), start_screen.cells, page_size_of(editor.screen_width));
+    journal_close_and_remove();
     console_backend().stop();
     std::fputs("Thank you for using MORVEX\n", stdout);
     std::fflush(stdout);
@@ -193,11 +181,11 @@ void quit_sequence() {
 
 }  // namespace
 
-void start_up(int files_given) {
+void start_up(bool files_given) {
     file_set_device_error_handler(disk_error_handler);
-    for (auto& name : file_names) std::strcpy(name, "MORVEX.SCN");
-    std::strcpy(editor.aux_file_name, "MORVEX.BIT");
-    std::strcpy(editor.mask, "*.*");
+    for (auto& name : file_names) name = "MORVEX.SCN";
+    editor.aux_file_name = "MORVEX.BIT";
+    editor.mask = "*.*";
 
     // The buffers live until the program ends; holding them here keeps them reachable
     // (a second start-up in the tests replaces them).
@@ -232,48 +220,11 @@ void diagonal_step(int dx, int dy) {
     editor.cursor_y = static_cast<int16_t>(editor.cursor_y + dy);
 }
 
-int read_hex_digit() {
-    for (;;) {
-        int c = console_read_character();
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    }
-}
+namespace {
 
-void enter_hex_colour() {
-    int high = read_hex_digit();
-    int low = read_hex_digit();
-    editor.colour = static_cast<uint8_t>(16 * high + low);
-}
-
-void ask_paint_flag() {
-    if (editor.paint_flag != PaintFlag::off) {
-        editor.paint_flag = PaintFlag::off;
-        return;
-    }
-    for (;;) {
-        int c = console_read_character();
-        if (c == 'S' || c == 's' || c == 'C' || c == 'c') {
-            editor.paint_flag = c == 'S' || c == 's' ? PaintFlag::symbols : PaintFlag::colours;
-            return;
-        }
-    }
-}
-
-int confirm_quit() {
-    open_window(19, 11, 42, 3, ui_colour(UiSlot::quit_confirmation), framed_window, nullptr);
-    window_puts("\n  Are you sure you want to quit (Y/N) :");
-    int c = console_getch();
-    window_putc(c);
-    close_window();
-    return c == 'Y' || c == 'y';
-}
-
-bool main_loop_pass() {
-    place_editor_cursor();
-    KeyCode key = read_key(1);
-    if (key == key::escape && menu_system() == 1) return false;
+// One pass's key after it has been read; false when quitting was confirmed.
+bool run_pass_key(KeyCode key) {
+    if (key == key::escape && menu_system()) return false;
     move_cursor(key);
     record_move(editor.cursor_x, editor.cursor_y);
     if (key == key::space || editor.draw_flag == 1 || (key == key::enter && area_operation.steps_left == 0))
@@ -298,9 +249,53 @@ bool main_loop_pass() {
     return true;
 }
 
+// How a pass's changes may join the step before: every key that runs a command ends
+// the step in progress; cursor keys and Space plot.
+PassKind pass_kind(KeyCode key, bool drawing_before) {
+    const auto in = [key](const auto& table) {
+        return std::any_of(std::begin(table), std::end(table),
+                           [key](const CommandKey& c) { return matches(c, key); });
+    };
+    if (key == key::escape || key == key::enter || is_letter_key(key, 'q') || in(command_keys) ||
+        in(function_keys))
+        return PassKind::command;
+    if (drawing_before && editor.draw_flag == 1) return PassKind::trail;
+    return key == key::space ? PassKind::space : PassKind::move;
+}
+
+}  // namespace
+
+bool main_loop_pass() {
+    place_editor_cursor();
+    history_begin_pass();
+    const InputEvent event = read_editor_event();
+    KeyCode key = key_code_of(event.key);
+    if (event.kind == InputEvent::Kind::mouse) {
+        const auto wheel_key = mouse_editing_event(event.mouse);
+        if (!wheel_key) {
+            settle_half_block_geometry();
+            // A click ends the step in progress; a drag's passes join the step it began.
+            history_end_pass(PassKind::command);
+            return true;
+        }
+        key = *wheel_key;
+    }
+    // Undo and redo come before the plot a pass starts with: they must not draw.
+    for (const auto& command : history_keys)
+        if (command.key == key) {
+            command.action();
+            return true;
+        }
+    const bool drawing_before = editor.draw_flag == 1;
+    const bool going_on = run_pass_key(key);
+    history_end_pass(pass_kind(key, drawing_before));
+    journal_end_pass();
+    return going_on;
+}
+
 void load_command_line_files(int count, char** names) {
     for (int i = 0; i < count && i < page_count; ++i) {
-        std::snprintf(file_names[i], sizeof file_names[i], "%s", names[i]);
+        file_names[i] = names[i];
         file_formats[i] = format_guess;
         editor.current_page = static_cast<uint8_t>(i);
         editor.page_cells = display_memory.page(i);
@@ -315,8 +310,14 @@ void load_command_line_files(int count, char** names) {
 int run_program(int argc, char** argv) {
     record_start_screen();
     const int names = argc - 1;
-    start_up(names > 0 ? 1 : 0);
+    start_up(names > 0);
     if (names > 0) load_command_line_files(names, argv + 1);
+    // A recovered journal brings its history and carries on as this session's.
+    if (!recovery_offer_journals()) {
+        history_start();
+        std::string error;
+        if (!journal_open(&error)) error_box(("No journal: " + error).c_str());
+    }
     while (main_loop_pass()) {
     }
     quit_sequence();

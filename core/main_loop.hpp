@@ -7,14 +7,10 @@
 // Runs MORVEX on the installed console: start-up, the main loop, the quit sequence.
 // Returns the exit status.
 int run_program(int argc, char** argv);
-void start_up(int files_given);
+void start_up(bool files_given);
 // One pass of the main loop; returns false when quitting was confirmed.
 bool main_loop_pass();
 void diagonal_step(int dx, int dy);
-void enter_hex_colour();
-int read_hex_digit();
-void ask_paint_flag();
-int confirm_quit();
 
 // Loads the command-line files into pages 0..3 (at most four names).
 void load_command_line_files(int count, char** names);

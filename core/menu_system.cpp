@@ -5,9 +5,10 @@
 
 #include <cstring>
 #include <iterator>
+#include <span>
 
 #include "console/display.hpp"
-#include "core/main_loop.hpp"
+#include "core/editor_commands.hpp"
 #include "core/plot.hpp"
 #include "core/screen_commands.hpp"
 #include "core/state.hpp"
@@ -133,61 +134,10 @@ void show_menu_text(const MenuWindow& menu) {
 
 int choose(const MenuWindow& menu, int last) {
     const int rows = static_cast<int>(std::strlen(menu.letters));
-    return menu_choice(menu.letters, 0, 1, 1, rows, menu.width, static_cast<uint8_t>(last), 0);
+    return menu_choice(menu.letters, 0, 1, 1, rows, menu.width, static_cast<uint8_t>(last), false);
 }
 
-void plot_at_cursor() { plot(editor.cursor_x, editor.cursor_y); }
-
-void change_symbol() {
-    // Unlike the editor's 's' key, a half-block mode stays on.
-    editor.symbol = pick_symbol(" Symbol selection ");
-    editor.line_draw_mode = 0;
-    editor.copy_page = -1;
-}
-
-Outcome drawing_entry(int letter) {
-    switch (letter) {
-        case 'P': closed_run(drawing_menu, plot_at_cursor); break;
-        case 'B': bits_and_bobs_menu(1); break;
-        case 'S': symbol_toolbox(); break;
-        case 'C': change_symbol(); break;
-        case 'T': closed_run(drawing_menu, type_text); break;
-    }
-    return Outcome::stay;
-}
-
-Outcome colouring_entry(int letter) {
-    switch (letter) {
-        case 'T': toggles_window(); break;
-        case 'C': editor.colour = pick_colour(" Colour selection ", editor.colour); break;
-        // Runs on the bare page, so the user sees its colours change.
-        case 'F': closed_run(colouring_menu, toggle_flashing); break;
-    }
-    return Outcome::stay;
-}
-
-void select_page_file() { file_selection(" File selection ", file_names[editor.current_page]); }
-
-Outcome filing_entry(int letter) {
-    switch (letter) {
-        case 'L': closed_run(filing_menu, load_page); break;
-        case 'S': closed_run(filing_menu, save_page); break;
-        case 'C': choose_file_format(); break;
-        case 'E': select_page_file(); break;
-    }
-    return Outcome::stay;
-}
-
-Outcome screen_entry(int letter) {
-    switch (letter) {
-        case 'C': closed_run(screen_menu, fill_page); break;
-        case 'R': closed_run(screen_menu, restore_page); break;
-        case 'I': closed_run(screen_menu, show_information); break;
-        case 'S': closed_run(screen_menu, switch_screen_mode); break;
-        case 'P': closed_run(screen_menu, select_page); break;
-    }
-    return Outcome::stay;
-}
+void bits_and_bobs_with_instructions() { bits_and_bobs_menu(true); }
 
 // The header editor leaves the console writing in grey; the menu text goes back to
 // the colour of its window.
@@ -196,33 +146,69 @@ void run_header_editor() {
     console_set_text_attribute(ui_colour(others_menu.colour_slot));
 }
 
-Outcome others_entry(int letter) {
-    switch (letter) {
-        case ';': show_help(); break;
-        case 'F': closed_run(others_menu, find_and_replace); break;
-        case 'H': run_header_editor(); break;
-        case 'Q':
-            if (confirm_quit() == 1) {
-                close_window();
-                close_window();
-                return Outcome::quit;
-            }
-            break;
-        case 'O': closed_run(others_menu, optimize_page); break;
-    }
-    return Outcome::stay;
-}
+// How an entry runs: over the menus, on the bare page with both menus closed, or as
+// the quit question, which ends the menu system on a yes.
+enum class Run { open, closed, quit };
+
+struct MenuEntry {
+    int letter;
+    void (*command)();
+    Run run;
+};
+
+constexpr MenuEntry drawing_entries[] = {
+    {'P', plot_at_cursor, Run::closed}, {'B', bits_and_bobs_with_instructions, Run::open},
+    {'S', symbol_toolbox, Run::open},   {'C', change_symbol, Run::open},
+    {'T', type_text, Run::closed},
+};
+// Flashing runs on the bare page, so the user sees its colours change.
+constexpr MenuEntry colouring_entries[] = {
+    {'T', toggles_window, Run::open},
+    {'C', pick_current_colour, Run::open},
+    {'F', toggle_flashing, Run::closed},
+};
+constexpr MenuEntry filing_entries[] = {
+    {'L', load_page, Run::closed},
+    {'S', save_page, Run::closed},
+    {'C', choose_file_format, Run::open},
+    {'E', choose_page_file, Run::open},
+};
+constexpr MenuEntry screen_entries[] = {
+    {'C', fill_page, Run::closed},        {'R', restore_page, Run::closed},
+    {'I', show_information, Run::closed}, {'S', switch_screen_mode, Run::closed},
+    {'P', select_page, Run::closed},
+};
+constexpr MenuEntry others_entries[] = {
+    {';', show_help, Run::open}, {'F', find_and_replace, Run::closed}, {'H', run_header_editor, Run::open},
+    {'Q', nullptr, Run::quit},   {'O', optimize_page, Run::closed},
+};
 
 struct Submenu {
     int letter;
     const MenuWindow* window;
-    Outcome (*entry)(int letter);
+    std::span<const MenuEntry> entries;
 };
 constexpr Submenu submenus[] = {
-    {'D', &drawing_menu, drawing_entry}, {'C', &colouring_menu, colouring_entry},
-    {'F', &filing_menu, filing_entry},   {'S', &screen_menu, screen_entry},
-    {'O', &others_menu, others_entry},
+    {'D', &drawing_menu, drawing_entries}, {'C', &colouring_menu, colouring_entries},
+    {'F', &filing_menu, filing_entries},   {'S', &screen_menu, screen_entries},
+    {'O', &others_menu, others_entries},
 };
+
+Outcome run_entry(const Submenu& submenu, int letter) {
+    for (const MenuEntry& entry : submenu.entries) {
+        if (entry.letter != letter) continue;
+        switch (entry.run) {
+            case Run::open: entry.command(); break;
+            case Run::closed: closed_run(*submenu.window, entry.command); break;
+            case Run::quit:
+                if (!confirm_quit()) break;
+                close_window();
+                close_window();
+                return Outcome::quit;
+        }
+    }
+    return Outcome::stay;
+}
 
 // Shows a submenu until Escape; its highlight starts on the first entry each time.
 Outcome run_submenu(const Submenu& submenu) {
@@ -232,13 +218,13 @@ Outcome run_submenu(const Submenu& submenu) {
         const int choice = choose(*submenu.window, last);
         if (choice == -1) return Outcome::stay;
         last = choice;
-        if (submenu.entry(choice) == Outcome::quit) return Outcome::quit;
+        if (run_entry(submenu, choice) == Outcome::quit) return Outcome::quit;
     }
 }
 
 }  // namespace
 
-int menu_system() {
+bool menu_system() {
     open_menu(main_menu);
     int last = 0;
     for (;;) {
@@ -246,13 +232,13 @@ int menu_system() {
         const int choice = choose(main_menu, last);
         if (choice == -1) {
             close_window();
-            return 0;
+            return false;
         }
         last = choice;
         for (const Submenu& submenu : submenus) {
             if (submenu.letter != choice) continue;
             open_menu(*submenu.window);
-            if (run_submenu(submenu) == Outcome::quit) return 1;
+            if (run_submenu(submenu) == Outcome::quit) return true;
             close_window();
         }
     }

@@ -1,4 +1,4 @@
-// The lettered menu tree opened by Escape. Returns 1 when quitting was confirmed.
+// The lettered menu tree opened by Escape. Returns true when quitting was confirmed.
 #pragma once
 
-int menu_system();
+bool menu_system();

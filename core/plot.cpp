@@ -54,18 +54,21 @@ void plot_line(int x, int y) {
         editor.line_draw_mode < std::size(line_weights) ? line_weights[editor.line_draw_mode] : LineWeights{};
     LineCode current = LineCode::split(line_draw_map[i]);
     LineCode partner = LineCode::split(line_draw_map[j]);
+    // Only a step of one cell along one axis joins: the partner is then a neighbour. A
+    // diagonal step or a jump (a line's first point, reached from wherever the cursor
+    // was) would draw a stub toward a cell that is not next to this one.
+    const int dx = editor.last_dx, dy = editor.last_dy;
     bool joined = true;
-    // Only the first matching direction joins; a diagonal step joins across.
-    if (editor.last_dx == -1) {
+    if (dx == -1 && dy == 0) {
         current.right = partner.left = weights.across;
-    } else if (editor.last_dx == 1) {
+    } else if (dx == 1 && dy == 0) {
         current.left = partner.right = weights.across;
-    } else if (editor.last_dy == -1) {
+    } else if (dx == 0 && dy == -1) {
         current.down = partner.up = weights.down;
-    } else if (editor.last_dy == 1) {
+    } else if (dx == 0 && dy == 1) {
         current.up = partner.down = weights.down;
     } else {
-        joined = false;  // no move, or a jump
+        joined = false;  // no move, a diagonal or a jump
     }
     if (joined) {
         document_put_line_code(i, current.join());

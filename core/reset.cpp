@@ -3,6 +3,8 @@
 
 #include "console/console.hpp"
 #include "console/display.hpp"
+#include "core/history.hpp"
+#include "core/mouse_editing.hpp"
 #include "core/state.hpp"
 #include "files/file_layer.hpp"
 #include "files/screen_files.hpp"
@@ -15,4 +17,7 @@ void reset_program_state() {
     window_stack_reset();
     screen_files_reset();
     file_layer_reset();
+    history_reset();
+    mouse_editing_reset();
+    history_start();
 }

@@ -16,7 +16,6 @@
 
 namespace {
 
-
 void abandon_area_operation() {
     area_operation.steps_left = 0;
     area_operation.anchor_count = 0;

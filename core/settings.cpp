@@ -12,7 +12,7 @@
 namespace {
 
 // A settings file is a few lines; anything longer is not one (a device, a mistake).
-constexpr size_t settings_most_bytes = 64 * 1024;
+constexpr size_t settings_most_bytes = size_t{64} * 1024;
 // SAUCE keeps the author and group in 20-byte fields.
 constexpr size_t sauce_name_bytes = 20;
 constexpr size_t undo_budget_most_mb = 4096;
@@ -128,6 +128,14 @@ std::string_view unquote(std::string_view value) {
     return value;
 }
 
+// A value as a warning shows it: control characters as '?', cut at 40 characters.
+std::string shown(std::string_view value) {
+    std::string out(value.substr(0, 40));
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+    return value.size() > 40 ? out + "..." : out;
+}
+
 void warn(std::string* warnings, std::string_view origin, size_t line, const std::string& what) {
     if (!warnings) return;
     *warnings += "morvex: ";
@@ -149,7 +157,8 @@ void settings_parse_line(std::string_view line, size_t number, Settings& into, s
     for (const KeyEntry& entry : settings_keys)
         if (entry.name == key) {
             const std::string fault = entry.parse(value, into);
-            if (!fault.empty()) warn(warnings, origin, number, key + ": " + fault + "; the default stays");
+            if (!fault.empty())
+                warn(warnings, origin, number, key + " = " + shown(value) + ": " + fault + " (default kept)");
             return;
         }
     warn(warnings, origin, number, "unknown key '" + key + "'");

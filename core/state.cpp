@@ -10,9 +10,11 @@
 #include "files/file_layer.hpp"
 
 EditorState editor;
-char file_names[page_count][81];
+FileName file_names[page_count];
 FileFormat file_formats[page_count];
 HeaderBuffer headers[page_count];
+uint8_t access_code[16];
+const uint8_t scramble_constant = 0x5A;
 uint8_t* restore_buffer = nullptr;
 AreaOperation area_operation;
 uint8_t* line_draw_map = nullptr;
@@ -45,6 +47,35 @@ const char* paint_flag_name(PaintFlag flag) {
 void set_line_code(int index, uint8_t glyph) {
     if (index < 0 || index >= max_page_cells) return;
     line_draw_map[index] = (glyph >= 0xB3 && glyph <= 0xDA) ? line_code_for_glyph[glyph - 0xB3] : 0;
+}
+
+namespace {
+
+// Half-block mode 1 splits rows and mode 2 columns: a mode's plot units are its
+// axis doubled. The factor is 2 or, to leave the mode, a halving.
+void scale_axis(int mode, bool up) {
+    auto scale = [up](int16_t& v) { v = static_cast<int16_t>(up ? v * 2 : v >> 1); };
+    if (mode == 1) {
+        scale(editor.cursor_y);
+        scale(area_operation.first_anchor.y);
+        scale(area_operation.second_anchor.y);
+    } else if (mode == 2) {
+        scale(editor.cursor_x);
+        scale(area_operation.first_anchor.x);
+        scale(area_operation.second_anchor.x);
+    }
+}
+
+}  // namespace
+
+void set_half_block_geometry(int mode) {
+    if (editor.seen_half_block_mode != mode) {
+        scale_axis(editor.seen_half_block_mode, false);
+        scale_axis(mode, true);
+        editor.seen_half_block_mode = static_cast<uint8_t>(mode);
+    }
+    editor.plot_rows = static_cast<uint8_t>(mode == 1 ? 2 * page_rows : page_rows);
+    editor.plot_columns = static_cast<uint16_t>(mode == 2 ? 2 * editor.screen_width : editor.screen_width);
 }
 
 CellPosition cell_under(int x, int y) {
@@ -87,9 +118,8 @@ void parse_colour_text(const char* data, size_t size) {
 
 // A slot takes at most 256 bytes of the file (255 characters and the line break), so
 // reading stops where the 39th line must have ended: a file without an end (a device
-// or a pipe that keeps writing) is not read for ever.
-// The settings may name another colour file; the settings reader has checked that it
-// was readable when MORVEX started.
+// or a pipe that keeps writing) is not read for ever. The settings may name another
+// colour file in MORVEX.COL's place; their reader checked that it could be read.
 int load_colour_file() {
     const std::string& configured = settings().colour_file;
     FileStream* file = file_open(configured.empty() ? "MORVEX.COL" : configured.c_str(), "rt");
@@ -141,11 +171,11 @@ void state_reset() {
     line_draw_map = line_draw_storage;
     std::memset(line_draw_storage, 0, sizeof line_draw_storage);
     for (int p = 0; p < page_count; ++p) {
-        std::strcpy(file_names[p], "MORVEX.SCN");
+        file_names[p] = "MORVEX.SCN";
         file_formats[p] = format_normal;
         headers[p] = HeaderBuffer{header_storage[p], 0, 0};
         std::memset(header_storage[p], 0, sizeof header_storage[p]);
     }
-    std::strcpy(editor.aux_file_name, "MORVEX.BIT");
-    std::strcpy(editor.mask, "*.*");
+    editor.aux_file_name = "MORVEX.BIT";
+    editor.mask = "*.*";
 }

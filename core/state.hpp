@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "console/display.hpp"
+#include "core/file_name.hpp"
 
 enum FileFormat : int16_t {
     format_normal = 0,
@@ -14,6 +15,11 @@ enum FileFormat : int16_t {
     format_character = 2,
     format_ansi = 3,
     format_guess = 4,
+    // Layouts of other programs' art, which Guess recognises and export writes.
+    format_ansi_art = 5,
+    format_xbin = 6,
+    format_bin = 7,
+    format_utf8_ansi = 8,
 };
 
 // A page's header: up to this many bytes kept with the page and filed before it.
@@ -58,8 +64,8 @@ struct EditorState {
     uint16_t border_colour = 0;
     uint8_t erase_saved_symbol = 0;
     uint8_t erase_saved_colour = 0;
-    char mask[81] = "";
-    char aux_file_name[81] = "";
+    FileName mask;
+    FileName aux_file_name;
     std::array<uint8_t, 35> toolbox_symbols = {0xDB, 0xB2, 0xB1, 0xB0, 0x14, 0x23, 0x58, 0x02, 0x03,
                                                0x04, 0xF0, 0x7C, 0xA8, 0xFA, 0x5C, 0x2F, 0x3C, 0x3E,
                                                0x5B, 0x5D, 0xFE, 0x5E, 0xC1, 0xC2, 0xCD, 0xC4, 0x06,
@@ -72,9 +78,14 @@ struct EditorState {
 extern EditorState editor;
 
 // Per-page file settings.
-extern char file_names[page_count][81];
+extern FileName file_names[page_count];
 extern FileFormat file_formats[page_count];
 extern HeaderBuffer headers[page_count];
+// The access code shared by all pages; a shorter code ends with 13 (or 10).
+extern uint8_t access_code[16];
+// Compressed files scramble their planes and the access code with this constant, and
+// the history's page images keep the code scrambled the same way.
+extern const uint8_t scramble_constant;
 // The page as it was before the last fill, width switch or load.
 extern uint8_t* restore_buffer;  // max_page_size bytes, allocated by start_up
 
@@ -182,6 +193,11 @@ void keep_page_for_restore();
 void rebuild_line_draw_map();
 // Fills a max_page_size page buffer with a blank page: spaces in light grey on black.
 void clear_page_buffer(uint8_t* buffer);
+
+// Puts the plot units into those of half-block mode `mode`: the cursor and both
+// anchors leave the units they are in (seen_half_block_mode) and take the new ones,
+// so that they stay on their cells; plot_columns and plot_rows follow the mode.
+void set_half_block_geometry(int mode);
 
 // A cell column and row of the current page.
 struct CellPosition {

@@ -49,7 +49,7 @@ struct AreaWriter {
 
     void count_cell() {
         ++cells_written;
-        show_progress(editor.aux_file_name, 9, static_cast<int>(cells_written * 100 / cell_count()),
+        show_progress(editor.aux_file_name.c_str(), 9, static_cast<int>(cells_written * 100 / cell_count()),
                       last_progress);
     }
 
@@ -132,11 +132,11 @@ void write_area_file(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 
     const int format = area_operation.area_format;
     open_window(20, 10, 40, 6, ui_colour(UiSlot::saving_area), framed_window, " Saving area ");
-    window_printf("  Filename: %s\n", editor.aux_file_name);
+    window_printf("  Filename: %s\n", editor.aux_file_name.c_str());
     window_printf("  Format: %s\n", area_format_name(format));
     window_puts("  Saved: ");
 
-    FileStream* file = file_open(editor.aux_file_name, "wb");
+    FileStream* file = file_open(editor.aux_file_name.c_str(), "wb");
     if (!file) {
         error_box(file_error_message(errno));
     } else {
@@ -160,7 +160,7 @@ void read_area_file(int16_t x, int16_t y) {
     // The whole file is read first: a read that fails shows its error and leaves the
     // page as it was.
     std::vector<uint8_t> bytes;
-    if (const int error_number = file_read_bytes(editor.aux_file_name, largest_area_file, bytes)) {
+    if (const int error_number = file_read_bytes(editor.aux_file_name.c_str(), largest_area_file, bytes)) {
         error_box(file_error_message(error_number));
         return;
     }

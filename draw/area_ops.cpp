@@ -90,7 +90,7 @@ void ask_area_format() {
 void ask_write_file() { file_selection(" Input filename to write area to ", editor.aux_file_name); }
 void ask_read_file() { file_selection(" Input filename to read area from ", editor.aux_file_name); }
 
-void write_questions(int with_instructions) {
+void write_questions(bool with_instructions) {
     if (!with_instructions) {
         ask_write_file();
         ask_area_format();
@@ -107,7 +107,7 @@ void write_questions(int with_instructions) {
     window_puts("    6.Press 'b' a third time\n");
 }
 
-void read_questions(int with_instructions) {
+void read_questions(bool with_instructions) {
     if (!with_instructions) {
         ask_read_file();
         return;
@@ -119,7 +119,7 @@ void read_questions(int with_instructions) {
     window_puts("    3.Press 'b' again\n");
 }
 
-void arm(const AreaCommand& command, int with_instructions) {
+void arm(const AreaCommand& command, bool with_instructions) {
     area_operation.steps_left = command.steps;
     area_operation.kind = static_cast<char>(command.letter + ('a' - 'A'));
     if (command.letter == 'W')
@@ -164,7 +164,7 @@ void carry_out_operation() {
 
 }  // namespace
 
-void bits_and_bobs_menu(int with_instructions) {
+void bits_and_bobs_menu(bool with_instructions) {
     open_window(5, 2, 70, 20, ui_colour(UiSlot::bits_and_bobs), framed_window, " Bits and bobs ");
     window_puts("  Press: B. Draw a box\n");
     window_puts("         L. Draw a line\n");
@@ -177,7 +177,7 @@ void bits_and_bobs_menu(int with_instructions) {
     window_puts("         J. Flood fill\n");
     window_puts("\n                 Please select one or escape to exit\n");
 
-    const AreaCommand* command = area_command(menu_choice("BLFWRMEGJ", 8, 1, 1, 9, 28, 'B', 0));
+    const AreaCommand* command = area_command(menu_choice("BLFWRMEGJ", 8, 1, 1, 9, 28, 'B', false));
     if (command) arm(*command, with_instructions);
     // A new choice (or Escape) hides the markers until the next anchor is recorded.
     area_operation.anchor_count = 0;

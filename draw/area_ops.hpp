@@ -2,5 +2,5 @@
 #pragma once
 #include <cstdint>
 
-void bits_and_bobs_menu(int with_instructions);
+void bits_and_bobs_menu(bool with_instructions);
 void advance_area_operation();

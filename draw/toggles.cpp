@@ -109,7 +109,7 @@ void toggles_window() {
     uint8_t last_choice = 0;  // matches no entry: the first is highlighted
     for (;;) {
         show_toggles();
-        const int choice = menu_choice("EDP", 0, 1, 1, 3, 22, last_choice, 0);
+        const int choice = menu_choice("EDP", 0, 1, 1, 3, 22, last_choice, false);
         if (choice == -1) break;
         last_choice = static_cast<uint8_t>(choice);
         if (choice == 'E')
@@ -148,7 +148,7 @@ void optimize_page() {
     window_printf("  M) Metal (\xDB)\n");
     window_printf("  A) All of the above\n");
     window_printf(" ESC none");
-    const int choice = menu_choice("SNBMA", 0, 3, 1, 5, 23, 'S', 0);
+    const int choice = menu_choice("SNBMA", 0, 3, 1, 5, 23, 'S', false);
     close_window();
     if (choice == -1) return;
     // Each cell takes from its neighbour as already optimized, so a run of blanks

@@ -69,31 +69,14 @@ void take_slot(int slot) {
     if (paints_colours()) editor.colour = editor.toolbox_colours[slot];
 }
 
-// Entering a half-block mode doubles the coordinate it splits, of the cursor and of
-// both anchors, so that they stay on the same cells. The main loop halves them
-// again when the mode is left; a mode it has already seen is not doubled twice.
-void enter_top_bottom_halves() {
-    editor.half_block_mode = 1;
+// Entering a half-block mode moves the cursor and both anchors into its plot units at
+// once, so that a second choice in the same menu session starts from the units the
+// first one left. Leaving half-block drawing is settled by the main loop.
+void enter_half_blocks(int mode) {
+    editor.half_block_mode = static_cast<uint8_t>(mode);
     editor.copy_page = -1;
     editor.line_draw_mode = 0;
-    if (editor.seen_half_block_mode != 1) {
-        editor.cursor_y = static_cast<int16_t>(editor.cursor_y * 2);
-        area_operation.first_anchor.y = static_cast<int16_t>(area_operation.first_anchor.y * 2);
-        area_operation.second_anchor.y = static_cast<int16_t>(area_operation.second_anchor.y * 2);
-    }
-    editor.plot_rows = 50;
-}
-
-void enter_left_right_halves() {
-    editor.half_block_mode = 2;
-    editor.copy_page = -1;
-    editor.line_draw_mode = 0;
-    if (editor.seen_half_block_mode != 2) {
-        editor.cursor_x = static_cast<int16_t>(editor.cursor_x * 2);
-        area_operation.first_anchor.x = static_cast<int16_t>(area_operation.first_anchor.x * 2);
-        area_operation.second_anchor.x = static_cast<int16_t>(area_operation.second_anchor.x * 2);
-    }
-    editor.plot_columns = static_cast<uint16_t>(2 * editor.screen_width);
+    set_half_block_geometry(mode);
 }
 
 // Carries out a choice that closes the toolbox. Slots, line styles and copy pages
@@ -113,8 +96,8 @@ void apply_choice(int choice) {
             case '#': editor.copy_page = static_cast<int8_t>((editor.current_page + 1) % 4); break;
             case '*': editor.copy_page = static_cast<int8_t>((editor.current_page + 2) % 4); break;
             case '/': editor.copy_page = static_cast<int8_t>((editor.current_page + 3) % 4); break;
-            case '~': enter_top_bottom_halves(); return;
-            case '|': enter_left_right_halves(); return;
+            case '~': enter_half_blocks(1); return;
+            case '|': enter_half_blocks(2); return;
             case '\\': break;
             default: return;  // Escape or the ESC entry: nothing changes
         }
@@ -137,7 +120,7 @@ void symbol_toolbox() {
     open_window(2, 3, 76, 19, ui_colour(UiSlot::toolbox), framed_window, " MORVEX Symbol toolbox ");
     for (;;) {
         draw_toolbox();
-        const int choice = menu_choice(toolbox_letters, 17, 1, 3, 17, 16, toolbox_letters[0], 0);
+        const int choice = menu_choice(toolbox_letters, 17, 1, 3, 17, 16, toolbox_letters[0], false);
         if (choice == 'Z')
             change_palette_slot();
         else if (choice == '+')
@@ -175,7 +158,7 @@ void change_palette_slot() {
 
 void save_palette() {
     file_selection(" Save palette name ", editor.aux_file_name);
-    FileStream* file = file_open(editor.aux_file_name, "wb");
+    FileStream* file = file_open(editor.aux_file_name.c_str(), "wb");
     if (!file) {
         error_box(file_error_message(errno));
         return;
@@ -191,7 +174,7 @@ void load_palette() {
     file_selection(" Load palette name ", editor.aux_file_name);
     // Read whole before any slot changes: a failed read shows its error and keeps them.
     std::vector<uint8_t> bytes;
-    if (const int error_number = file_read_bytes(editor.aux_file_name, slot_count * 2, bytes)) {
+    if (const int error_number = file_read_bytes(editor.aux_file_name.c_str(), slot_count * 2, bytes)) {
         error_box(file_error_message(error_number));
         return;
     }

@@ -3,13 +3,12 @@
 // items under one control byte; the access code is stored with an added constant.
 #include "files/codec.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 #include "files/file_layer.hpp"
-
-const uint8_t scramble_constant = 0x5A;
 
 namespace {
 
@@ -115,7 +114,7 @@ bool unpack_block(const uint8_t* packed, size_t packed_length, uint8_t* output) 
     return true;
 }
 
-int write_compressed_file(const char* name, const CompressedContent& content) {
+bool write_compressed_file(const char* name, const CompressedContent& content) {
     uint8_t plane_block[plane_block_size];
     for (int i = 0; i < plane_size; ++i) {
         plane_block[i] = content.cells[2 * i] ^ scramble_constant;
@@ -125,13 +124,11 @@ int write_compressed_file(const char* name, const CompressedContent& content) {
     const int packed_length = pack_block(plane_block, packed);
 
     FileHandle file(file_open(name, "wb"));
-    if (!file) return 0;
+    if (!file) return false;
     // Only bit 7 of the protection byte means anything; the rest is noise.
     const uint8_t noise = static_cast<uint8_t>(std::rand() % 128);
-    const int16_t header_length =
-        content.header_length < 0
-            ? 0
-            : (content.header_length > max_header_length ? max_header_length : content.header_length);
+    const auto header_length =
+        static_cast<int16_t>(std::clamp<int>(content.header_length, 0, max_header_length));
     bool ok = write_word(file.get(), static_cast<uint16_t>(packed_length));
     if (content.security == 1) {
         ok = ok && file_putc(file.get(), noise + 128);
@@ -147,9 +144,9 @@ int write_compressed_file(const char* name, const CompressedContent& content) {
         const int error_number = file_error(file.get());
         file.reset();
         errno = error_number;
-        return 0;
+        return false;
     }
-    return file_close(file.release()) == 0 ? 1 : 0;
+    return file_close(file.release()) == 0;
 }
 
 int read_compressed_file(const char* name, CompressedContent& content) {
@@ -193,4 +190,30 @@ int read_compressed_file(const char* name, CompressedContent& content) {
         content.cells[2 * i + 1] = plane_block[plane_size + i] ^ scramble_constant;
     }
     return 1;
+}
+
+bool compressed_bytes_valid(const uint8_t* bytes, size_t size) {
+    size_t at = 0;
+    auto word = [&](uint16_t& value) {
+        if (size - at < 2) return false;
+        value = static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8);
+        at += 2;
+        return true;
+    };
+    uint16_t packed_length = 0, header_length = 0;
+    if (!word(packed_length) || at >= size) return false;
+    const uint8_t protection = bytes[at++];
+    if (protection >= 128) {
+        if (size - at < 16) return false;
+        at += 16;
+    }
+    if (!word(header_length)) return false;
+    const int16_t signed_header_length = static_cast<int16_t>(header_length);
+    if (packed_length > packed_buffer_size || signed_header_length < 0 ||
+        signed_header_length > max_header_length)
+        return false;
+    if (size - at < static_cast<size_t>(signed_header_length) + packed_length) return false;
+    at += signed_header_length;
+    uint8_t plane_block[plane_block_size];
+    return unpack_block(bytes + at, packed_length, plane_block);
 }

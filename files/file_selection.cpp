@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/file_format.hpp"
 #include "core/keys.hpp"
 #include "core/read_key.hpp"
 #include "core/state.hpp"
@@ -21,7 +22,7 @@ namespace {
 
 constexpr int table_size = 256;
 constexpr int list_rows = 10;
-constexpr int name_limit = 80;
+constexpr int name_limit = FileName::max_length;
 // The name and mask fields run from column 29 over the 30 cells that F1 and F2 clear.
 constexpr int field_cells = 30;
 
@@ -39,33 +40,26 @@ struct ListView {
     int highlighted() const { return list_top + list_row < entries() ? list_top + list_row : -1; }
 };
 
-void upper_case(char* text) {
-    for (; *text; ++text)
+void upper_case(FileName& name) {
+    for (char* text = name.data(); *text; ++text)
         if (*text >= 'a' && *text <= 'z') *text = static_cast<char>(*text - 32);
 }
 
-// Copies into an 81-byte name buffer, keeping at most 80 characters.
-void store_name(char* dest, const std::string& text) {
-    const size_t n = std::min<size_t>(text.size(), name_limit);
-    std::memcpy(dest, text.data(), n);
-    dest[n] = 0;
-}
-
 // The name without the drive and directory it was given with.
-void reduce_to_file_name(char* name) {
-    const PathParts parts = path_split(name);
-    store_name(name, parts.name + parts.ext);
+void reduce_to_file_name(FileName& name) {
+    const PathParts parts = path_split(name.c_str());
+    name = parts.name + parts.ext;
 }
 
 // Sets the mask to every file of the parts' directory with the given extension.
 void build_mask(const PathParts& parts, const std::string& ext) {
-    store_name(editor.mask, path_merge({parts.drive, parts.dir, "*", ext}));
+    editor.mask = path_merge({parts.drive, parts.dir, "*", ext});
 }
 
 // A long name keeps its start and a long mask its end, so the field never spills
 // over the frame and the rows below.
 std::string field_text(const char* text, bool keep_end) {
-    const std::string s = text;
+    std::string s = text;
     if (static_cast<int>(s.size()) <= field_cells) return s;
     if (keep_end) return "~" + s.substr(s.size() - (field_cells - 1));
     return s.substr(0, field_cells - 1) + "~";
@@ -110,13 +104,13 @@ void place_on_entry(ListView& view, int i) {
 void apply_positioning_rule(ListView& view, const char* name) {
     bool found = false;
     for (int i = 0; i < view.entries(); ++i) {
-        if (std::strcmp(file_table[i].full_name, name) == 0) {
+        if (std::strcmp(file_table[i].full_name.c_str(), name) == 0) {
             place_on_entry(view, i);
             found = true;
         }
     }
     for (int i = 0; !found && i < view.entries(); ++i) {
-        if (strcasecmp(file_table[i].full_name, name) == 0) {
+        if (strcasecmp(file_table[i].full_name.c_str(), name) == 0) {
             place_on_entry(view, i);
             found = true;
         }
@@ -124,7 +118,7 @@ void apply_positioning_rule(ListView& view, const char* name) {
 }
 
 void relist(ListView& view, const char* name) {
-    view.count = list_directory(editor.mask, file_table);
+    view.count = list_directory(editor.mask.c_str(), file_table);
     view.list_top = 0;
     view.list_row = 0;
     apply_positioning_rule(view, name);
@@ -136,7 +130,7 @@ void draw_dialog(const char* name) {
     const std::string bottom = "\xC8" + rule + "\xBC";
     const std::string side = "\xBA" + std::string(14, ' ') + "\xBA\n";
     window_printf("%s Currently : %s\n", top.c_str(), field_text(name, false).c_str());
-    window_printf("\xBA              \xBA Directory : %s\n", field_text(editor.mask, true).c_str());
+    window_printf("\xBA              \xBA Directory : %s\n", field_text(editor.mask.c_str(), true).c_str());
     window_puts("\n                 File length:\n");
     window_puts("                 Attribute  :\n");
     window_puts("                 Time       :\n");
@@ -148,12 +142,12 @@ void draw_dialog(const char* name) {
 }
 
 // F1: a typed name, kept without its drive and directory.
-void take_new_name(ListView& view, char* name) {
+void take_new_name(ListView& view, FileName& name) {
     view.choose_entry = false;
     enter_new_filename(name);
     reduce_to_file_name(name);
-    rewrite_field(1, name, false);
-    apply_positioning_rule(view, name);
+    rewrite_field(1, name.c_str(), false);
+    apply_positioning_rule(view, name.c_str());
     show_file_list(view.list_top, view.count);
 }
 
@@ -162,12 +156,12 @@ void take_new_name(ListView& view, char* name) {
 void take_new_mask(ListView& view, const char* name) {
     open_window(20, 10, 40, 4, ui_colour(UiSlot::new_mask), framed_window, nullptr);
     window_puts("\n Enter new mask: ");
-    input_line(name_limit, editor.mask);
+    input_line(name_limit, editor.mask.data());
     close_window();
     upper_case(editor.mask);
-    const PathParts parts = path_split(editor.mask);
+    const PathParts parts = path_split(editor.mask.c_str());
     build_mask(parts, parts.ext.empty() ? ".*" : parts.ext);
-    rewrite_field(2, editor.mask, true);
+    rewrite_field(2, editor.mask.c_str(), true);
     relist(view, name);
     for (int row = 2; row <= 11; ++row) write_cells(1, row, "", 14);
     show_file_list(view.list_top, view.count);
@@ -197,42 +191,45 @@ void move_down(ListView& view) {
 
 // Enter: the chosen name in the mask's directory. A result that would not fit the
 // 80 characters of the name gives back the name as the dialog was given it.
-void take_choice(const ListView& view, char* name, const char* given) {
-    const PathParts mask_parts = path_split(editor.mask);
+void take_choice(const ListView& view, FileName& name, const FileName& given) {
+    const PathParts mask_parts = path_split(editor.mask.c_str());
     const int index = view.highlighted();
-    const std::string file = (view.choose_entry && index >= 0) ? file_table[index].full_name : name;
+    const std::string file =
+        (view.choose_entry && index >= 0) ? file_table[index].full_name.c_str() : name.c_str();
     const std::string chosen = path_merge({mask_parts.drive, mask_parts.dir, "", ""}) + file;
-    store_name(name, static_cast<int>(chosen.size()) <= name_limit ? chosen : std::string(given));
+    if (static_cast<int>(chosen.size()) <= name_limit)
+        name = chosen;
+    else
+        name = given;
 }
 
 }  // namespace
 
-void enter_new_filename(char* name) {
+void enter_new_filename(FileName& name) {
     open_window(10, 10, 60, 5, ui_colour(UiSlot::new_file_name), framed_window, nullptr);
     window_puts("\n  Enter new filename (80 characters maximum)\n  :");
-    input_line(name_limit, name);
+    input_line(name_limit, name.data());
     close_window();
     upper_case(name);
 }
 
 void choose_file_format() {
-    static constexpr char letters[] = "NCTAG";
     FileFormat& format = file_formats[editor.current_page];
-    const uint8_t initial = (format >= format_normal && format <= format_guess) ? letters[format] : 'G';
+    const FormatInfo* current = format_info(format);
+    const uint8_t initial = current && current->in_format_menu ? current->letter : 'G';
     open_window(20, 9, 40, 8, ui_colour(UiSlot::file_format), framed_window, nullptr);
-    window_puts("\n  Select format:   N. Normal\n");
-    window_puts("                   C. Compressed\n");
-    window_puts("                   T. Character\n");
-    window_puts("                   A. ANSI colour\n");
-    window_puts("                   G. Guess (or Normal)\n");
-    window_puts("                 ESC. Return to editor");
-    switch (menu_choice(letters, 17, 1, 1, 5, 18, initial, 0)) {
-        case 'N': format = format_normal; break;
-        case 'C': format = format_compressed; break;
-        case 'T': format = format_character; break;
-        case 'A': format = format_ansi; break;
-        default: format = format_guess; break;  // also Escape
+    bool first = true;
+    for (const FormatInfo& layout : format_infos()) {
+        if (!layout.in_format_menu) continue;
+        window_printf("%s%c. %s\n", first ? "\n  Select format:   " : "                   ", layout.letter,
+                      layout.menu_label);
+        first = false;
     }
+    window_puts("                 ESC. Return to editor");
+    const char* letters = format_menu_letters();
+    const FormatInfo* chosen = format_of_letter(
+        menu_choice(letters, 17, 1, 1, static_cast<int>(std::strlen(letters)), 18, initial, false));
+    format = chosen ? chosen->format : format_guess;  // Escape too sets Guess
     close_window();
 }
 
@@ -250,7 +247,7 @@ int list_directory(const char* mask, FileEntry* table) {
             std::memcpy(entry.name, match.name.data(), 11);
             entry.name[11] = '~';
         }
-        store_name(entry.full_name, match.name);
+        entry.full_name = match.name;
         entry.attribute = match.attribute;
         entry.time = match.time;
         entry.date = match.date;
@@ -288,17 +285,16 @@ void show_file_details(int row, int index) {
     write_cells(30, 7, text, 10);
 }
 
-char* file_selection(const char* title, char* name) {
-    char given[name_limit + 1];
-    store_name(given, name);
-    const PathParts parts = path_split(name);
+FileName& file_selection(const char* title, FileName& name) {
+    const FileName given = name;
+    const PathParts parts = path_split(name.c_str());
     build_mask(parts, ".*");
-    store_name(name, parts.name + parts.ext);
+    name = parts.name + parts.ext;
 
     open_window(10, 5, 60, 15, ui_colour(UiSlot::file_selection), framed_window, title);
-    draw_dialog(name);
+    draw_dialog(name.c_str());
     ListView view;
-    relist(view, name);
+    relist(view, name.c_str());
     view.drawn_row = view.list_row;
     show_file_list(view.list_top, view.count);
 
@@ -314,10 +310,10 @@ char* file_selection(const char* title, char* name) {
                  key != key::f1 && key != key::f2);
         switch (key) {
             case key::f1: take_new_name(view, name); break;
-            case key::f2: take_new_mask(view, name); break;
+            case key::f2: take_new_mask(view, name.c_str()); break;
             case key::escape:
                 close_window();
-                store_name(name, given);
+                name = given;
                 return name;
             case key::up: move_up(view); break;
             case key::down: move_down(view); break;

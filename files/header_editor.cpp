@@ -10,9 +10,9 @@
 
 #include "console/console.hpp"
 #include "console/display.hpp"
+#include "core/document.hpp"
 #include "core/keys.hpp"
 #include "core/read_key.hpp"
-#include "core/document.hpp"
 #include "core/state.hpp"
 #include "files/file_layer.hpp"
 #include "files/file_selection.hpp"
@@ -36,7 +36,7 @@ struct HeaderEditor {
 
     int position() const { return row * grid_columns + column; }
     // Byte and cell go together: the grid shows what the buffer holds.
-    void put(int index, uint8_t byte) {
+    void put(int index, uint8_t byte) {  // NOLINT(readability-make-member-function-const): writes the header
         header.bytes[index] = byte;
         overlay_cell(index).ch = byte;
     }
@@ -50,7 +50,7 @@ struct HeaderEditor {
             column = index % grid_columns;
         }
     }
-    void show_all() {
+    void show_all() {  // NOLINT(readability-make-member-function-const): writes the grid
         for (int i = 0; i < header_size; ++i) overlay_cell(i).ch = header.bytes[i];
     }
 };
@@ -104,7 +104,7 @@ void show_help(HeaderEditor& ed) {
 
 // The new code is asked for until it is typed the same way twice. It is never
 // shown: every character echoes as '*'.
-void set_access_code(HeaderEditor&) {
+void set_access_code(HeaderEditor& /*editor*/) {
     static constexpr char filler[] = "MORVEXMORVEXMORV";
     open_window(20, 11, 40, 5, ui_colour(UiSlot::header_security_code), framed_window, nullptr);
     for (;;) {
@@ -118,7 +118,7 @@ void set_access_code(HeaderEditor&) {
             window_putc('*');
         }
         window_puts("\n\n  Confirm :");
-        if (check_access_code(access_code) == 1) break;
+        if (check_access_code(access_code)) break;
         clear_window();
     }
     close_window();
@@ -182,7 +182,7 @@ void copy_from_file(HeaderEditor& ed) {
     open_window(10, 7, 60, 10, ui_colour(UiSlot::header_load_bytes), framed_window, nullptr);
     window_puts("\n  Enter filename to load bytes from \n  :");
     file_selection(" Enter filename to load bytes from ", editor.aux_file_name);
-    FileHandle file(file_open(editor.aux_file_name, "rb"));
+    FileHandle file(file_open(editor.aux_file_name.c_str(), "rb"));
     if (!file) {
         error_box(file_error_message(errno));
         close_window();

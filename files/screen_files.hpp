@@ -2,12 +2,10 @@
 #pragma once
 #include <cstdint>
 
+#include "core/file_format.hpp"
 #include "core/state.hpp"
 
 struct FileStream;
-
-// The access code shared by all pages; a shorter code ends with 13 (or 10).
-extern uint8_t access_code[16];
 
 struct CompressedContent {
     uint8_t security = 0;
@@ -17,8 +15,10 @@ struct CompressedContent {
     uint8_t cells[max_page_size] = {};
 };
 
-// The display name of a format ("Normal", ..., "Guess"; any other value is "Guess").
-const char* format_name(int format);
+// Character and ANSI colour files never hold the codes a terminal or a text reader
+// would act on (bell, backspace, tab, line feed, return, end of file, escape): such
+// a cell is written as a space.
+uint8_t ansi_text_character(uint8_t ch);
 
 // PC colour number (bit 0 blue, bit 2 red) to ANSI colour digit (bit 0 red, bit 2
 // blue); the same table maps a digit back.
@@ -35,9 +35,9 @@ void write_ansi_attribute(uint8_t attribute, FileStream* stream);
 void load_page();
 // Loads the current page's file in `format` into `cells` (which holds the page) and
 // onto the page; returns the format used.
-int load_screen_file(int format, uint8_t* cells);
-// Reads up to 16 keys, echoing '*', and returns 1 when they spell `code`.
-int check_access_code(const uint8_t* code);
+FileFormat load_screen_file(FileFormat format, uint8_t* cells);
+// Reads up to 16 keys, echoing '*', and returns true when they spell `code`.
+bool check_access_code(const uint8_t* code);
 
 // Returns the access code to its start value (tests).
 void screen_files_reset();

@@ -1,17 +1,24 @@
 // Loading the current page from its file in any layout, guessing the layout from
-// the file's length and first bytes, and the access-code question of protected
+// the file's length and first bytes (and, for files MORVEX would otherwise refuse,
+// from their SAUCE record and content), and the access-code question of protected
 // compressed files. A page changes only when its file was read in full.
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "console/console.hpp"
 #include "core/document.hpp"
 #include "core/keys.hpp"
 #include "files/codec.hpp"
 #include "files/file_layer.hpp"
+#include "files/formats.hpp"
+#include "core/sauce.hpp"
 #include "files/screen_files.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/window.hpp"
+
+bool load_continues_onto_pages = false;
 
 namespace {
 
@@ -20,13 +27,16 @@ constexpr int load_column = 10;
 // What a load gave: the format to keep for the page, and whether the file was
 // taken (a refused access code counts as taken: the page becomes Compressed).
 struct LoadResult {
-    int format;
+    FileFormat format;
     bool taken;
 };
 
+// Art files are read whole; the largest MORVEX takes.
+constexpr size_t max_art_file_size = 16 * 1024 * 1024;
+
 int page_size() { return page_size_of(editor.screen_width); }
 int page_cell_count() { return page_cells_of(editor.screen_width); }
-const char* current_file_name() { return file_names[editor.current_page]; }
+const char* current_file_name() { return file_names[editor.current_page].c_str(); }
 
 // The cells the load buffer held when the load began: the page as it was.
 uint8_t original_cells[max_page_size];
@@ -38,7 +48,7 @@ void finish(const uint8_t* cells) {
 }
 
 // A failure: the error box, then the page as it was before the load.
-LoadResult fail(int format, uint8_t* cells, const char* message) {
+LoadResult fail(FileFormat format, uint8_t* cells, const char* message) {
     std::memcpy(cells, original_cells, page_size());
     error_box(message);
     finish(cells);
@@ -49,6 +59,35 @@ void set_line_codes(const uint8_t* cells, int count) {
     for (int i = 0; i < count; ++i) set_line_code(i, cells[2 * i]);
 }
 
+// The end of every load that read its file: the file's cells go onto the page with
+// line codes for the first `coded` cells.
+LoadResult take(FileFormat format, const uint8_t* cells, int coded) {
+    set_line_codes(cells, coded);
+    finish(cells);
+    return {format, true};
+}
+
+// The end of a stream load: a read error fails it; otherwise the cells are taken.
+LoadResult finish_stream(FileHandle& file, FileFormat format, uint8_t* cells) {
+    if (const int error_number = file_error(file.get())) {
+        file.reset();
+        return fail(format, cells, file_error_message(error_number));
+    }
+    file_close(file.release());
+    return take(format, cells, page_cell_count());
+}
+
+// Reads a whole file into `bytes`; 0, or the errno of a failed read. A file larger
+// than any art MORVEX takes is cut at that size.
+int read_whole(FileStream* file, std::vector<uint8_t>& bytes) {
+    bytes.clear();
+    const long length = file_length(file);
+    if (length > 0) bytes.reserve(std::min<size_t>(length, max_art_file_size));
+    for (int c; bytes.size() < max_art_file_size && (c = file_getc(file)) >= 0;)
+        bytes.push_back(static_cast<uint8_t>(c));
+    return file_error(file);
+}
+
 // The next byte; past the end of a short file every byte reads as 255.
 uint8_t next_byte(FileStream* file) {
     int c = file_getc(file);
@@ -57,7 +96,7 @@ uint8_t next_byte(FileStream* file) {
 
 // Normal: character and attribute of every cell. Character: the characters of all
 // cells but the last, in the current colour; the last cell becomes a blank.
-LoadResult load_cells(int format, uint8_t* cells) {
+LoadResult load_cells(FileFormat format, uint8_t* cells) {
     FileHandle file(file_open(current_file_name(), "rb"));
     if (!file) return fail(format, cells, file_error_message(errno));
     window_puts("  Loaded: ");
@@ -73,29 +112,36 @@ LoadResult load_cells(int format, uint8_t* cells) {
         cells[2 * (count - 1)] = ' ';
         cells[2 * (count - 1) + 1] = editor.colour;
     }
-    if (const int error_number = file_error(file.get())) {
-        file.reset();
-        return fail(format, cells, file_error_message(error_number));
-    }
-    file_close(file.release());
-    set_line_codes(cells, count);
-    finish(cells);
-    return {format, true};
+    return finish_stream(file, format, cells);
 }
+
+// A file's bytes read one at a time: -1 past the end.
+struct ByteReader {
+    const std::vector<uint8_t>& bytes;
+    size_t at = 0;
+    int get() { return at < bytes.size() ? bytes[at++] : -1; }
+    uint8_t next() {
+        const int c = get();
+        return c < 0 ? 255 : static_cast<uint8_t>(c);
+    }
+};
+
+LoadResult load_art(const FileLayout& layout, FileFormat given, const std::vector<uint8_t>& bytes,
+                    uint8_t* cells);
 
 // One escape sequence after its ESC: a byte taken as "[", then parameters of one
 // character ('3' and '4' with a colour digit), each followed by a separator, up to
 // the separator "m". False when the file ends inside it.
-bool read_ansi_escape(FileStream* file, uint8_t& attribute) {
-    if (file_getc(file) < 0) return false;
+bool read_ansi_escape(ByteReader& file, uint8_t& attribute) {
+    if (file.get() < 0) return false;
     for (;;) {
-        const int parameter = file_getc(file);
+        const int parameter = file.get();
         if (parameter < 0) return false;
         if (parameter == '0') attribute = 0;
         if (parameter == '1') attribute |= 0x08;
         if (parameter == '5') attribute |= 0x80;
         if (parameter == '3' || parameter == '4') {
-            const int digit = file_getc(file);
+            const int digit = file.get();
             if (digit < 0) return false;
             // Digits other than 0 to 7 name no colour and leave the attribute.
             if (digit >= '0' && digit <= '7') {
@@ -103,30 +149,42 @@ bool read_ansi_escape(FileStream* file, uint8_t& attribute) {
                 attribute |= parameter == '3' ? colour : static_cast<uint8_t>(colour << 4);
             }
         }
-        const int separator = file_getc(file);
+        const int separator = file.get();
         if (separator < 0) return false;
         if (separator == 'm') return true;
     }
 }
 
 // ANSI colour: characters with escape sequences between them; the last cell
-// becomes a blank in 07h. The byte after a sequence is always a character.
+// becomes a blank in 07h. The byte after a sequence is always a character. A file
+// that is not in the form MORVEX writes (line ends, 1Ah, a SAUCE record, other
+// sequences) is ANSI art from another program and goes to the art reader.
 LoadResult load_ansi(uint8_t* cells) {
     window_puts("  Loaded: ");
     FileHandle file(file_open(current_file_name(), "rb"));
     if (!file) return fail(format_ansi, cells, file_error_message(errno));
+    static std::vector<uint8_t> bytes;
+    if (const int error_number = read_whole(file.get(), bytes)) {
+        file.reset();
+        return fail(format_ansi, cells, file_error_message(error_number));
+    }
+    file_close(file.release());
+    if (!is_ansi_colour_file(bytes))
+        return load_art(*find_layout(text_art_layout(bytes)), format_ansi, bytes, cells);
+
+    ByteReader in{bytes};
     const int count = page_cell_count();
     uint8_t attribute = 0;
     int last_shown = -1;
     for (int i = 0; i < count - 1; ++i) {
-        uint8_t ch = next_byte(file.get());
+        uint8_t ch = in.next();
         if (ch == 27) {
-            if (!read_ansi_escape(file.get(), attribute)) {
+            if (!read_ansi_escape(in, attribute)) {
                 // The file ends inside a sequence: the cells left read as past the end.
                 for (; i < count - 1; ++i) cells[2 * i] = 255, cells[2 * i + 1] = attribute;
                 break;
             }
-            ch = next_byte(file.get());
+            ch = in.next();
         }
         cells[2 * i] = ch;
         cells[2 * i + 1] = attribute;
@@ -134,14 +192,7 @@ LoadResult load_ansi(uint8_t* cells) {
     }
     cells[2 * (count - 1)] = ' ';
     cells[2 * (count - 1) + 1] = 0x07;
-    if (const int error_number = file_error(file.get())) {
-        file.reset();
-        return fail(format_ansi, cells, file_error_message(error_number));
-    }
-    file_close(file.release());
-    set_line_codes(cells, count);
-    finish(cells);
-    return {format_ansi, true};
+    return take(format_ansi, cells, count);
 }
 
 // Compressed: header, security and cells, after the access code when the file
@@ -174,9 +225,77 @@ LoadResult load_compressed(uint8_t* cells) {
     return {format_compressed, true};
 }
 
-LoadResult load_as(int format, uint8_t* cells);
+// A message about a load that went through but left something out.
+void load_notice(const char* message) {
+    open_window(10, 10, 60, 5, ui_colour(UiSlot::loading_file), framed_window, " Notice ");
+    window_printf("\n  %s", message);
+    console_wait_any_key();
+    close_window();
+}
 
-// Guess: the length from the file system, then the first four bytes.
+// Puts rows `first` to `first + 24` of the art on page `page`, with its line codes.
+void put_art_rows(const ArtImage& image, int first, uint8_t* cells) {
+    const int width = editor.screen_width;
+    for (int row = 0; row < page_rows; ++row)
+        for (int col = 0; col < width; ++col) {
+            const Cell cell = image.at(first + row, col);
+            cells[2 * (row * width + col)] = cell.ch;
+            cells[2 * (row * width + col) + 1] = cell.attr;
+        }
+}
+
+// The rows past the first page go onto pages 1, 2 and 3, 25 rows each.
+void continue_onto_pages(const ArtImage& image, const SauceInfo& sauce) {
+    const int page = editor.current_page;
+    uint8_t cells[max_page_size];
+    for (int next = 1; next < page_count && next * page_rows < image.kept_rows(); ++next) {
+        editor.current_page = static_cast<uint8_t>(next);
+        editor.page_cells = display_memory.page(next);
+        put_art_rows(image, next * page_rows, cells);
+        document_put_page(cells, page_size());
+        page_sauce[next] = sauce;
+    }
+    editor.current_page = static_cast<uint8_t>(page);
+    editor.page_cells = display_memory.page(page);
+}
+
+// Art of another program's layout: decoded from the file's bytes, its first 25 rows
+// onto the page. A failure keeps the format the page had (`given`).
+LoadResult load_art(const FileLayout& layout, FileFormat given, const std::vector<uint8_t>& bytes,
+                    uint8_t* cells) {
+    static ArtImage image;
+    SauceInfo sauce;
+    std::string error;
+    if (!read_art(layout, bytes, editor.screen_width, image, sauce, error))
+        return fail(given, cells, error.c_str());
+    put_art_rows(image, 0, cells);
+    page_sauce[editor.current_page] = sauce;
+    if (image.ice) {
+        editor.bright_backgrounds = 1;
+        console_set_bright_backgrounds(true);
+    }
+    const LoadResult result = take(layout.format, cells, page_cell_count());
+    if (image.rows > page_rows) {
+        if (load_continues_onto_pages) {
+            continue_onto_pages(image, sauce);
+        } else {
+            char message[160];
+            std::snprintf(message, sizeof message,
+                          "%d rows past the page were left out. Load the\n  file as the only name on "
+                          "the command line to\n  see up to %d rows on pages 0 to 3.",
+                          image.rows - page_rows, art_max_rows);
+            load_notice(message);
+        }
+    }
+    return result;
+}
+
+LoadResult load_as(FileFormat format, uint8_t* cells);
+
+// Guess: the decision of guess_layout on the whole file. MORVEX's own layouts are
+// then read as a stream, exactly as when the page names them; art layouts from the
+// bytes already read. A file no layout fits is reported as not a valid compressed
+// file, as it always was.
 LoadResult load_guessed(uint8_t* cells) {
     FileHandle file(file_open(current_file_name(), "rb"));
     if (!file) {
@@ -184,40 +303,52 @@ LoadResult load_guessed(uint8_t* cells) {
         close_window();
         return {format_guess, false};
     }
-    const long length = file_length(file.get());
-    uint8_t first[4];
-    for (uint8_t& byte : first) byte = next_byte(file.get());
-    if (const int error_number = file_error(file.get())) {
+    static std::vector<uint8_t> bytes;
+    if (const int error_number = read_whole(file.get(), bytes)) {
         file.reset();
         return fail(format_guess, cells, file_error_message(error_number));
     }
     file_close(file.release());
 
-    int format = format_compressed;
-    if (length == page_size())
-        format = format_normal;
-    else if (length == page_cell_count() - 1)
-        format = format_character;
-    else if (first[0] == 27 && first[1] == '[' && first[2] == '0' && first[3] == ';')
-        format = format_ansi;
-    const LoadResult result = load_as(format, cells);
+    const FileFormat format = guess_layout(bytes, editor.screen_width);
+    const FileLayout* layout = find_layout(format);
+    const LoadResult result = layout && layout->read && format != format_guess
+                                  ? load_art(*layout, format_guess, bytes, cells)
+                                  : load_as(format == format_guess ? format_compressed : format, cells);
     // A file that could not be read leaves a Guess page guessing.
     return result.taken ? result : LoadResult{format_guess, false};
 }
 
-LoadResult load_as(int format, uint8_t* cells) {
+// Art layouts named by the page read the whole file.
+LoadResult load_art_file(const FileLayout& layout, uint8_t* cells) {
+    window_puts("  Loaded: ");
+    FileHandle file(file_open(current_file_name(), "rb"));
+    if (!file) return fail(layout.format, cells, file_error_message(errno));
+    static std::vector<uint8_t> bytes;
+    if (const int error_number = read_whole(file.get(), bytes)) {
+        file.reset();
+        return fail(layout.format, cells, file_error_message(error_number));
+    }
+    file_close(file.release());
+    return load_art(layout, layout.format, bytes, cells);
+}
+
+LoadResult load_as(FileFormat format, uint8_t* cells) {
     switch (format) {
         case format_normal:
         case format_character: return load_cells(format, cells);
         case format_ansi: return load_ansi(cells);
         case format_compressed: return load_compressed(cells);
-        default: return load_guessed(cells);
+        case format_guess: return load_guessed(cells);
+        default: break;
     }
+    const FileLayout* layout = find_layout(format);
+    return layout && layout->read ? load_art_file(*layout, cells) : load_guessed(cells);
 }
 
 }  // namespace
 
-int load_screen_file(int format, uint8_t* cells) {
+FileFormat load_screen_file(FileFormat format, uint8_t* cells) {
     std::memcpy(original_cells, cells, page_size());
     return load_as(format, cells).format;
 }
@@ -228,20 +359,20 @@ void load_page() {
     std::memcpy(cells, page, page_size());
     keep_page_for_restore();
 
-    const int format = file_formats[editor.current_page];
+    const FileFormat format = file_formats[editor.current_page];
     open_window(20, 9, 40, 6, ui_colour(UiSlot::loading_file), framed_window, " Loading file ");
     window_printf("  Filename: %s\n", current_file_name());
     window_printf("  Format: %s\n", format_name(format));
-    file_formats[editor.current_page] = static_cast<FileFormat>(load_screen_file(format, cells));
+    file_formats[editor.current_page] = load_screen_file(format, cells);
 }
 
-int check_access_code(const uint8_t* code) {
-    int result = 1;
+bool check_access_code(const uint8_t* code) {
+    bool result = true;
     for (int i = 0; i < 16; ++i) {
         const int c = console_getch();
         if (c == key::enter || c == key::line_feed)
-            return (code[i] == key::enter || code[i] == key::line_feed) ? result : 0;
-        if (c != code[i]) result = 0;
+            return (code[i] == key::enter || code[i] == key::line_feed) && result;
+        if (c != code[i]) result = false;
         window_putc('*');
     }
     return result;

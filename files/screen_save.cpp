@@ -4,25 +4,15 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/document.hpp"
 #include "files/codec.hpp"
 #include "files/file_layer.hpp"
+#include "files/formats.hpp"
 #include "files/screen_files.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/window.hpp"
 
-uint8_t access_code[16];
-
 const uint8_t ansi_colour_order[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-const char* format_name(int format) {
-    switch (format) {
-        case format_normal: return "Normal";
-        case format_compressed: return "Compressed";
-        case format_character: return "Character";
-        case format_ansi: return "ANSI colour";
-        default: return "Guess";
-    }
-}
 
 void show_progress(const char* name, int column, int percent, int& last_shown) {
     if (percent == last_shown) return;
@@ -32,7 +22,12 @@ void show_progress(const char* name, int column, int percent, int& last_shown) {
 }
 
 void show_file_progress(int column, int percent, int& last_shown) {
-    show_progress(file_names[editor.current_page], column, percent, last_shown);
+    show_progress(file_names[editor.current_page].c_str(), column, percent, last_shown);
+}
+
+uint8_t ansi_text_character(uint8_t ch) {
+    const bool control = ch == 7 || ch == 8 || ch == 9 || ch == 10 || ch == 13 || ch == 26 || ch == 27;
+    return control ? ' ' : ch;
 }
 
 void write_ansi_attribute(uint8_t attribute, FileStream* stream) {
@@ -50,61 +45,65 @@ namespace {
 
 constexpr int save_column = 9;
 
-// Character and ANSI colour files never hold the codes a terminal or a text reader
-// would act on (bell, backspace, tab, line feed, return, end of file, escape).
-uint8_t text_character(uint8_t ch) {
-    const bool control = ch == 7 || ch == 8 || ch == 9 || ch == 10 || ch == 13 || ch == 26 || ch == 27;
-    return control ? ' ' : ch;
-}
+}  // namespace
 
 // Normal (and Guess): every byte of the page, character then attribute.
-void write_normal(FileStream* file, const uint8_t* cells, int page_size) {
+bool write_normal_layout(FileStream* file, const PageImage& page) {
+    const int page_size = page_size_of(page.width);
     int last_shown = -1;
     for (int k = 0; k < page_size; ++k) {
-        if (!file_putc(file, cells[k])) return;
+        if (!file_putc(file, page.cells[k])) return false;
         show_file_progress(save_column, k * 100 / page_size, last_shown);
     }
+    return true;
 }
 
 // Character: the characters of every cell but the last.
-void write_character(FileStream* file, const uint8_t* cells, int page_size) {
+bool write_character_layout(FileStream* file, const PageImage& page) {
+    const int page_size = page_size_of(page.width);
     int last_shown = -1;
     for (int i = 0; i < page_size / 2 - 1; ++i) {
-        if (!file_putc(file, text_character(cells[2 * i]))) return;
+        if (!file_putc(file, ansi_text_character(page.cells[2 * i]))) return false;
         show_file_progress(save_column, 2 * i * 100 / page_size, last_shown);
     }
+    return true;
 }
 
 // ANSI colour: a sequence for the first cell's colour and wherever it changes.
-void write_ansi(FileStream* file, const uint8_t* cells, int page_size) {
+bool write_ansi_colour_layout(FileStream* file, const PageImage& page) {
+    const int page_size = page_size_of(page.width);
     int last_shown = -1;
-    uint8_t attribute = cells[1];
+    uint8_t attribute = page.cells[1];
     write_ansi_attribute(attribute, file);
     for (int i = 0; i < page_size / 2 - 1; ++i) {
-        if (cells[2 * i + 1] != attribute) {
-            attribute = cells[2 * i + 1];
+        if (page.cells[2 * i + 1] != attribute) {
+            attribute = page.cells[2 * i + 1];
             write_ansi_attribute(attribute, file);
         }
-        if (!file_putc(file, text_character(cells[2 * i]))) return;
+        if (!file_putc(file, ansi_text_character(page.cells[2 * i]))) return false;
         show_file_progress(save_column, 2 * i * 100 / (page_size - 2), last_shown);
     }
+    return true;
 }
+
+namespace {
 
 // Opens the file, writes it with `write` and puts it in place; any failure shows
 // the error box and leaves the old file as it was.
-void save_stream(const char* name, void (*write)(FileStream*, const uint8_t*, int), const uint8_t* cells,
-                 int page_size) {
+bool save_stream(const char* name, LayoutWriter write, const PageImage& page) {
     FileHandle file(file_open(name, "wb"));
     if (!file) {
         error_box(file_error_message(errno));
-        return;
+        return false;
     }
     window_puts("  Saved: ");
-    write(file.get(), cells, page_size);
-    if (file_close(file.release()) != 0) error_box(file_error_message(errno));
+    write(file.get(), page);
+    if (file_close(file.release()) == 0) return true;
+    error_box(file_error_message(errno));
+    return false;
 }
 
-void save_compressed(const char* name, const uint8_t* cells) {
+bool save_compressed(const char* name, const uint8_t* cells) {
     window_puts("  Saving");
     static CompressedContent content;
     const HeaderBuffer& header = headers[editor.current_page];
@@ -113,15 +112,17 @@ void save_compressed(const char* name, const uint8_t* cells) {
     std::memcpy(content.header, header.bytes, sizeof content.header);
     std::memcpy(content.access_code, access_code, sizeof content.access_code);
     std::memcpy(content.cells, cells, sizeof content.cells);
-    if (!write_compressed_file(name, content)) error_box(file_error_message(errno));
+    if (write_compressed_file(name, content)) return true;
+    error_box(file_error_message(errno));
+    return false;
 }
 
 }  // namespace
 
 void save_page() {
     const int page_size = page_size_of(editor.screen_width);
-    const int format = file_formats[editor.current_page];
-    const char* name = file_names[editor.current_page];
+    const FileFormat format = file_formats[editor.current_page];
+    const char* name = file_names[editor.current_page].c_str();
     // At 40 columns the compressed layout still holds 2000 cells; the cells past the
     // page are saved as blanks.
     static uint8_t cells[max_page_size];
@@ -131,13 +132,26 @@ void save_page() {
     open_window(20, 9, 40, 6, ui_colour(UiSlot::saving_file), framed_window, " Saving file ");
     window_printf("  Filename: %s\n", name);
     window_printf("  Format: %s\n", format_name(format == format_guess ? format_normal : format));
-    switch (format) {
-        case format_compressed: save_compressed(name, cells); break;
-        case format_character: save_stream(name, write_character, cells, page_size); break;
-        case format_ansi: save_stream(name, write_ansi, cells, page_size); break;
-        default: save_stream(name, write_normal, cells, page_size); break;
-    }
+    PageImage page;
+    page.cells = cells;
+    page.width = editor.screen_width;
+    page.bright_backgrounds = editor.bright_backgrounds != 0;
+    page.sauce = &page_sauce[editor.current_page];
+    const FileLayout* layout = find_layout(format);
+    bool saved = false;
+    if (format == format_compressed)
+        saved = save_compressed(name, cells);
+    else if (!layout)
+        saved = save_stream(name, write_normal_layout, page);
+    else if (layout->write)
+        saved = save_stream(name, layout->write, page);
+    else
+        error_box("MORVEX does not write this format; choose another with F");
     close_window();
+    if (saved) document_page_saved(editor.current_page);
 }
 
-void screen_files_reset() { std::memset(access_code, 0, sizeof access_code); }
+void screen_files_reset() {
+    std::memset(access_code, 0, sizeof access_code);
+    sauce_reset();
+}

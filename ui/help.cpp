@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "console/console.hpp"
+#include "core/file_format.hpp"
 #include "core/keys.hpp"
 #include "core/read_key.hpp"
+#include "core/sauce.hpp"
 #include "core/state.hpp"
 #include "files/file_layer.hpp"
 #include "ui/dialogs.hpp"
@@ -24,16 +26,6 @@
 namespace {
 
 const char* on_off(bool on) { return on ? "On" : "Off"; }
-
-const char* file_format_name(int format) {
-    switch (format) {
-        case 0: return "Normal";
-        case 1: return "Compressed";
-        case 2: return "Character";
-        case 3: return "ANSI colour";
-        default: return "Guess";
-    }
-}
 
 // The line style as the toolbox shows it: the crossing glyph of each weight pair.
 const char* line_draw_name(uint8_t mode) {
@@ -80,8 +72,8 @@ void show_settings() {
     window_printf("  Erase flag  : %s\n", on_off(erasing));
     window_printf("  Paint flag  : %s\n", paint_flag_name(editor.paint_flag));
     window_printf("  Screen mode : %c0 column colour\n", editor.text_mode == 3 ? '8' : '4');
-    window_printf("  Filename    : %s\n", file_names[page]);
-    window_printf("  File format : %s\n", file_format_name(file_formats[page]));
+    window_printf("  Filename    : %s\n", file_names[page].c_str());
+    window_printf("  File format : %s\n", format_name(file_formats[page]));
     window_printf("  Line draw   : %s\n", line_draw_name(editor.line_draw_mode));
     char copy_page[8] = "Off";
     if (editor.copy_page != -1) std::snprintf(copy_page, sizeof copy_page, "%i", editor.copy_page);
@@ -214,6 +206,34 @@ void show_help() {
     close_window();
 }
 
+namespace {
+
+// A SAUCE date (CCYYMMDD) as 1996-03-05; anything else as it stands.
+std::string sauce_date_text(const std::string& date) {
+    const bool digits = date.size() == 8 && date.find_first_not_of("0123456789") == std::string::npos;
+    return digits ? date.substr(0, 4) + "-" + date.substr(4, 2) + "-" + date.substr(6, 2) : date;
+}
+
+// The record a page was loaded with, in a window below the information panel.
+void show_sauce_window(const SauceInfo& sauce) {
+    constexpr int comment_rows = 3;
+    open_window(10, 17, 60, 8, ui_colour(UiSlot::information), framed_window, " SAUCE ");
+    window_printf("  Title : %.35s\n", sauce.title.c_str());
+    window_printf("  Author: %-20.20s  Group: %.20s\n", sauce.author.c_str(), sauce.group.c_str());
+    window_printf("  Date  : %-10.10s  %.34s", sauce_date_text(sauce.date).c_str(),
+                  sauce_description(sauce).c_str());
+    const int shown = std::min(static_cast<int>(sauce.comments.size()), comment_rows);
+    for (int i = 0; i < shown; ++i) {
+        if (i == shown - 1 && static_cast<int>(sauce.comments.size()) > comment_rows)
+            window_printf("\n  %.42s (%i more)", sauce.comments[i].c_str(),
+                          static_cast<int>(sauce.comments.size()) - comment_rows);
+        else
+            window_printf("\n  %.56s", sauce.comments[i].c_str());
+    }
+}
+
+}  // namespace
+
 void show_information() {
     const auto [col, row] = cell_under(editor.cursor_x, editor.cursor_y);
     // The page as it is before the window covers part of it.
@@ -233,6 +253,9 @@ void show_information() {
     window_cell(23, 6).attr = cell.attr;
     window_cell(24, 6).attr = cell.attr;
     window_puts("\n                       Press any key");
+    const bool has_sauce = page_sauce[editor.current_page].present;
+    if (has_sauce) show_sauce_window(page_sauce[editor.current_page]);
     console_wait_any_key();
+    if (has_sauce) close_window();
     close_window();
 }

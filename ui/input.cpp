@@ -58,6 +58,28 @@ void input_line(int max_len, char* buffer) {
     }
 }
 
+bool input_edit_line(int max_len, char* buffer) {
+    int i = 0;
+    for (; buffer[i] != 0 && i < max_len; ++i) window_putc(static_cast<uint8_t>(buffer[i]));
+    for (;;) {
+        const int c = read_field_char();
+        if (c == key::enter || c == key::escape) {
+            buffer[i] = 0;
+            return c == key::enter;
+        }
+        if (c == key::backspace) {
+            if (i == 0) continue;
+            --i;
+            step_back();
+            window_putc(' ');
+            step_back();
+        } else if (c >= ' ' && i < max_len) {
+            window_putc(c);
+            buffer[i++] = static_cast<char>(c);
+        }
+    }
+}
+
 // Leading blanks, an optional sign and decimal digits; the value keeps its low 16 bits.
 void input_number(int16_t* result) {
     char text[256];

@@ -44,9 +44,9 @@ bool is_navigation(KeyCode key) {
 }  // namespace
 
 int menu_choice(const char* letters, int x0, int y0, int columns, int rows, int entry_width, uint8_t initial,
-                int case_sensitive) {
+                bool case_sensitive) {
     const Grid grid{
-        reinterpret_cast<const uint8_t*>(letters), x0, y0, columns, rows, entry_width, case_sensitive != 0};
+        reinterpret_cast<const uint8_t*>(letters), x0, y0, columns, rows, entry_width, case_sensitive};
     if (grid.count() <= 0) return -1;
 
     const int start = grid.find(initial);

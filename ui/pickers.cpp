@@ -63,7 +63,7 @@ uint8_t pick_colour(const char* title, uint8_t initial) {
     for (;;) {
         draw_colour_choices(attribute);
         const int choice =
-            menu_choice("0A1B2C3D4E5F6G7H89", 0, 3, 2, 9, 30, static_cast<uint8_t>(last_choice), 0);
+            menu_choice("0A1B2C3D4E5F6G7H89", 0, 3, 2, 9, 30, static_cast<uint8_t>(last_choice), false);
         if (choice == -1) break;
         last_choice = choice;
         attribute = apply_colour_choice(attribute, choice);
@@ -79,7 +79,7 @@ uint8_t pick_symbol(const char* title) {
         codes[s] = static_cast<char>(s);
         window_cell(2 + s % 16, 1 + s / 16).ch = static_cast<uint8_t>(s);
     }
-    const int choice = menu_choice(codes, 2, 1, 16, 16, 1, editor.symbol, 1);
+    const int choice = menu_choice(codes, 2, 1, 16, 16, 1, editor.symbol, true);
     close_window();
     return choice == -1 ? editor.symbol : static_cast<uint8_t>(choice);
 }

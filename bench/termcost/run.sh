@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Measures what MORVEX costs in a terminal, side by side with a minimal ncurses
 # program that does the same cursor moves and plots: startup, bytes and latency per
-# key, idle CPU and peak memory. Extra arguments go to termcost.py (e.g. --idle 3).
-# BUILD names the build directory (default build); MORVEX_SHARED the shared folder
-# that holds bench/termcost.py and bench/baseline_cells.c (default ../shared).
+# key, idle CPU and peak memory (termcost.py), then 1000-key bursts, startup with a
+# busy file, system calls per key and idle with a dialog or markers shown (extra.py),
+# and last one table of every figure as a ratio to the baseline beside its target.
+# Extra arguments go to termcost.py (e.g. --idle 3). BUILD names the build directory
+# (default build); MORVEX_SHARED the shared folder that holds bench/termcost.py and
+# bench/baseline_cells.c (default ../shared); RUNS overrides the suite's run count.
 #
 # MORVEX's plot is Space (plot at the cursor) then Right; the baseline's space plots
 # and moves right in one key. The setup closes the title window and picks the same
@@ -16,6 +19,9 @@ cmake -S . -B "$build" >/dev/null
 cmake --build "$build" --target morvex -j "$(nproc)" >/dev/null
 cc -O2 -o "$build/termcost_baseline" "$shared/bench/baseline_cells.c" -lncursesw
 suite=$(mktemp)
-trap 'rm -f "$suite"' EXIT
+figures=$(mktemp)
+trap 'rm -f "$suite" "$figures"' EXIT
 sed "s#\"build/#\"$build/#" bench/termcost/suite.json >"$suite"
-python3 "$shared/bench/termcost.py" --suite "$suite" "$@"
+if [ -n "${RUNS:-}" ]; then sed -i "s/\"runs\": [0-9]*/\"runs\": $RUNS/" "$suite"; fi
+python3 "$shared/bench/termcost.py" --suite "$suite" "$@" | tee "$figures"
+python3 bench/termcost/extra.py --termcost "$shared/bench/termcost.py" --suite "$suite" --termcost-json "$figures"

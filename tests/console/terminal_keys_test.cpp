@@ -1,97 +1,259 @@
-// The key table of the terminal console, without a terminal: curses key codes and
-// typed characters to PC character and scan codes.
+// The terminal decoder without a terminal: bytes and the time that passes in, PC keys
+// and mouse events out, over a description written here.
 #include "console/terminal_keys.hpp"
 
-#include <curses.h>
 #include <gtest/gtest.h>
 
-namespace {
+#include <cstring>
+#include <string>
+#include <vector>
 
-struct KeyCase {
-    bool function_key;
-    uint32_t code;
-    std::optional<PcKey> key;
-};
+namespace {
 
 constexpr PcKey ext(int scan) { return PcKey{0, static_cast<uint8_t>(scan)}; }
 constexpr PcKey chr(int ch) { return PcKey{static_cast<uint8_t>(ch), 0}; }
 
-TEST(TerminalKeys, CursesKeysAndCharactersBecomePcKeys) {
-    const KeyCase cases[] = {
-        {true, KEY_UP, ext(72)},
-        {true, KEY_DOWN, ext(80)},
-        {true, KEY_LEFT, ext(75)},
-        {true, KEY_RIGHT, ext(77)},
-        {true, KEY_SR, ext(72)},
-        {true, KEY_SRIGHT, ext(77)},
-        {true, KEY_HOME, ext(71)},
-        {true, KEY_A1, ext(71)},
-        {true, KEY_FIND, ext(71)},
-        {true, KEY_END, ext(79)},
-        {true, KEY_C1, ext(79)},
-        {true, KEY_SELECT, ext(79)},
-        {true, KEY_LL, ext(79)},
-        {true, KEY_PPAGE, ext(73)},
-        {true, KEY_A3, ext(73)},
-        {true, KEY_NPAGE, ext(81)},
-        {true, KEY_C3, ext(81)},
-        {true, KEY_IC, ext(82)},
-        {true, KEY_DC, ext(83)},
-        {true, KEY_F(1), ext(59)},
-        {true, KEY_F(7), ext(65)},
-        {true, KEY_F(10), ext(68)},
-        {true, KEY_F(11), ext(133)},
-        {true, KEY_F(12), ext(134)},
-        {true, KEY_F(13), ext(84)},
-        {true, KEY_F(24), ext(136)},
-        {true, KEY_F(25), ext(94)},
-        {true, KEY_BTAB, ext(15)},
-        {true, KEY_BACKSPACE, chr(8)},
-        {true, KEY_ENTER, chr(13)},
-        {true, KEY_MOUSE, std::nullopt},
-        {true, KEY_F(37), std::nullopt},
-        {true, KEY_B2, std::nullopt},
-        {false, 13, chr(13)},
-        {false, 10, chr(10)},
-        {false, 8, chr(8)},
-        {false, 127, chr(8)},
-        {false, 9, chr(9)},
-        {false, 27, chr(27)},
-        {false, 1, chr(1)},
-        {false, 3, chr(3)},
-        {false, 26, chr(26)},
-        {false, 0, ext(3)},
-        {false, 'a', chr('a')},
-        {false, '~', chr('~')},
-        {false, 0xE9, chr(130)},
-        {false, 0x2591, chr(0xB0)},
-        {false, 0x00A0, chr(0xFF)},
-        {false, 0x20AC, std::nullopt},
-        {false, 0x80, std::nullopt},
+// Part of xterm's description: application cursor keys, keypad corners, shifted F1.
+const char* xterm_like(const char* name) {
+    static const std::pair<const char*, const char*> caps[] = {
+        {"kcuu1", "\033OA"}, {"kcud1", "\033OB"}, {"khome", "\033OH"}, {"ka1", "\033Ow"},
+        {"kc3", "\033Os"},   {"kent", "\033OM"},  {"kf1", "\033OP"},   {"kf13", "\033[1;2P"},
+        {"kbs", "\177"},     {"kmous", "\033[<"},
+    };
+    for (const auto& [cap, value] : caps)
+        if (std::strcmp(cap, name) == 0) return value;
+    return nullptr;
+}
+// A VT100 names keypad 4-8 and the comma F5-F10.
+const char* vt100_like(const char* name) {
+    static const std::pair<const char*, const char*> caps[] = {
+        {"kf1", "\033OP"}, {"kf5", "\033Ot"}, {"kf6", "\033Ou"},  {"kf7", "\033Ov"},
+        {"kf8", "\033Ol"}, {"kf9", "\033Ow"}, {"kf10", "\033Ox"},
+    };
+    for (const auto& [cap, value] : caps)
+        if (std::strcmp(cap, name) == 0) return value;
+    return nullptr;
+}
+const char* no_description(const char*) { return nullptr; }
+
+// Everything `bytes` decodes to, once the escape delay has passed.
+std::vector<InputEvent> decode_all(TerminalDecoder& decoder, std::string_view bytes) {
+    decoder.feed(bytes);
+    decoder.idle(TerminalDecoder::escape_delay_ms);
+    std::vector<InputEvent> events;
+    while (auto event = decoder.next()) events.push_back(*event);
+    return events;
+}
+
+std::vector<PcKey> keys_of(const std::vector<InputEvent>& events) {
+    std::vector<PcKey> keys;
+    for (const auto& e : events) {
+        EXPECT_EQ(e.kind, InputEvent::Kind::key);
+        keys.push_back(e.key);
+    }
+    return keys;
+}
+
+bool same(const std::vector<PcKey>& a, const std::vector<PcKey>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].ch != b[i].ch || a[i].scan != b[i].scan) return false;
+    return true;
+}
+
+std::string shown(const std::vector<PcKey>& keys) {
+    std::string text;
+    for (const auto& k : keys) text += "(" + std::to_string(k.ch) + "," + std::to_string(k.scan) + ")";
+    return text;
+}
+
+TEST(TerminalKeys, BytesBecomePcKeys) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<PcKey> keys;
+    };
+    const Case cases[] = {
+        {"letters", "ab~", {chr('a'), chr('b'), chr('~')}},
+        {"Enter, Tab, Ctrl-A, line feed", "\r\t\001\n", {chr(13), chr(9), chr(1), chr(10)}},
+        {"DEL is Backspace", "\177\b", {chr(8), chr(8)}},
+        {"Ctrl-@", std::string(1, '\0'), {ext(3)}},
+        {"UTF-8 to CP437", "\xc3\xa9\xe2\x96\x91\xc2\xa0", {chr(130), chr(0xB0), chr(0xFF)}},
+        {"no CP437 code, a stray byte", "\xe2\x82\xac\x80z", {chr('z')}},
+        {"described cursor key", "\033OA\033OB", {ext(72), ext(80)}},
+        {"normal cursor mode", "\033[A\033[D", {ext(72), ext(75)}},
+        {"tmux Home, Linux F1, F12", "\033[1~\033[[A\033[24~", {ext(71), ext(59), ext(134)}},
+        {"Shift-F1 as F13", "\033[1;2P", {ext(84)}},
+        {"Shift-Tab", "\033[Z", {ext(15)}},
+        {"keypad digits over the corners",
+         "\033Ow\033Os\033Op\033Oy",
+         {chr('7'), chr('3'), chr('0'), chr('9')}},
+        {"keypad signs",
+         "\033On\033Ok\033Om\033Oj\033Oo",
+         {chr('.'), chr('+'), chr('-'), chr('*'), chr('/')}},
+        {"keypad Enter", "\033OM", {chr(13)}},
+        {"a key the editor has not, dropped whole", "\033[1;5Ax\033[I\033Ozy", {chr('x'), chr('y')}},
+        {"Alt-x is Escape then x", "\033x", {chr(27), chr('x')}},
+        {"Escape twice", "\033\033", {chr(27), chr(27)}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << (c.function_key ? "curses key " : "character ") << c.code);
-        const auto key = terminal_decode_key(c.function_key, c.code);
-        ASSERT_EQ(key.has_value(), c.key.has_value());
-        if (!key) continue;
-        EXPECT_EQ(key->ch, c.key->ch);
-        EXPECT_EQ(key->scan, c.key->scan);
+        TerminalDecoder decoder(terminal_key_sequences(xterm_like));
+        const auto keys = keys_of(decode_all(decoder, c.bytes));
+        EXPECT_TRUE(same(keys, c.keys)) << c.name << ": " << shown(keys);
     }
 }
 
-// The codes read_key turns them into: character, or 256 + scan code.
-TEST(TerminalKeys, EveryExtendedKeyOfTheEditorHasACursesKey) {
-    const std::pair<int, int> editor_keys[] = {
-        {KEY_F(1), 315}, {KEY_F(2), 316},  {KEY_F(3), 317}, {KEY_F(4), 318}, {KEY_F(5), 319},
-        {KEY_F(6), 320}, {KEY_F(7), 321},  {KEY_HOME, 327}, {KEY_UP, 328},   {KEY_PPAGE, 329},
-        {KEY_LEFT, 331}, {KEY_RIGHT, 333}, {KEY_END, 335},  {KEY_DOWN, 336}, {KEY_NPAGE, 337},
-        {KEY_IC, 338},   {KEY_DC, 339},
+TEST(TerminalKeys, VT100KeypadAndLinuxKeypadEnter) {
+    TerminalDecoder vt100(terminal_key_sequences(vt100_like));
+    EXPECT_TRUE(same(keys_of(decode_all(vt100, "\033Ot\033Ox\033Ol\033OP\033[17~")),
+                     {chr('4'), chr('8'), chr(','), ext(59), ext(64)}));
+    TerminalDecoder linux_console(terminal_key_sequences(no_description), {.line_feed_is_enter = true});
+    EXPECT_TRUE(same(keys_of(decode_all(linux_console, "\n\r")), {chr(13), chr(13)}));
+}
+
+TEST(TerminalKeys, EveryExtendedKeyOfTheEditorIsKnownWithoutADescription) {
+    // The codes read_key turns them into: 256 + scan code.
+    const std::pair<const char*, int> editor_keys[] = {
+        {"\033OP", 315},   {"\033OQ", 316},   {"\033OR", 317}, {"\033OS", 318}, {"\033[15~", 319},
+        {"\033[17~", 320}, {"\033[18~", 321}, {"\033[H", 327}, {"\033[A", 328}, {"\033[5~", 329},
+        {"\033[D", 331},   {"\033[C", 333},   {"\033[F", 335}, {"\033[B", 336}, {"\033[6~", 337},
+        {"\033[2~", 338},  {"\033[3~", 339},
     };
-    for (const auto& [curses, code] : editor_keys) {
-        const auto key = terminal_decode_key(true, static_cast<uint32_t>(curses));
-        ASSERT_TRUE(key);
-        EXPECT_EQ(key->ch, 0);
-        EXPECT_EQ(256 + key->scan, code) << curses;
+    TerminalDecoder decoder(terminal_key_sequences(no_description));
+    for (const auto& [bytes, code] : editor_keys) {
+        const auto keys = keys_of(decode_all(decoder, bytes));
+        ASSERT_EQ(keys.size(), 1u) << testing::PrintToString(std::string(bytes));
+        EXPECT_EQ(keys[0].ch, 0);
+        EXPECT_EQ(256 + keys[0].scan, code);
+    }
+}
+
+TEST(TerminalKeys, EscapeWaitsForTheEscapeDelay) {
+    TerminalDecoder decoder(terminal_key_sequences(xterm_like));
+    decoder.feed("\033");
+    decoder.idle(TerminalDecoder::escape_delay_ms - 1);
+    EXPECT_FALSE(decoder.next());
+    EXPECT_TRUE(decoder.holding());
+    decoder.idle(1);
+    auto event = decoder.next();
+    ASSERT_TRUE(event);
+    EXPECT_EQ(event->key.ch, 27);
+    EXPECT_FALSE(decoder.holding());
+
+    // A sequence split between reads is one key, however the pieces come; the delay
+    // counts from the last piece.
+    decoder.feed("\033");
+    decoder.idle(20);
+    decoder.feed("[");
+    decoder.idle(20);
+    EXPECT_FALSE(decoder.next());
+    decoder.feed("A");
+    event = decoder.next();
+    ASSERT_TRUE(event);
+    EXPECT_EQ(event->key.scan, 72);
+
+    // ESC O alone is Escape and O; a UTF-8 character waits for its last byte.
+    EXPECT_TRUE(same(keys_of(decode_all(decoder, "\033O")), {chr(27), chr('O')}));
+    decoder.feed("\xc3");
+    EXPECT_FALSE(decoder.next());
+    decoder.feed("\xa9");
+    ASSERT_TRUE((event = decoder.next()));
+    EXPECT_EQ(event->key.ch, 130);
+
+    // A mouse report cut off by the delay is dropped, so that its digits are no keys.
+    EXPECT_TRUE(decode_all(decoder, "\033[<0;12").empty());
+    // Endless parameters are not held for ever.
+    decoder.feed("\033[" + std::string(100, '1'));
+    EXPECT_FALSE(decoder.holding());
+    EXPECT_TRUE(same(keys_of(decode_all(decoder, "a")), {chr('a')}));
+}
+
+TEST(TerminalKeys, APasteIsDecodedWhole) {
+    TerminalDecoder decoder(terminal_key_sequences(xterm_like));
+    std::string paste;
+    for (int i = 0; i < 1000; ++i) paste += i % 10 == 9 ? "\033[C" : "x";
+    decoder.feed(paste);
+    EXPECT_FALSE(decoder.holding());
+    int count = 0;
+    while (decoder.next()) ++count;
+    EXPECT_EQ(count, 1000);
+}
+
+TEST(TerminalKeys, MouseReports) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool event;
+        MouseAction action;
+        MouseButton button;
+        int column, row;
+        uint8_t modifiers;
+    };
+    using A = MouseAction;
+    using B = MouseButton;
+    const Case cases[] = {
+        {"left press", "\033[<0;11;6M", true, A::press, B::left, 10, 5, 0},
+        {"left drag", "\033[<32;12;6M", true, A::drag, B::left, 11, 5, 0},
+        {"left release", "\033[<0;12;6m", true, A::release, B::left, 11, 5, 0},
+        {"middle press", "\033[<1;1;1M", true, A::press, B::middle, 0, 0, 0},
+        {"right press far out", "\033[<2;300;100M", true, A::press, B::right, 299, 99, 0},
+        {"right drag", "\033[<34;2;2M", true, A::drag, B::right, 1, 1, 0},
+        {"wheel up", "\033[<64;5;5M", true, A::wheel_up, B::none, 4, 4, 0},
+        {"wheel down", "\033[<65;5;5M", true, A::wheel_down, B::none, 4, 4, 0},
+        {"Shift wheel", "\033[<68;5;5M", true, A::wheel_up, B::none, 4, 4, mouse_modifier::shift},
+        {"wheel sideways", "\033[<67;5;5M", true, A::wheel_down, B::none, 4, 4, mouse_modifier::shift},
+        {"Ctrl Alt press", "\033[<24;5;5M", true, A::press, B::left, 4, 4,
+         mouse_modifier::ctrl | mouse_modifier::alt},
+        {"X10 press", "\033[M +&", true, A::press, B::left, 10, 5, 0},
+        {"X10 release", "\033[M#+&", true, A::release, B::none, 10, 5, 0},
+        {"X10 drag", "\033[M@,&", true, A::drag, B::left, 11, 5, 0},
+        {"move without a button", "\033[<35;3;3M", false, A::press, B::none, 0, 0, 0},
+        {"column 0", "\033[<0;0;5M", false, A::press, B::none, 0, 0, 0},
+        {"two numbers", "\033[<0;5M", false, A::press, B::none, 0, 0, 0},
+        {"four numbers", "\033[<0;5;5;5M", false, A::press, B::none, 0, 0, 0},
+        {"wrong final", "\033[<0;5;5~", false, A::press, B::none, 0, 0, 0},
+        {"extra button", "\033[<128;5;5M", false, A::press, B::none, 0, 0, 0},
+        {"huge number", "\033[<0;99999999999;5M", false, A::press, B::none, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TerminalDecoder decoder(terminal_key_sequences(xterm_like));
+        // Nothing of a report may leak out as keys, whatever its shape.
+        const auto events = decode_all(decoder, c.bytes + "k");
+        ASSERT_EQ(events.size(), c.event ? 2u : 1u);
+        EXPECT_EQ(events.back().key.ch, 'k');
+        if (!c.event) continue;
+        const InputEvent& e = events[0];
+        ASSERT_EQ(e.kind, InputEvent::Kind::mouse);
+        EXPECT_EQ(e.mouse.action, c.action);
+        EXPECT_EQ(e.mouse.button, c.button);
+        EXPECT_EQ(e.mouse.column, c.column);
+        EXPECT_EQ(e.mouse.row, c.row);
+        EXPECT_EQ(e.mouse.modifiers, c.modifiers);
+    }
+}
+
+TEST(TerminalKeys, TerminalCellsToScreenCells) {
+    struct Case {
+        int column, row, columns;
+        bool on_screen;
+        int cell_column, half;
+    };
+    const Case cases[] = {
+        {0, 0, 80, true, 0, 0},    {79, 24, 80, true, 79, 0}, {80, 3, 80, false, 0, 0},
+        {3, 25, 80, false, 0, 0},  {-1, 3, 80, false, 0, 0},  {10, 3, 40, true, 5, 0},
+        {79, 24, 40, true, 39, 1}, {80, 0, 40, false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        MouseEvent event;
+        event.column = static_cast<int16_t>(c.column);
+        event.row = static_cast<int16_t>(c.row);
+        const auto cell = terminal_screen_cell(event, c.columns);
+        ASSERT_EQ(cell.has_value(), c.on_screen) << c.column << "," << c.row << " at " << c.columns;
+        if (!cell) continue;
+        EXPECT_EQ(cell->column, c.cell_column);
+        EXPECT_EQ(cell->row, c.row);
+        EXPECT_EQ(cell->half, c.half);
     }
 }
 

@@ -1,6 +1,7 @@
 // The terminal console on a real pseudo-terminal: the sequences terminals send under
-// each terminal type, a terminal that is too small, and the terminal given back on
-// every way out.
+// each terminal type, the colours and cells it draws, a terminal that is too small, a
+// stop and continue, and the terminal given back on every way out.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -17,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/console.hpp"
 #include "console/display.hpp"
@@ -39,6 +41,8 @@ constexpr bool address_sanitizer = false;
 constexpr PcKey ready_marker{0xFF, 0xFF};
 constexpr std::string_view enter_alternate = "\033[?1049h";
 constexpr std::string_view leave_alternate = "\033[?1049l";
+constexpr std::string_view mouse_on = "\033[?1000h\033[?1002h\033[?1006h";
+constexpr std::string_view mouse_off = "\033[?1006l\033[?1002l\033[?1000l";
 
 // A child process whose standard streams are a new pseudo-terminal. The child runs
 // `body` with a pipe on which it reports what it read; the parent plays the terminal.
@@ -104,9 +108,9 @@ public:
                     master_open = false;  // the child closed the terminal
             }
             if (fds[1].revents) {
-                PcKey key;
-                if (read(key_pipe, &key, sizeof key) == ssize_t(sizeof key))
-                    keys.push_back(key);
+                InputEvent event;
+                if (read(key_pipe, &event, sizeof event) == ssize_t(sizeof event))
+                    events.push_back(event);
                 else
                     key_pipe_open = false;
             }
@@ -118,11 +122,18 @@ public:
         return true;
     }
 
+    std::optional<InputEvent> next_event(int ms = 5000) {
+        if (!pump([&] { return !events.empty(); }, ms)) return std::nullopt;
+        InputEvent event = events.front();
+        events.erase(events.begin());
+        return event;
+    }
+
     std::optional<PcKey> next_key(int ms = 5000) {
-        if (!pump([&] { return !keys.empty(); }, ms)) return std::nullopt;
-        PcKey key = keys.front();
-        keys.erase(keys.begin());
-        return key;
+        auto event = next_event(ms);
+        if (!event) return std::nullopt;
+        EXPECT_EQ(event->kind, InputEvent::Kind::key);
+        return event->key;
     }
 
     bool wait_ready() {
@@ -161,11 +172,89 @@ public:
     bool key_pipe_open = true;
     bool reaped = false;
     std::string output;
-    std::vector<PcKey> keys;
+    std::vector<InputEvent> events;
 };
 
-void report(int fd, PcKey key) {
-    ssize_t n = write(fd, &key, sizeof key);
+// What a terminal would show of the output: every glyph printed, in the colours
+// (terminal numbers, -1 for the terminal's default) and attributes the SGR sequences
+// before it set. Cursor moves and other sequences are passed over.
+struct Printed {
+    char32_t glyph;
+    int fg = -1, bg = -1;
+    bool bold = false, reverse = false;
+};
+
+void apply_sgr(const std::vector<int>& params, Printed& pen) {
+    for (size_t i = 0; i < params.size(); ++i) {
+        const int p = params[i];
+        if (p == 0)
+            pen = Printed{0};
+        else if (p == 1)
+            pen.bold = true;
+        else if (p == 7)
+            pen.reverse = true;
+        else if (p == 22)
+            pen.bold = false;
+        else if (p == 27)
+            pen.reverse = false;
+        else if (p >= 30 && p <= 37)
+            pen.fg = p - 30;
+        else if (p == 39)
+            pen.fg = -1;
+        else if (p >= 40 && p <= 47)
+            pen.bg = p - 40;
+        else if (p == 49)
+            pen.bg = -1;
+        else if ((p == 38 || p == 48) && i + 2 < params.size() && params[i + 1] == 5) {
+            (p == 38 ? pen.fg : pen.bg) = params[i + 2];
+            i += 2;
+        }
+    }
+}
+
+std::vector<Printed> printed_glyphs(std::string_view out) {
+    std::vector<Printed> printed;
+    Printed pen{0};
+    for (size_t i = 0; i < out.size();) {
+        const unsigned char c = static_cast<unsigned char>(out[i]);
+        if (c == 0x1B && i + 1 < out.size() && out[i + 1] == '[') {
+            size_t end = i + 2;
+            while (end < out.size() && !(out[end] >= 0x40 && out[end] <= 0x7E)) ++end;
+            if (end < out.size() && out[end] == 'm') {
+                std::vector<int> params{0};
+                for (size_t k = i + 2; k < end; ++k) {
+                    if (out[k] == ';')
+                        params.push_back(0);
+                    else if (out[k] >= '0' && out[k] <= '9')
+                        params.back() = params.back() * 10 + (out[k] - '0');
+                }
+                apply_sgr(params, pen);
+            }
+            i = end + 1;
+        } else if (c == 0x1B) {
+            i += (i + 1 < out.size() && (out[i + 1] == '(' || out[i + 1] == ')')) ? 3 : 2;
+        } else if (c < 0x20 || c == 0x7F) {
+            ++i;
+        } else {
+            const int length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+            char32_t glyph = length == 1 ? c : c & (0x7F >> length);
+            for (int k = 1; k < length && i + k < out.size(); ++k) glyph = glyph << 6 | (out[i + k] & 0x3F);
+            pen.glyph = glyph;
+            printed.push_back(pen);
+            i += length;
+        }
+    }
+    return printed;
+}
+
+std::u32string glyphs_of(const std::vector<Printed>& printed) {
+    std::u32string text;
+    for (const Printed& p : printed) text += p.glyph;
+    return text;
+}
+
+void report(int fd, InputEvent event) {
+    ssize_t n = write(fd, &event, sizeof event);
     (void)n;
 }
 
@@ -231,6 +320,7 @@ const SequenceCase sequences[] = {
     {"\033[23~", {0, 133}},
     {"\033[24~", {0, 134}},
     {"\r", {13, 0}},
+    {"\n", {10, 0}},
     {"\033OM", {13, 0}},
     {"\177", {8, 0}},
     {"\b", {8, 0}},
@@ -244,6 +334,22 @@ const SequenceCase sequences[] = {
     {"\xe2\x82\xac"
      "z",
      {'z', 0}},  // € has no CP437 code and is dropped
+    // The keypad in application mode: digits, signs and Enter.
+    {"\033Op", {'0', 0}},
+    {"\033Oq", {'1', 0}},
+    {"\033Ot", {'4', 0}},
+    {"\033Ou", {'5', 0}},
+    {"\033Ow", {'7', 0}},
+    {"\033Ox", {'8', 0}},
+    {"\033Oy", {'9', 0}},
+    {"\033On", {'.', 0}},
+    {"\033Ok", {'+', 0}},
+    {"\033Om", {'-', 0}},
+    {"\033Oj", {'*', 0}},
+    {"\033Oo", {'/', 0}},
+    {"\033[1;5A"
+     "q",
+     {'q', 0}},  // Ctrl-Up is no key of the editor's and is dropped whole
 };
 
 class TerminalPtyKeys : public ::testing::TestWithParam<const char*> {};
@@ -251,7 +357,10 @@ class TerminalPtyKeys : public ::testing::TestWithParam<const char*> {};
 TEST_P(TerminalPtyKeys, EverySequenceBecomesItsPcKey) {
     PtyChild child(GetParam(), 80, 25, echo_keys);
     ASSERT_TRUE(child.wait_ready()) << child.output;
-    for (const auto& c : sequences) {
+    const std::string term = GetParam();
+    for (auto c : sequences) {
+        // The Linux console sends 10 for keypad Enter.
+        if (term == "linux" && c.bytes == std::string_view("\n")) c.key = {13, 0};
         child.send(c.bytes);
         auto key = child.next_key();
         ASSERT_TRUE(key) << "no key for " << testing::PrintToString(std::string(c.bytes));
@@ -264,7 +373,8 @@ TEST_P(TerminalPtyKeys, EverySequenceBecomesItsPcKey) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, TerminalPtyKeys,
-                         ::testing::Values("xterm-256color", "tmux-256color", "screen-256color"),
+                         ::testing::Values("xterm-256color", "tmux-256color", "screen-256color", "linux",
+                                           "vt100"),
                          [](const auto& info) {
                              std::string name = info.param;
                              for (char& c : name)
@@ -281,8 +391,12 @@ TEST(TerminalPty, TooSmallTerminalHoldsKeysUntilItIsLargeEnough) {
         return echo_keys(fd);
     });
     ASSERT_TRUE(child.wait_ready());
-    // The message shows at the first wait.
+    // The message shows at the first wait, in the terminal's own colours.
     ASSERT_TRUE(child.pump([&] { return child.output_has(message); })) << child.output;
+    for (const Printed& p : printed_glyphs(child.output)) {
+        EXPECT_EQ(p.fg, -1);
+        EXPECT_EQ(p.bg, -1);
+    }
     child.send("a");
     // A resize that leaves it too small repaints the message; once that is seen, the
     // 'a' typed before it has been read (and held back).
@@ -299,11 +413,14 @@ TEST(TerminalPty, TooSmallTerminalHoldsKeysUntilItIsLargeEnough) {
     EXPECT_EQ(key->ch, 'b');
 }
 
-// The terminal is back in the shell's screen and modes.
+// The terminal is back in the shell's screen and modes, with mouse reporting off.
 void expect_terminal_given_back(const PtyChild& child) {
     const size_t entered = child.output.find(enter_alternate);
     ASSERT_NE(entered, std::string::npos);
     EXPECT_NE(child.output.find(leave_alternate, entered), std::string::npos);
+    const size_t mouse_reported = child.output.rfind(mouse_on);
+    ASSERT_NE(mouse_reported, std::string::npos);
+    EXPECT_NE(child.output.find(mouse_off, mouse_reported), std::string::npos);
     const termios modes = child.modes();
     EXPECT_TRUE(modes.c_lflag & ICANON);
     EXPECT_TRUE(modes.c_lflag & ECHO);
@@ -364,6 +481,317 @@ TEST(TerminalPty, EveryWayOutGivesTheTerminalBackOnce) {
         EXPECT_EQ(child.output.find(leave_alternate, left + 1), std::string::npos) << "given back twice";
         EXPECT_TRUE(child.output_has(c.printed_after, left));
     }
+}
+
+// Every attribute is drawn in colours of its own, never in the terminal's default
+// ones; where a terminal has one pair too few, the cell that needs it is a blank of
+// its background.
+struct ColourCase {
+    const char* term;
+    uint8_t attr;
+    char32_t glyph;
+    int fg, bg;  // -1: any foreground (a blank)
+    bool bold, reverse;
+};
+
+class TerminalPtyColours : public ::testing::TestWithParam<ColourCase> {};
+
+TEST_P(TerminalPtyColours, CellsTakeTheirOwnColours) {
+    const ColourCase c = GetParam();
+    PtyChild child(c.term, 80, 25, [&](int fd) {
+        Cell* row = display_memory.page(0);
+        row[0] = Cell{'X', 0x07};
+        row[1] = Cell{'A', c.attr};
+        row[2] = Cell{'Z', 0x07};
+        return echo_keys(fd);
+    });
+    ASSERT_TRUE(child.wait_ready());
+    const auto shown = [&] {
+        return glyphs_of(printed_glyphs(child.output)).find(U'Z') != std::u32string::npos;
+    };
+    ASSERT_TRUE(child.pump(shown)) << child.output;
+    const std::vector<Printed> printed = printed_glyphs(child.output);
+    const size_t x = glyphs_of(printed).find(U'X');
+    ASSERT_LT(x + 2, printed.size());
+    EXPECT_EQ(printed[x + 2].glyph, U'Z');
+    const Printed& cell = printed[x + 1];
+    EXPECT_EQ(cell.glyph, c.glyph);
+    if (c.fg >= 0) {
+        EXPECT_EQ(cell.fg, c.fg);
+    }
+    EXPECT_EQ(cell.bg, c.bg);
+    EXPECT_EQ(cell.bold, c.bold);
+    EXPECT_EQ(cell.reverse, c.reverse);
+    child.send("\021");
+    child.wait_exit();
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, TerminalPtyColours,
+                         ::testing::Values(ColourCase{"xterm-256color", 0x07, U'A', 248, 16, false, false},
+                                           ColourCase{"xterm-256color", 0x4B, U'A', 87, 124, false, false},
+                                           ColourCase{"xterm-256color", 0x7F, U'A', 231, 248, false, false},
+                                           ColourCase{"xterm", 0x07, U'A', 7, 0, false, false},
+                                           ColourCase{"xterm", 0x1E, U'A', 3, 4, true, false},
+                                           ColourCase{"xterm", 0x77, U' ', -1, 7, false, false},
+                                           ColourCase{"xterm", 0x7F, U' ', -1, 7, false, false},
+                                           ColourCase{"linux", 0x7F, U' ', -1, 7, false, false},
+                                           ColourCase{"linux", 0x70, U'A', 0, 7, false, false},
+                                           ColourCase{"vt100", 0x70, U'A', -1, -1, false, true}),
+                         [](const auto& info) {
+                             std::string name = info.param.term;
+                             for (char& c : name)
+                                 if (c == '-') c = '_';
+                             return name + "_" + std::to_string(info.param.attr);
+                         });
+
+// A frame sends only the cells that changed, in both widths; a 40-column cell is
+// both of its terminal columns.
+TEST(TerminalPty, FramesSendTheCellsThatChanged) {
+    for (int mode : {3, 1}) {
+        SCOPED_TRACE(mode);
+        PtyChild child("xterm-256color", 80, 25, [&](int fd) {
+            console_set_text_mode(mode);
+            const int columns = console_columns();
+            for (int i = 0; i < columns * 25; ++i)
+                display_memory.page(0)[i] = Cell{static_cast<uint8_t>('a' + i % 26), 0x07};
+            console_install(make_terminal_console());
+            console_backend().start();
+            report(fd, ready_marker);
+            for (;;) {
+                const PcKey key = console_backend().wait_key();
+                if (key.ch == 17) break;
+                Cell* row = display_memory.page(0) + 3 * columns;
+                row[5] = Cell{'Q', 0x07};
+                row[columns - 1] = Cell{0xC4, 0x07};  // ─, which fills a wide cell's two columns
+                report(fd, key);
+            }
+            console_backend().stop();
+            return 0;
+        });
+        ASSERT_TRUE(child.wait_ready());
+        // The first frame prints every terminal cell, but for a blank at the end of a row.
+        ASSERT_TRUE(child.pump([&] { return printed_glyphs(child.output).size() >= 80 * 25 - 25; }))
+            << child.output;
+        const size_t mark = child.output.size();
+        child.send("c");
+        ASSERT_TRUE(child.next_key());
+        // The frame comes once the program waits with no input left; then it quits.
+        const std::u32string expected = mode == 3 ? U"Q─" : U"Q──";
+        child.pump(
+            [&] { return glyphs_of(printed_glyphs(child.output.substr(mark))).size() >= expected.size(); });
+        child.send("\021");
+        child.wait_exit();
+        const std::u32string sent = glyphs_of(printed_glyphs(child.output.substr(mark)));
+        EXPECT_EQ(sent, expected);
+    }
+}
+
+// After a stop and `fg`, the shell has left the terminal cooked and its text on the
+// screen: the program takes its modes back and repaints everything.
+TEST(TerminalPty, ContinuingAfterAStopRestoresModesAndRepaints) {
+    constexpr std::string_view page_text = "the page shows";
+    PtyChild child("xterm-256color", 80, 25, [&](int fd) {
+        for (size_t i = 0; i < page_text.size(); ++i)
+            display_memory.page(0)[i] = Cell{static_cast<uint8_t>(page_text[i]), 0x07};
+        return echo_keys(fd);
+    });
+    ASSERT_TRUE(child.wait_ready());
+    ASSERT_TRUE(child.pump([&] { return child.output_has(page_text); }));
+    kill(child.pid, SIGSTOP);
+    int status = 0;
+    ASSERT_EQ(waitpid(child.pid, &status, WUNTRACED), child.pid);
+    ASSERT_TRUE(WIFSTOPPED(status));
+    termios cooked = child.modes();  // what the shell leaves
+    cooked.c_lflag |= ICANON | ECHO | ISIG;
+    tcsetattr(child.master, TCSANOW, &cooked);
+    const size_t mark = child.output.size();
+    kill(child.pid, SIGCONT);
+    ASSERT_TRUE(child.pump([&] { return child.output_has(page_text, mark); })) << child.output.substr(mark);
+    EXPECT_TRUE(child.output_has("\033[H\033[2J", mark)) << "the screen is cleared first";
+    EXPECT_FALSE(child.modes().c_lflag & (ICANON | ECHO | ISIG));
+    child.send("a");  // no Enter: raw again
+    auto key = child.next_key();
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->ch, 'a');
+    child.send("\021");
+    status = child.wait_exit();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// Without an alternate screen the shell would get the page and the last dialog:
+// every way out clears the screen, which leaves the cursor at the top left.
+TEST(TerminalPty, TerminalsWithoutAnAlternateScreenAreClearedOnTheWayOut) {
+    for (const char* term : {"linux", "vt100"}) {
+        for (bool by_signal : {false, true}) {
+            SCOPED_TRACE(std::string(term) + (by_signal ? " SIGTERM" : " quit"));
+            PtyChild child(term, 80, 25, echo_keys);
+            ASSERT_TRUE(child.wait_ready());
+            ASSERT_TRUE(child.pump([&] { return !child.output.empty(); }));
+            if (by_signal)
+                kill(child.pid, SIGTERM);
+            else
+                child.send("\021");
+            ASSERT_NE(child.wait_exit(), -1);
+            constexpr std::string_view clear = "\033[H\033[J";
+            ASSERT_GE(child.output.size(), clear.size());
+            EXPECT_EQ(child.output.substr(child.output.size() - clear.size()), clear)
+                << testing::PrintToString(child.output.substr(child.output.size() - 40));
+        }
+    }
+}
+
+// The child of the mouse tests: reports every event, as the main loop reads them.
+int echo_events(int fd) {
+    console_install(make_terminal_console());
+    console_backend().start();
+    report(fd, ready_marker);
+    for (;;) {
+        const InputEvent event = console_read_event();
+        if (event.kind == InputEvent::Kind::key && event.key.ch == 17) break;
+        report(fd, event);
+    }
+    console_backend().stop();
+    return 0;
+}
+
+class TerminalPtyMouse : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(TerminalPtyMouse, SgrReportsBecomeMouseEventsInScreenCells) {
+    PtyChild child(GetParam(), 100, 30, echo_events);
+    ASSERT_TRUE(child.wait_ready()) << child.output;
+    ASSERT_TRUE(child.output_has(mouse_on));
+    struct Case {
+        const char* bytes;
+        MouseAction action;
+        MouseButton button;
+        int column, row;
+    };
+    const Case cases[] = {
+        {"\033[<0;11;6M", MouseAction::press, MouseButton::left, 10, 5},
+        {"\033[<32;12;6M", MouseAction::drag, MouseButton::left, 11, 5},
+        {"\033[<32;17;11M", MouseAction::drag, MouseButton::left, 16, 10},
+        {"\033[<0;17;11m", MouseAction::release, MouseButton::left, 16, 10},
+        {"\033[<2;80;25M", MouseAction::press, MouseButton::right, 79, 24},
+        {"\033[<64;1;1M", MouseAction::wheel_up, MouseButton::none, 0, 0},
+        {"\033[<65;1;1M", MouseAction::wheel_down, MouseButton::none, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
+        child.send(c.bytes);
+        auto event = child.next_event();
+        ASSERT_TRUE(event);
+        ASSERT_EQ(event->kind, InputEvent::Kind::mouse);
+        EXPECT_EQ(event->mouse.action, c.action);
+        EXPECT_EQ(event->mouse.button, c.button);
+        EXPECT_EQ(event->mouse.column, c.column);
+        EXPECT_EQ(event->mouse.row, c.row);
+    }
+    // The margin beyond the 80 x 25 screen takes no clicks; a report between two keys
+    // leaves them as they are.
+    child.send("\033[<0;81;6M\033[<0;5;26Ma\033[<0;2;2M\033[<0;2;2mb");
+    auto key = child.next_key();
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->ch, 'a');
+    auto event = child.next_event();
+    ASSERT_TRUE(event);
+    EXPECT_EQ(event->kind, InputEvent::Kind::mouse);
+    event = child.next_event();
+    ASSERT_TRUE(event);
+    EXPECT_EQ(event->mouse.action, MouseAction::release);
+    key = child.next_key();
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->ch, 'b');
+    child.send("\021");
+    const int status = child.wait_exit();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_NE(child.output.find(mouse_off, child.output.rfind(mouse_on)), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, TerminalPtyMouse,
+                         ::testing::Values("xterm-256color", "tmux-256color", "screen-256color"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             for (char& c : name)
+                                 if (c == '-') c = '_';
+                             return name;
+                         });
+
+TEST(TerminalPty, FortyColumnClicksTellTheHalfAndKeyReadsSkipTheMouse) {
+    PtyChild child("xterm-256color", 80, 25, [](int fd) {
+        console_state.text_mode = 1;
+        console_install(make_terminal_console());
+        console_backend().start();
+        report(fd, ready_marker);
+        report(fd, console_read_event());
+        report(fd, console_read_event());
+        report(fd, console_backend().wait_key());  // a key read passes over the click
+        return 0;
+    });
+    ASSERT_TRUE(child.wait_ready());
+    child.send("\033[<0;22;4M\033[<0;21;4M\033[<0;1;1Mz");
+    for (int half : {1, 0}) {
+        auto event = child.next_event();
+        ASSERT_TRUE(event);
+        ASSERT_EQ(event->kind, InputEvent::Kind::mouse);
+        EXPECT_EQ(event->mouse.column, 10);
+        EXPECT_EQ(event->mouse.row, 3);
+        EXPECT_EQ(event->mouse.half, half);
+    }
+    auto key = child.next_key();
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->ch, 'z');
+}
+
+TEST(TerminalPty, WithoutTheMouseNothingAsksForReports) {
+    PtyChild child("xterm-256color", 80, 25, [](int fd) {
+        console_install(make_terminal_console(false));
+        console_backend().start();
+        report(fd, ready_marker);
+        console_backend().wait_key();
+        console_backend().stop();
+        return 0;
+    });
+    ASSERT_TRUE(child.wait_ready());
+    child.send("q");
+    ASSERT_NE(child.wait_exit(), -1);
+    EXPECT_FALSE(child.output_has("\033[?100"));
+}
+
+// Input that ends: a read of nothing ends the program with its message, in whatever
+// state it waits, the too-small notice included; a hang-up that is ignored (nohup)
+// ends it the same way.
+TEST(TerminalPty, TheEndOfInputEndsTheProgram) {
+    for (int cols : {80, 70}) {
+        SCOPED_TRACE(cols);
+        PtyChild child("xterm-256color", cols, 25, [](int fd) {
+            console_install(make_terminal_console());
+            console_backend().start();
+            report(fd, ready_marker);
+            const int null = open("/dev/null", O_RDONLY);
+            dup2(null, STDIN_FILENO);
+            console_getch();
+            return 0;
+        });
+        ASSERT_TRUE(child.wait_ready());
+        const int status = child.wait_exit();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+        EXPECT_TRUE(child.output_has("MORVEX: the terminal has gone away")) << child.output;
+        EXPECT_NE(child.output.find(mouse_off), std::string::npos);
+    }
+    PtyChild child("xterm-256color", 80, 25, [](int fd) {
+        signal(SIGHUP, SIG_IGN);
+        console_install(make_terminal_console());
+        console_backend().start();
+        report(fd, ready_marker);
+        console_getch();
+        return 0;
+    });
+    ASSERT_TRUE(child.wait_ready());
+    close(child.master);
+    child.master_open = false;
+    child.master = open("/dev/null", O_RDONLY);  // for the destructor to close
+    const int status = child.wait_exit();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
 }
 
 }  // namespace

@@ -257,7 +257,7 @@ TEST_F(MenuSystemTest, QuitFromTheMenusEndsTheMainLoop) {
 }
 
 TEST_F(MenuSystemTest, LoadFailureShowsTheErrorAndThenTheMenus) {
-    std::strcpy(file_names[0], "NOFILE.SCN");
+    file_names[0] = "NOFILE.SCN";
     EXPECT_EQ(menus("F L x Esc Esc"), 0);
     bool error_shown = false;
     for (const Frame& f : console->frames) error_shown |= has_text(f, "No such file or directory");
@@ -283,3 +283,30 @@ TEST_F(MenuSystemTest, FortyColumnsAreSpreadWhileTheMenusAreOpen) {
 }
 
 }  // namespace
+
+// Several half-block choices in one menu session: each one starts from the plot units
+// the one before left, so the cursor and the anchors stay on their cells.
+TEST_F(MenuSystemTest, HalfBlockChoicesInOneSessionKeepTheCursorOnThePage) {
+    struct Case {
+        const char* keys;
+        int x, y, columns, rows;
+    } cases[] = {
+        {"Esc D S | Esc D S | Esc Esc", 80, 12, 160, 25},
+        {"2 Esc D S ~ Esc D S ~ Esc Esc", 40, 48, 80, 50},
+        {"Esc D S | Esc D S ~ Esc Esc", 40, 24, 80, 50},
+        {"Esc D S ~ Esc D S | Esc D S \\ Esc Esc", 40, 12, 80, 25},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        area_operation = AreaOperation{'b', 1, 2, 1, {}, {40, 12, ' ', 0x07}, 0};
+        console->keys(c.keys);
+        run_editor();
+        EXPECT_EQ(editor.cursor_x, c.x) << c.keys;
+        EXPECT_EQ(editor.cursor_y, c.y) << c.keys;
+        EXPECT_EQ(editor.plot_columns, c.columns) << c.keys;
+        EXPECT_EQ(editor.plot_rows, c.rows) << c.keys;
+        const CellPosition anchor = cell_under(area_operation.second_anchor.x, area_operation.second_anchor.y);
+        EXPECT_EQ(anchor.col, 40) << c.keys;
+        EXPECT_EQ(anchor.row, 12) << c.keys;
+    }
+}

@@ -4,10 +4,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "../files/file_test_support.hpp"
 #include "../support.hpp"
 #include "core/main_loop.hpp"
+#include "core/settings.hpp"
 #include "files/file_layer.hpp"
 #include "ui/window.hpp"
 
@@ -39,9 +41,9 @@ TEST_F(StateTest, InitialValues) {
     EXPECT_EQ(editor.cursor_y, 12);
     EXPECT_EQ(editor.colour, 0x07);
     EXPECT_EQ(editor.copy_page, -1);
-    EXPECT_STREQ(file_names[3], "MORVEX.SCN");
-    EXPECT_STREQ(editor.aux_file_name, "MORVEX.BIT");
-    EXPECT_STREQ(editor.mask, "*.*");
+    EXPECT_STREQ(file_names[3].c_str(), "MORVEX.SCN");
+    EXPECT_STREQ(editor.aux_file_name.c_str(), "MORVEX.BIT");
+    EXPECT_STREQ(editor.mask.c_str(), "*.*");
     EXPECT_EQ(editor.toolbox_symbols[34], 0x2B);
     EXPECT_EQ(editor.toolbox_colours[20], 0x8F);
     EXPECT_EQ(ui_colours[0], 0x70);
@@ -98,6 +100,17 @@ TEST_F(ColourFileTest, ReadFromTheCurrentDirectoryInAnyCase) {
     EXPECT_EQ(ui_colours[1], 0x00);
     EXPECT_EQ(ui_colours[2], 0xFF);
     EXPECT_EQ(ui_colours[3], 0x17);
+}
+
+// The settings' colour file is read in MORVEX.COL's place, from wherever it is.
+TEST_F(ColourFileTest, TheSettingsColourFileReplacesTheOneHere) {
+    write_file("MORVEX.COL", "23\n");
+    std::filesystem::create_directories("elsewhere");
+    write_file("elsewhere/mine.col", "31\n");
+    settings().colour_file = (std::filesystem::current_path() / "elsewhere/mine.col").string();
+    load_colour_file();
+    settings() = Settings{};
+    EXPECT_EQ(ui_colours[0], 31);
 }
 
 // A FIFO in the colour file's place is refused at once (it would block the start

@@ -236,7 +236,7 @@ TEST_F(AreaFilesTest, FailuresShowTheErrorBoxAndRestoreThePage) {
     const auto before = page_copy();
 
     // A file that cannot be created.
-    std::strcpy(editor.aux_file_name, "no/such/dir/A.BIT");
+    editor.aux_file_name = "no/such/dir/A.BIT";
     console->keys("x");
     write_area('1', 0, 0, 3, 0);
     EXPECT_NE(console->last_frame().row_text(12).find("No such file or directory"), std::string::npos);
@@ -244,7 +244,7 @@ TEST_F(AreaFilesTest, FailuresShowTheErrorBoxAndRestoreThePage) {
     EXPECT_EQ(window_stack.top, -1);
 
     // A failure at the close: the progress had reached 100, the old file stays.
-    std::strcpy(editor.aux_file_name, "MORVEX.BIT");
+    editor.aux_file_name = "MORVEX.BIT";
     write_file("MORVEX.BIT", "old");
     file_set_device_error_handler(snapshot_progress);
     struct Case {
@@ -273,7 +273,7 @@ TEST_F(AreaFilesTest, FailuresShowTheErrorBoxAndRestoreThePage) {
                  {"FIFO.BIT", 0, "Not a regular file"},
                  {"GOOD.BIT", EIO, "Input/output error"}};
     for (const auto& r : reads) {
-        std::strcpy(editor.aux_file_name, r.name);
+        editor.aux_file_name = r.name;
         if (r.read_fault) file_inject_fault(FileOp::read, r.read_fault, 5);
         console->keys("x");
         read_area_file(0, 0);

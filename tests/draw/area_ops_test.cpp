@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "../files/file_test_support.hpp"
+#include "console/cp437.hpp"
 #include "core/main_loop.hpp"
 
 namespace {
@@ -206,7 +207,7 @@ TEST_F(AreaOpsTest, WriteAndReadAskTheirQuestionsByBothRoutes) {
         EXPECT_EQ(area_operation.kind, 'w');
         EXPECT_EQ(area_operation.steps_left, 2);
         EXPECT_EQ(area_operation.area_format, '3');
-        EXPECT_STREQ(editor.aux_file_name, "MORVEX.BIT");
+        EXPECT_STREQ(editor.aux_file_name.c_str(), "MORVEX.BIT");
         EXPECT_TRUE(console->queue.empty());
 
         console->keys(route ? "R Esc k" : "R Esc");
@@ -231,3 +232,49 @@ TEST_F(AreaOpsTest, FloodAndReadNeverShowAMarker) {
 }
 
 }  // namespace
+
+// The cells of rows [top, bottom] and columns [left, right] as the terminal shows them.
+std::vector<std::string> page_picture(int top, int bottom, int left, int right) {
+    std::vector<std::string> rows;
+    for (int y = top; y <= bottom; ++y) {
+        std::string row;
+        for (int x = left; x <= right; ++x) {
+            const char32_t c = cp437_to_unicode(page_cell(x, y).ch);
+            if (c < 0x80) {
+                row += static_cast<char>(c);
+            } else {  // every box glyph lies below U+10000
+                row += static_cast<char>(0xE0 | (c >> 12));
+                row += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                row += static_cast<char>(0x80 | (c & 0x3F));
+            }
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// The step from the cursor to a line's first point is two columns and a row: it is no
+// step to a neighbour, so the first cell joins only the line's own next point.
+TEST_F(AreaOpsTest, ABoxLineStartsWithoutAStubTowardTheCursor) {
+    struct Case {
+        int x1, y1, x2, y2;
+        std::vector<std::string> picture;  // columns 50-52 of rows 15 and 16
+    } cases[] = {
+        {50, 15, 52, 16, {"──┐", "  │"}},
+        {52, 15, 50, 16, {"┌──", "│  "}},
+        {50, 16, 52, 15, {"  │", "──┘"}},
+        {52, 16, 50, 15, {"│  ", "└──"}},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        editor.line_draw_mode = 1;
+        editor.cursor_x = static_cast<int16_t>(c.x1);
+        editor.cursor_y = static_cast<int16_t>(c.y1);
+        std::string keys = "b L b";
+        keys += c.x2 > c.x1 ? " Right*2" : " Left*2";
+        keys += c.y2 > c.y1 ? " Down b" : " Up b";
+        console->keys(keys);
+        run_editor();
+        EXPECT_EQ(page_picture(15, 16, 50, 52), c.picture) << keys;
+    }
+}

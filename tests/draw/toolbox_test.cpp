@@ -221,7 +221,7 @@ TEST_F(ToolboxTest, PaletteRoundTripIs70Bytes) {
 
 TEST_F(ToolboxTest, ShortOrMissingPaletteFiles) {
     write_file("SHORT.PAL", "ab");
-    std::strcpy(editor.aux_file_name, "SHORT.PAL");
+    editor.aux_file_name = "SHORT.PAL";
     console->keys("Enter");
     run([] { load_palette(); });
     EXPECT_EQ(editor.toolbox_symbols[0], 'a');
@@ -230,7 +230,7 @@ TEST_F(ToolboxTest, ShortOrMissingPaletteFiles) {
     EXPECT_EQ(editor.toolbox_colours[34], 0xFF);
 
     const auto symbols = editor.toolbox_symbols;
-    std::strcpy(editor.aux_file_name, "NONE.PAL");
+    editor.aux_file_name = "NONE.PAL";
     console->keys("Enter x");
     run([] { load_palette(); });
     EXPECT_NE(console->last_frame().row_text(12).find("No such file or directory"), std::string::npos);
@@ -238,7 +238,7 @@ TEST_F(ToolboxTest, ShortOrMissingPaletteFiles) {
 
     // A read that fails (answered with Abort) reports the error and keeps every slot.
     write_file("FULL.PAL", std::string(70, 'z'));
-    std::strcpy(editor.aux_file_name, "FULL.PAL");
+    editor.aux_file_name = "FULL.PAL";
     file_set_device_error_handler(disk_error_handler);
     file_inject_fault(FileOp::read, EIO, 10);
     console->keys("Enter a x");
@@ -249,7 +249,7 @@ TEST_F(ToolboxTest, ShortOrMissingPaletteFiles) {
     std::filesystem::remove("FULL.PAL");
 
     // A palette that cannot be written reports the error; no file is left behind.
-    std::strcpy(editor.aux_file_name, "NEW.PAL");
+    editor.aux_file_name = "NEW.PAL";
     file_inject_fault(FileOp::write, ENOSPC);
     console->keys("Enter x");
     run([] { save_palette(); });

@@ -25,7 +25,7 @@ TEST_F(AnsiInteropTest, PyteShowsTheSavedPage) {
         if (ch == 0x7F) ch = 0xFE;
         fixture_cell(i) = Cell{ch, static_cast<uint8_t>(i / 3 * 7)};
     }
-    std::strcpy(file_names[0], "PAGE.ANS");
+    file_names[0] = "PAGE.ANS";
     file_formats[0] = format_ansi;
     run([] { save_page(); });
 

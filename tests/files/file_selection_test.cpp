@@ -37,11 +37,11 @@ protected:
     }
     // Runs the dialog on `start` with the scripted keys; returns the name it gives back.
     std::string select(const char* start, const char* keys) {
-        std::strcpy(name, start);
+        name = start;
         console->keys(keys);
         run([&] { file_selection(" File selection ", name); });
         EXPECT_EQ(window_stack.top, -1) << "the dialog must close its window";
-        return name;
+        return name.c_str();
     }
     // Interior text of the dialog in the frame shown at wait `frame` (-1 for the last).
     std::string text(int row, int col, int length, int frame = -1) const {
@@ -64,7 +64,7 @@ protected:
         }
         return found;
     }
-    char name[81] = "";
+    FileName name;
 };
 
 TEST_F(FileSelectionTest, OpensWithTheSortedListingAndTheDetailsOfTheHighlightedFile) {
@@ -167,7 +167,7 @@ TEST_F(FileSelectionTest, F1TakesATypedNameWithoutItsDirectory) {
     console->keys("F1");
     console->type("c:\\other\\x.scn");
     EXPECT_EQ(select("art/old.scn", "Enter Enter"), "art/X.SCN");
-    EXPECT_STREQ(editor.mask, "art/*.*");
+    EXPECT_STREQ(editor.mask.c_str(), "art/*.*");
     EXPECT_EQ(text(1, 29, 6), "X.SCN ");
 }
 
@@ -180,7 +180,7 @@ TEST_F(FileSelectionTest, F2KeepsTheDirectoryAndExtensionOfTheTypedMask) {
         console->keys("F2");
         console->type(c.typed);
         EXPECT_EQ(select("MORVEX.SCN", "Enter Esc"), "MORVEX.SCN") << c.typed;
-        EXPECT_STREQ(editor.mask, c.mask) << c.typed;
+        EXPECT_STREQ(editor.mask.c_str(), c.mask) << c.typed;
     }
 }
 
@@ -226,18 +226,18 @@ TEST_F(FileSelectionTest, ListEntriesPadTheirNamesWithBlanks) {
     ASSERT_EQ(list_directory("*.*", table), 3);
     EXPECT_EQ(std::memcmp(table[0].name, "ab.c\0       \0", 13), 0);
     EXPECT_EQ(std::memcmp(table[1].name, "thirteen_ch~\0", 13), 0);
-    EXPECT_STREQ(table[1].full_name, "thirteen_char");
+    EXPECT_STREQ(table[1].full_name.c_str(), "thirteen_char");
     EXPECT_EQ(std::memcmp(table[2].name, "twelve_chars\0", 13), 0);
 }
 
 TEST_F(FileSelectionTest, EnterNewFilenameUpperCasesTheTypedName) {
-    std::strcpy(name, "OLD.SCN");
+    name = "OLD.SCN";
     console->type("pic-1.scn\r");
     run([&] { enter_new_filename(name); });
-    EXPECT_STREQ(name, "PIC-1.SCN");
+    EXPECT_STREQ(name.c_str(), "PIC-1.SCN");
     console->keys("Enter");
     run([&] { enter_new_filename(name); });
-    EXPECT_STREQ(name, "");
+    EXPECT_STREQ(name.c_str(), "");
     EXPECT_EQ(window_stack.top, -1);
 }
 

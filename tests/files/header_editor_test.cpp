@@ -195,7 +195,7 @@ TEST_F(HeaderEditorTest, CopiesBytesFromAFile) {
     for (const CopyCase& c : cases) {
         std::memset(header().bytes, 'z', 2000);
         header().length = 10;
-        std::strcpy(editor.aux_file_name, "BYTES.BIN");
+        editor.aux_file_name = "BYTES.BIN";
         edit(("l Enter " + std::string(c.numbers)).c_str());
         EXPECT_EQ(header_text(c.at, static_cast<int>(c.want.size())), c.want) << c.numbers;
         EXPECT_EQ(header().bytes[c.at - 1], 'z') << c.numbers;
@@ -207,18 +207,18 @@ TEST_F(HeaderEditorTest, CopiesBytesFromAFile) {
 TEST_F(HeaderEditorTest, CopyRefusesNegativeNumbersAndMissingFiles) {
     write_file("bytes.bin", "\x01\x02\x03");
     std::memset(header().bytes, 'z', 2000);
-    std::strcpy(editor.aux_file_name, "bytes.bin");
+    editor.aux_file_name = "bytes.bin";
     edit("l Enter 2 Enter -1 Enter 0 Enter Space");
     EXPECT_TRUE(some_frame_shows(*console, "Bad length, start or position"));
     EXPECT_EQ(header_text(0, 2), "zz");
 
-    std::strcpy(editor.aux_file_name, "missing.bin");
+    editor.aux_file_name = "missing.bin";
     edit("l Enter Space");
     EXPECT_TRUE(some_frame_shows(*console, "No such file or directory"));
     EXPECT_EQ(window_stack.top, -1);
 
     // A copy abandoned while its numbers are asked for leaves no file open.
-    std::strcpy(editor.aux_file_name, "bytes.bin");
+    editor.aux_file_name = "bytes.bin";
     const auto open_files = [] {
         return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
                              std::filesystem::directory_iterator());

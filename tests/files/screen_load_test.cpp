@@ -20,12 +20,12 @@ protected:
         editor.page_cells = display_memory.page(page);
     }
     void save_as(const char* name, FileFormat format) {
-        std::strcpy(file_names[editor.current_page], name);
+        file_names[editor.current_page] = name;
         file_formats[editor.current_page] = format;
         run([] { save_page(); });
     }
     void load_as(const char* name, FileFormat format) {
-        std::strcpy(file_names[editor.current_page], name);
+        file_names[editor.current_page] = name;
         file_formats[editor.current_page] = format;
         run([] { load_page(); });
     }
@@ -103,10 +103,11 @@ TEST_F(ScreenLoadTest, GuessDecidesFromLengthAndFirstBytes) {
         {40, std::string(2000, 'A'), format_normal},
         {40, std::string(999, 'A'), format_character},
         {40, compressed_40, format_compressed},
-        {40, std::string(4000, 'A'),
-         format_guess},  // neither Normal nor Character at 40: not a valid compressed file
-        {40, std::string(1999, 'A'), format_guess},
-        {80, "ab", format_guess},  // too short for anything but Compressed, and refused
+        // Neither Normal nor Character at 40, not a valid compressed file, and no art
+        // either (binary bytes; printable ones would be read as ANSI art).
+        {40, std::string(4000, '\x01'), format_guess},
+        {40, std::string(1999, '\x01'), format_guess},
+        {80, "\x01\x02", format_guess},  // too short for anything but Compressed, and refused
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " columns, " + std::to_string(c.bytes.size()) + " bytes");
@@ -340,7 +341,7 @@ TEST_F(ScreenLoadTest, CommandLineFilesLoadIntoTheirPagesWithGuess) {
         run([&] { load_command_line_files(4, const_cast<char**>(names)); });
         for (int page = 0; page < 4; ++page) {
             const bool missing = with_missing_file && page == 1;
-            EXPECT_STREQ(file_names[page], names[page]);
+            EXPECT_STREQ(file_names[page].c_str(), names[page]);
             EXPECT_EQ(file_formats[page], missing ? format_guess : formats[page]) << page;
             EXPECT_EQ(display_memory.page(page)[7].ch, missing ? 'Q' : 0xB3 + (7 + page) % 40) << page;
         }

@@ -11,7 +11,7 @@ namespace {
 class ScreenSaveTest : public FileTest {
 protected:
     void save_as(const char* name, FileFormat format) {
-        std::strcpy(file_names[editor.current_page], name);
+        file_names[editor.current_page] = name;
         file_formats[editor.current_page] = format;
         run([] { save_page(); });
     }

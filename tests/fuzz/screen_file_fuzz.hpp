@@ -57,7 +57,7 @@ inline void load(int format, int width, const std::string& typed) {
     editor.current_page = 1;
     editor.page_cells = display_memory.page(1);
     for (int page : {2, 3}) std::memset(display_memory.page(page), 0xA5, page_bytes);
-    std::snprintf(file_names[1], sizeof file_names[1], "%s/FUZZ.SCN", directory());
+    file_names[1] = std::string(directory()) + "/FUZZ.SCN";
     file_formats[1] = static_cast<FileFormat>(format);
     try {
         load_page();

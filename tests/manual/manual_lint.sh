@@ -13,7 +13,7 @@ warnings=$(groff -ww -man -z "$source_dir/morvex.1" 2>&1) || fail "groff failed:
 keys=$(sed -n 's/^ *{"\([a-z_]*\)", parse_[a-z_]*},$/\1/p' "$source_dir/core/settings.cpp")
 [ -n "$keys" ] || fail "no settings keys found in core/settings.cpp"
 for key in $keys; do
-    grep -q "^\.BI $key " "$source_dir/morvex.1" || fail "morvex.1 does not document the setting $key"
+    grep -q "^\.BI \"$key = \"" "$source_dir/morvex.1" || fail "morvex.1 does not document the setting $key"
     grep -q "\`$key\`" "$source_dir/README.md" || fail "README.md does not document the setting $key"
 done
 echo "ok: morvex.1 is clean and documents $(echo $keys | wc -w) settings"

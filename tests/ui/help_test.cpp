@@ -43,7 +43,7 @@ TEST_F(HelpTest, SettingsShowTheDrawingState) {
     editor.copy_page = 3;
     editor.half_block_mode = 1;
     editor.bright_backgrounds = 1;
-    std::strcpy(file_names[0], "PIC.SCN");
+    file_names[0] = "PIC.SCN";
     file_formats[0] = format_ansi;
     console->keys("x");
     run([] { show_help(); });

@@ -1,0 +1,383 @@
+// The undo history: one arena of steps, oldest first. A step is its header (size,
+// page, cursor before and after), its runs of changed image bytes with the old and
+// the new values, and its size again at the end, so that the arena can be walked
+// both ways without an index.
+#include "core/history.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "console/console.hpp"
+#include "core/document.hpp"
+#include "core/settings.hpp"
+#include "core/state.hpp"
+#include "ui/window.hpp"
+
+namespace {
+
+using Image = uint8_t[document_image::size];
+
+constexpr size_t step_header = 4 + 1 + 8;
+constexpr size_t step_trailer = 4;
+// Runs closer than this many equal bytes are stored as one: a gap costs its bytes
+// twice, a new run four bytes of offset and length.
+constexpr int run_gap = 2;
+
+struct History {
+    Image last;  // the document as the last pass left it
+    Image base;  // the document before the step in progress
+    std::vector<uint8_t> arena;
+    size_t front = 0;  // first byte of the oldest step
+    size_t head = 0;   // end of the last step not undone
+    int done = 0, undone = 0;
+    // The step at the top can still take passes, and of which kind it is.
+    bool open = false;
+    PassKind open_kind = PassKind::command;
+    int16_t space_x = 0, space_y = 0;
+    bool continue_requested = false;
+    HistoryPlace pass_start;
+    size_t budget = size_t{64} << 20;
+    HistoryListener listener = nullptr;
+    std::vector<uint8_t> runs;  // scratch for a pass's runs
+};
+History history;
+
+uint32_t read_u32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+void write_u32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
+uint16_t read_u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+void append_u16(std::vector<uint8_t>& out, int v) {
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+// Appends the runs that turn `from` into `to`.
+void history_diff(const uint8_t* from, const uint8_t* to, std::vector<uint8_t>& out) {
+    constexpr int size = document_image::size;
+    int i = 0;
+    while (i < size) {
+        // Equal stretches go by in blocks: most of the image never changes.
+        while (i + 64 <= size && std::memcmp(from + i, to + i, 64) == 0) i += 64;
+        while (i < size && from[i] == to[i]) ++i;
+        if (i >= size) break;
+        const int start = i;
+        int end = i + 1;  // one past the last differing byte
+        for (int j = end; j < size && j - end <= run_gap; ++j)
+            if (from[j] != to[j]) end = j + 1;
+        append_u16(out, start);
+        append_u16(out, end - start);
+        out.insert(out.end(), from + start, from + end);
+        out.insert(out.end(), to + start, to + end);
+        i = end;
+    }
+}
+
+// Checks that runs lie inside the image; a journal is outside input.
+bool runs_valid(std::span<const uint8_t> runs) {
+    size_t i = 0;
+    while (i < runs.size()) {
+        if (runs.size() - i < 4) return false;
+        const size_t offset = read_u16(&runs[i]), length = read_u16(&runs[i + 2]);
+        if (length == 0 || offset + length > document_image::size || runs.size() - i - 4 < 2 * length)
+            return false;
+        i += 4 + 2 * length;
+    }
+    return true;
+}
+
+// Writes the old (`new_values` false) or the new bytes of every run into `image`.
+void apply_runs(std::span<const uint8_t> runs, uint8_t* image, bool new_values) {
+    for (size_t i = 0; i < runs.size();) {
+        const int offset = read_u16(&runs[i]), length = read_u16(&runs[i + 2]);
+        std::memcpy(image + offset, &runs[i + 4 + (new_values ? length : 0)], length);
+        i += 4 + 2 * length;
+    }
+}
+
+// True when every run lies in the line codes: the half-block cursor clears its cell's
+// code, and a page switch reads the codes of the page shown.
+bool only_line_codes(std::span<const uint8_t> runs) {
+    for (size_t i = 0; i < runs.size();) {
+        const int offset = read_u16(&runs[i]), length = read_u16(&runs[i + 2]);
+        if (offset < document_image::line_codes || offset + length > document_image::header_bytes)
+            return false;
+        i += 4 + 2 * length;
+    }
+    return true;
+}
+
+struct StepView {
+    HistoryPlace before, after;
+    std::span<const uint8_t> runs;
+};
+
+HistoryPlace read_place(const uint8_t* p, uint8_t page) {
+    HistoryPlace place{page, 0, 0};
+    std::memcpy(&place.x, p, 2);
+    std::memcpy(&place.y, p + 2, 2);
+    return place;
+}
+
+StepView step_at(size_t start) {
+    const uint8_t* p = history.arena.data() + start;
+    const uint32_t size = read_u32(p);
+    return {read_place(p + 5, p[4]),
+            read_place(p + 9, p[4]),
+            {p + step_header, size - step_header - step_trailer}};
+}
+
+size_t step_before(size_t end) { return end - read_u32(history.arena.data() + end - step_trailer); }
+
+// The oldest steps go until the history fits its budget; the newest always stays.
+void keep_to_budget() {
+    // Only steps that can be undone go; the newest always stays. (A new step has just
+    // dropped the redo branch, so the oldest step is one that is done.)
+    while (history.done > 1 && history.undone == 0 && history_memory_used() > history.budget) {
+        history.front += read_u32(history.arena.data() + history.front);
+        --history.done;
+    }
+    // Dropped steps leave the arena's front unused; it is given back in one move.
+    if (history.front > (size_t{1} << 20) && history.front > history.arena.size() / 2) {
+        history.arena.erase(history.arena.begin(), history.arena.begin() + static_cast<long>(history.front));
+        history.head -= history.front;
+        history.front = 0;
+    }
+}
+
+void push_step(const HistoryPlace& before, const HistoryPlace& after, std::span<const uint8_t> runs) {
+    history.arena.resize(history.head);  // a new step drops the redo branch
+    history.undone = 0;
+    const size_t size = step_header + runs.size() + step_trailer;
+    const size_t start = history.arena.size();
+    history.arena.resize(start + size);
+    uint8_t* p = history.arena.data() + start;
+    write_u32(p, static_cast<uint32_t>(size));
+    p[4] = before.page;
+    std::memcpy(p + 5, &before.x, 2);
+    std::memcpy(p + 7, &before.y, 2);
+    std::memcpy(p + 9, &after.x, 2);
+    std::memcpy(p + 11, &after.y, 2);
+    if (!runs.empty()) std::memcpy(p + step_header, runs.data(), runs.size());
+    write_u32(p + size - step_trailer, static_cast<uint32_t>(size));
+    history.head = history.arena.size();
+    ++history.done;
+    keep_to_budget();
+}
+
+// Takes a pass whose runs (from the last image to `now`) are known.
+void take_pass(HistoryEvent event, const HistoryPlace& before, const HistoryPlace& after,
+               std::span<const uint8_t> runs) {
+    if (event == HistoryEvent::new_step) {
+        std::memcpy(history.base, history.last, sizeof history.base);
+        apply_runs(runs, history.last, true);
+        push_step(before, after, runs);
+        history.open = true;
+    } else if (event == HistoryEvent::join_step) {
+        apply_runs(runs, history.last, true);
+        const StepView top = step_at(step_before(history.head));
+        const HistoryPlace first = top.before;
+        history.head = step_before(history.head);
+        history.arena.resize(history.head);
+        --history.done;
+        std::vector<uint8_t> merged;
+        history_diff(history.base, history.last, merged);
+        push_step(first, after, merged);
+    } else {
+        apply_runs(runs, history.last, true);
+    }
+}
+
+void tell_listener(HistoryEvent event, const HistoryPlace& before, const HistoryPlace& after,
+                   std::span<const uint8_t> runs) {
+    if (history.listener) history.listener(HistoryPass{event, before, after, runs});
+}
+
+HistoryPlace current_place() { return {editor.current_page, editor.cursor_x, editor.cursor_y}; }
+
+// Whether a pass of this kind at the cursor may join the step at the top.
+bool joins_open_step(PassKind kind) {
+    if (!history.open || history.undone != 0 || history.done == 0) return false;
+    if (history.continue_requested) return true;
+    if (kind != history.open_kind) return false;
+    if (kind == PassKind::trail) return true;
+    return kind == PassKind::space && std::abs(editor.cursor_x - history.space_x) <= 1 &&
+           std::abs(editor.cursor_y - history.space_y) <= 1;
+}
+
+// Shows the page a step was made on and puts the cursor where it was.
+void show_step_place(const HistoryPlace& place) {
+    editor.cursor_x = static_cast<int16_t>(std::clamp<int>(place.x, 0, editor.plot_columns - 1));
+    editor.cursor_y = static_cast<int16_t>(std::clamp<int>(place.y, 0, editor.plot_rows - 1));
+    area_operation.steps_left = 0;
+    area_operation.anchor_count = 0;
+}
+
+// Makes the step's page the current one before its bytes go back: its line codes
+// belong to that page. The switch is a quiet pass of its own.
+void switch_to_step_page(uint8_t page) {
+    if (page == editor.current_page || page >= page_count) return;
+    const HistoryPlace before = current_place();
+    editor.current_page = page;
+    editor.page_cells = display_memory.page(page);
+    window_stack.window_page = editor.page_cells;
+    console_show_page(page);
+    rebuild_line_draw_map();
+    history.runs.clear();
+    uint8_t now[document_image::size];
+    document_capture(now);
+    history_diff(history.last, now, history.runs);
+    take_pass(HistoryEvent::quiet, before, current_place(), history.runs);
+    tell_listener(HistoryEvent::quiet, before, current_place(), history.runs);
+}
+
+bool undo_in_image() {
+    if (history.done == 0) return false;
+    const size_t start = step_before(history.head);
+    apply_runs(step_at(start).runs, history.last, false);
+    history.head = start;
+    --history.done;
+    ++history.undone;
+    history.open = false;
+    return true;
+}
+
+bool redo_in_image() {
+    if (history.undone == 0) return false;
+    const size_t start = history.head;
+    apply_runs(step_at(start).runs, history.last, true);
+    history.head = start + read_u32(history.arena.data() + start);
+    ++history.done;
+    --history.undone;
+    history.open = false;
+    return true;
+}
+
+}  // namespace
+
+void history_continue_step() { history.continue_requested = true; }
+
+void history_start() {
+    history.budget = settings().undo_budget_mb << 20;
+    document_capture(history.last);
+    std::memcpy(history.base, history.last, sizeof history.base);
+    history.arena.clear();
+    history.front = history.head = 0;
+    history.done = history.undone = 0;
+    history.open = false;
+}
+
+void history_begin_pass() {
+    history.pass_start = current_place();
+    history.continue_requested = false;
+}
+
+void history_end_pass(PassKind kind) {
+    uint8_t now[document_image::size];
+    document_capture(now);
+    const HistoryPlace before = history.pass_start, after = current_place();
+    if (std::memcmp(now, history.last, sizeof now) == 0) {
+        if (kind == PassKind::command) history.open = false;
+        // A page switch is journalled so that a recovery opens on the page in use.
+        if (before.page != after.page) tell_listener(HistoryEvent::quiet, before, after, {});
+        return;
+    }
+    history.runs.clear();
+    history_diff(history.last, now, history.runs);
+    HistoryEvent event;
+    if (joins_open_step(kind))
+        event = HistoryEvent::join_step;
+    else if (only_line_codes(history.runs))
+        event = HistoryEvent::quiet;
+    else
+        event = HistoryEvent::new_step;
+    take_pass(event, before, after, history.runs);
+    tell_listener(event, before, after, history.runs);
+    if (event == HistoryEvent::new_step) history.open_kind = kind;
+    if (event != HistoryEvent::quiet && kind == PassKind::space) {
+        history.space_x = editor.cursor_x;
+        history.space_y = editor.cursor_y;
+    }
+    if (kind == PassKind::command && !history.continue_requested) history.open_kind = PassKind::command;
+}
+
+bool history_undo() {
+    if (history.done == 0) {
+        console_sound(50);
+        console_nosound();
+        return false;
+    }
+    const StepView step = step_at(step_before(history.head));
+    switch_to_step_page(step.before.page);
+    const HistoryPlace before = current_place();
+    undo_in_image();
+    document_restore(history.last);
+    show_step_place(step.before);
+    tell_listener(HistoryEvent::undo, before, current_place(), {});
+    return true;
+}
+
+bool history_redo() {
+    if (history.undone == 0) {
+        console_sound(50);
+        console_nosound();
+        return false;
+    }
+    const StepView step = step_at(history.head);
+    switch_to_step_page(step.before.page);
+    const HistoryPlace before = current_place();
+    redo_in_image();
+    document_restore(history.last);
+    show_step_place(step.after);
+    tell_listener(HistoryEvent::redo, before, current_place(), {});
+    return true;
+}
+
+bool history_replay(const HistoryPass& pass) {
+    switch (pass.event) {
+        case HistoryEvent::undo: return undo_in_image();
+        case HistoryEvent::redo: return redo_in_image();
+        case HistoryEvent::join_step:
+            if (history.done == 0 || history.undone != 0) return false;
+            [[fallthrough]];
+        case HistoryEvent::new_step:
+        case HistoryEvent::quiet:
+            if (!runs_valid(pass.runs)) return false;
+            take_pass(pass.event, pass.before, pass.after, pass.runs);
+            return true;
+    }
+    return false;
+}
+
+void history_show_image() { document_restore(history.last); }
+
+const uint8_t* history_image() { return history.last; }
+
+void history_set_image(const uint8_t* image) {
+    std::memcpy(history.last, image, sizeof history.last);
+    std::memcpy(history.base, image, sizeof history.base);
+}
+
+void history_set_listener(HistoryListener listener) { history.listener = listener; }
+
+void history_set_budget(size_t bytes) {
+    history.budget = bytes;
+    keep_to_budget();
+}
+
+size_t history_memory_used() { return history.arena.size() - history.front; }
+
+int history_undo_count() { return history.done; }
+int history_redo_count() { return history.undone; }
+
+void history_reset() {
+    const HistoryListener listener = history.listener;
+    history.arena.clear();
+    history.arena.shrink_to_fit();
+    history = History{};
+    history.listener = listener;
+    history.budget = settings().undo_budget_mb << 20;
+}

@@ -1,0 +1,79 @@
+// SAUCE: the 128-byte record that art files carry at their end (after an end-of-file
+// byte 1Ah and an optional block of 64-character comment lines), read and written,
+// and the record kept with each page so that a save or an export can write it back.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "console/display.hpp"
+
+constexpr int sauce_record_size = 128;
+constexpr int sauce_comment_size = 64;
+constexpr int sauce_max_comments = 255;
+
+// What the record's data type field says the file holds.
+enum class SauceDataType : uint8_t {
+    none = 0,
+    character = 1,  // ASCII, ANSI art and their kin; file type 1 is ANSI art
+    bitmap = 2,
+    vector = 3,
+    audio = 4,
+    binary_text = 5,  // BIN: file type is half the width
+    xbin = 6,
+    archive = 7,
+    executable = 8,
+};
+
+// The file types of character data that are drawn as text.
+namespace sauce_file_type {
+constexpr uint8_t ascii = 0, ansi = 1, ansimation = 2;
+}
+
+// TFlags bit 0: the art wants bright backgrounds ("iCE colours") instead of blinking.
+constexpr uint8_t sauce_flag_ice = 0x01;
+
+struct SauceInfo {
+    bool present = false;
+    std::string title;   // up to 35 characters
+    std::string author;  // up to 20
+    std::string group;   // up to 20
+    std::string date;    // CCYYMMDD, as the record holds it (may be blank)
+    uint32_t file_size = 0;
+    SauceDataType data_type = SauceDataType::none;
+    uint8_t file_type = 0;
+    uint16_t tinfo[4] = {};  // TInfo1..4: for text, width and height come first
+    uint8_t flags = 0;
+    std::string font;                   // TInfoS, e.g. "IBM VGA"
+    std::vector<std::string> comments;  // up to 255 lines of up to 64 characters
+
+    // Columns and rows of the art, where the data type says them; 0 when unknown.
+    int width() const;
+    int height() const;
+    bool ice() const { return (flags & sauce_flag_ice) != 0; }
+};
+
+// Finds a SAUCE record at the end of `bytes`. Returns the record (present false when
+// there is none, or when it is bad or truncated) and sets `content_length` to the
+// bytes before it, its comment block and the 1Ah that precedes them; without a record
+// content_length is the whole length.
+SauceInfo sauce_read(std::span<const uint8_t> bytes, size_t* content_length);
+
+// The 128 bytes of a record (fields blank-padded, numbers little-endian; the comment
+// count is that of info.comments, at most 255).
+std::array<uint8_t, sauce_record_size> sauce_record(const SauceInfo& info);
+// Appends what follows a file's content: 1Ah, the "COMNT" block when there are
+// comments, and the record.
+void sauce_append(const SauceInfo& info, std::vector<uint8_t>& out);
+
+// A short description of what the record says the file holds ("ANSI art, 80 x 171,
+// iCE colours").
+std::string sauce_description(const SauceInfo& info);
+
+// The record each page was loaded with (empty when its file had none).
+extern SauceInfo page_sauce[page_count];
+// Forgets every page's record (tests).
+void sauce_reset();

@@ -1,0 +1,156 @@
+// The readers of binary text: BIN (raw cells, its width from SAUCE) and XBin (a
+// header with width, height, font size and flags; an optional palette and font;
+// raw or run-length packed cells). Palettes become the nearest of the 16 colours;
+// fonts are skipped. Cells past the page's width or the image's rows are cropped.
+#include <cstring>
+
+#include "files/formats.hpp"
+
+namespace {
+
+constexpr int bin_default_columns = 80;
+
+constexpr int xbin_header_size = 11;
+constexpr int xbin_palette_size = 48;
+constexpr uint8_t xbin_has_palette = 0x01;
+constexpr uint8_t xbin_has_font = 0x02;
+constexpr uint8_t xbin_compressed = 0x04;
+constexpr uint8_t xbin_non_blink = 0x08;
+constexpr uint8_t xbin_512_characters = 0x10;
+
+// Stores cell `index` of art `columns` wide.
+void put_cell(ArtImage& image, size_t index, int columns, Cell cell) {
+    const size_t row = index / columns;
+    const int col = static_cast<int>(index % columns);
+    if (row < art_max_rows && image.holds(static_cast<int>(row), col))
+        image.at(static_cast<int>(row), col) = cell;
+}
+
+// The 16 attribute colours of a palette mapped to VGA colours. In blink mode the
+// background has 8 colours and bit 7 blinks, so its colours stay below 8.
+struct ColourMap {
+    uint8_t fg[16], bg[16];
+    uint8_t attribute(uint8_t attr, bool non_blink) const {
+        if (non_blink) return static_cast<uint8_t>(bg[attr >> 4] << 4 | fg[attr & 15]);
+        return static_cast<uint8_t>((attr & 0x80) | bg[(attr >> 4) & 7] << 4 | fg[attr & 15]);
+    }
+};
+
+ColourMap identity_map() {
+    ColourMap map;
+    for (int i = 0; i < 16; ++i) map.fg[i] = map.bg[i] = static_cast<uint8_t>(i);
+    return map;
+}
+
+ColourMap palette_map(const uint8_t* palette, bool non_blink) {
+    ColourMap map;
+    for (int i = 0; i < 16; ++i) {
+        // Six bits a component, as the VGA DAC holds them.
+        const int r = palette[3 * i] * 255 / 63, g = palette[3 * i + 1] * 255 / 63,
+                  b = palette[3 * i + 2] * 255 / 63;
+        map.fg[i] = static_cast<uint8_t>(nearest_vga_colour(r, g, b));
+        map.bg[i] = static_cast<uint8_t>(nearest_vga_colour(r, g, b, non_blink ? 16 : 8));
+    }
+    return map;
+}
+
+// XBin's packed cells: a byte whose top two bits give the kind and whose low six
+// give a count minus one; then for kind 0 that many pairs, for 1 one character and
+// that many attributes, for 2 one attribute and that many characters, for 3 one
+// pair repeated. Returns false when the data ends before `cells` cells.
+bool unpack_xbin(std::span<const uint8_t> data, size_t cells, int columns, const ColourMap& map,
+                 bool non_blink, ArtImage& image) {
+    size_t at = 0, index = 0;
+    auto store = [&](uint8_t ch, uint8_t attr) {
+        put_cell(image, index++, columns, Cell{ch, map.attribute(attr, non_blink)});
+    };
+    while (index < cells) {
+        if (at >= data.size()) return false;
+        const uint8_t control = data[at++];
+        const int kind = control >> 6;
+        const size_t count = std::min<size_t>((control & 0x3F) + 1, cells - index);
+        if (kind == 0) {
+            for (size_t k = 0; k < count; ++k, at += 2) {
+                if (at + 1 >= data.size()) return false;
+                store(data[at], data[at + 1]);
+            }
+        } else if (kind == 3) {
+            if (at + 1 >= data.size()) return false;
+            for (size_t k = 0; k < count; ++k) store(data[at], data[at + 1]);
+            at += 2;
+        } else {
+            if (at >= data.size()) return false;
+            const uint8_t fixed = data[at++];
+            for (size_t k = 0; k < count; ++k, ++at) {
+                if (at >= data.size()) return false;
+                kind == 1 ? store(fixed, data[at]) : store(data[at], fixed);
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool read_bin(std::span<const uint8_t> content, const SauceInfo& sauce, ArtImage& image, std::string& error) {
+    const int sauce_width =
+        sauce.present && sauce.data_type == SauceDataType::binary_text ? sauce.width() : 0;
+    const int columns = sauce_width > 0 ? sauce_width : bin_default_columns;
+    if (content.size() < 2) {
+        error = "Not a BIN file: it holds no cells";
+        return false;
+    }
+    const size_t cells = content.size() / 2;
+    image.rows = static_cast<int>((cells + columns - 1) / columns);
+    const size_t kept = std::min<size_t>(cells, static_cast<size_t>(columns) * art_max_rows);
+    for (size_t i = 0; i < kept; ++i) put_cell(image, i, columns, Cell{content[2 * i], content[2 * i + 1]});
+    return true;
+}
+
+bool read_xbin(std::span<const uint8_t> content, const SauceInfo&, ArtImage& image, std::string& error) {
+    if (content.size() < xbin_header_size || std::memcmp(content.data(), "XBIN\x1A", 5) != 0) {
+        error = "Not a valid XBin file: no XBin header";
+        return false;
+    }
+    const int columns = content[5] | content[6] << 8;
+    const int rows = content[7] | content[8] << 8;
+    const int font_size = content[9];
+    const uint8_t flags = content[10];
+    if (columns == 0 || rows == 0) {
+        error = "Not a valid XBin file: its width or height is 0";
+        return false;
+    }
+    size_t at = xbin_header_size;
+    const bool non_blink = flags & xbin_non_blink;
+    ColourMap map = identity_map();
+    if (flags & xbin_has_palette) {
+        if (content.size() - at < xbin_palette_size) {
+            error = "Not a valid XBin file: it ends in its palette";
+            return false;
+        }
+        map = palette_map(content.data() + at, non_blink);
+        at += xbin_palette_size;
+    }
+    if (flags & xbin_has_font) {
+        const size_t font_bytes = static_cast<size_t>(font_size) * (flags & xbin_512_characters ? 512 : 256);
+        if (content.size() - at < font_bytes) {
+            error = "Not a valid XBin file: it ends in its font";
+            return false;
+        }
+        at += font_bytes;
+    }
+    image.ice = non_blink;
+    image.rows = rows;
+    // Rows past those the image keeps are not unpacked.
+    const size_t cells = static_cast<size_t>(columns) * std::min(rows, art_max_rows);
+    const std::span<const uint8_t> data = content.subspan(at);
+    // Art that ends early keeps what it has; the rest stays blank.
+    if (flags & xbin_compressed) {
+        unpack_xbin(data, cells, columns, map, non_blink, image);
+    } else {
+        const size_t stored = std::min(cells, data.size() / 2);
+        for (size_t i = 0; i < stored; ++i)
+            put_cell(image, i, columns, Cell{data[2 * i], map.attribute(data[2 * i + 1], non_blink)});
+    }
+    return true;
+}

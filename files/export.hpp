@@ -1,0 +1,101 @@
+// Export: writing a page in the layouts other programs read (UTF-8 ANSI for terminals,
+// ANSI art and XBin for the scene's viewers, binary text with SAUCE, PNG pictures).
+// The writers are pure: a page goes in, the file's bytes come out. PNG needs an outside
+// library, which only the program links; it installs its writer here.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/display.hpp"
+
+// What a SAUCE record says about a page besides its size.
+struct ExportMetadata {
+    std::string title, author, group;  // cut to 35, 20 and 20 characters in the record
+    std::string date;                  // CCYYMMDD; empty writes today's date
+    std::vector<std::string> comments;  // up to 255 lines of 64 characters
+};
+
+// A page to export: `width` x `rows` cells, row by row (a page of the editor has 25
+// rows; art read by the converter may have more).
+struct ExportPage {
+    const Cell* cells = nullptr;
+    int width = 80;                   // 80 or 40
+    int rows = 25;
+    bool bright_backgrounds = false;  // bit 7 brightens the background instead of blinking
+    ExportMetadata metadata;
+};
+
+// The export formats, in the order the dialog and the command line list them.
+enum class ExportFormat : uint8_t { utf8, ansi_art, xbin, binary, png };
+constexpr int export_format_count = 5;
+
+struct ExportFormatInfo {
+    ExportFormat format;
+    const char* name;       // the command line's name: "utf8", "ans", "xb", "bin", "png"
+    const char* title;      // what the dialog shows
+    const char* extension;  // with its dot, in lower case
+};
+extern const ExportFormatInfo export_formats[export_format_count];
+// The entry of a command-line name, or nullptr.
+const ExportFormatInfo* export_format_named(std::string_view name);
+const ExportFormatInfo& export_format_info(ExportFormat format);
+
+// `name` with its extension replaced by the format's (a name in capitals gets a
+// capital extension, as DOS names are written).
+std::string export_file_name(std::string_view name, ExportFormat format);
+
+// The page as UTF-8 text with colour escapes, one line per row.
+std::string export_utf8(const ExportPage& page);
+// The page as CP437 ANSI art with 1Ah and a SAUCE record.
+std::string export_ansi_art(const ExportPage& page);
+// The page as XBin with the 16-colour palette and a SAUCE record.
+std::string export_xbin(const ExportPage& page, bool compressed = true);
+// The page's cells as binary text, then 1Ah and a SAUCE record.
+std::string export_binary(const ExportPage& page);
+
+// PNG options: the cell is 8 or 9 pixels wide (the ninth column repeats the line
+// glyphs' last column, as the VGA does).
+struct PngOptions {
+    int bits = 8;
+};
+// Writes the PNG of a page into `png`; false with a message in `error` on failure.
+using PngWriter = bool (*)(const ExportPage& page, const PngOptions& options, std::string& png,
+                           std::string& error);
+// The program installs the PNG writer; without one PNG export is not offered.
+void export_install_png_writer(PngWriter writer);
+PngWriter export_png_writer();
+
+// Any format to bytes; false with a message in `error` (PNG without a writer, or the
+// writer's own failure).
+bool export_page(const ExportPage& page, ExportFormat format, const PngOptions& png, std::string& bytes,
+                 std::string& error);
+
+// SGR sequences shared by the text layouts: "ESC[0;...m" sets every attribute at once.
+// With `high_backgrounds`, a bright background is 100-107; otherwise bit 7 is blink (5).
+std::string export_sgr(uint8_t attribute, bool high_backgrounds);
+
+// The kind of file a SAUCE record describes.
+struct ExportSauceType {
+    uint8_t data_type = 0, file_type = 0;
+    uint16_t tinfo1 = 0, tinfo2 = 0;  // width and height, where the data type has them
+    uint8_t flags = 0;                // bit 0: bright backgrounds (iCE colours)
+    const char* font = "";            // the font name field, e.g. "IBM VGA"
+};
+// What follows `data_size` bytes of file data: 1Ah, the comment block when there are
+// comments, and the 128-byte SAUCE record.
+std::string export_sauce(size_t data_size, const ExportMetadata& metadata, const ExportSauceType& type);
+
+// True for a cell that shows nothing but black: a blank glyph on background 0. The
+// text layouts leave such cells out at the end of a row.
+bool export_blank_on_black(Cell cell);
+// What ANSI art writes for a cell's character: the character itself, or for a code an
+// ANSI driver would act on, the printable glyph nearest to it.
+uint8_t export_ansi_art_glyph(uint8_t ch);
+
+// Writes `bytes` to `name` through the file layer's safe save: the old file is
+// replaced only once every byte is written. `progress` (may be empty) is told 0..99
+// as the bytes go out. Returns 0, or the errno of the failure.
+int export_write_file(const char* name, std::string_view bytes, const std::function<void(int)>& progress);

@@ -1,0 +1,143 @@
+// The " Export " popup: the format, the file name (the page's name with the format's
+// extension), the SAUCE title, author and group, and the write itself, which goes
+// through the file layer's safe save and reports like a save.
+#include "files/export_dialog.hpp"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "console/console.hpp"
+#include "core/keys.hpp"
+#include "core/settings.hpp"
+#include "core/state.hpp"
+#include "files/export.hpp"
+#include "files/file_layer.hpp"
+#include "files/screen_files.hpp"
+#include "ui/dialogs.hpp"
+#include "ui/window.hpp"
+
+namespace {
+
+constexpr char format_letters[] = "UAXBP";
+
+// The format the menu offers first: the last one exported, or the settings' choice.
+ExportFormat& last_format() {
+    static ExportFormat format = [] {
+        const ExportFormatInfo* info = export_format_named(settings().export_format);
+        return info ? info->format : ExportFormat::ansi_art;
+    }();
+    return format;
+}
+
+bool choose_format(ExportFormat& format) {
+    open_window(20, 8, 40, 8, ui_colour(UiSlot::file_format), framed_window, " Export ");
+    window_puts("  Export as:   U. UTF-8 ANSI\n");
+    window_puts("               A. ANSI art\n");
+    window_puts("               X. XBin\n");
+    window_puts("               B. Binary text\n");
+    window_puts("               P. PNG picture\n");
+    window_puts("             ESC. Return to editor");
+    const int initial = format_letters[static_cast<int>(last_format())];
+    const int choice = menu_choice(format_letters, 13, 1, 1, 5, 18, static_cast<uint8_t>(initial), 0);
+    close_window();
+    if (choice < 0) return false;
+    format = static_cast<ExportFormat>(std::strchr(format_letters, choice) - format_letters);
+    return true;
+}
+
+// The PNG cell: 8 pixels, or 9 with the VGA's ninth column. False on Escape.
+bool choose_png_cell(PngOptions& png) {
+    open_window(20, 10, 40, 3, ui_colour(UiSlot::file_format), framed_window, " Export ");
+    window_puts("  Cell width, 8 or 9 pixels (8/9) ? ");
+    int c;
+    while ((c = console_getch()) != '8' && c != '9' && c != key::escape) {
+    }
+    close_window();
+    png.bits = c == '9' ? 9 : 8;
+    return c != key::escape;
+}
+
+// The record's fields: those the page's file came with, else the settings'.
+ExportMetadata default_metadata() {
+    ExportMetadata metadata;
+    metadata.author = settings().author;
+    metadata.group = settings().group;
+    return metadata;
+}
+
+// One labelled field; false on Escape.
+bool ask_field(const char* label, int max_len, std::string& value) {
+    char buffer[81];
+    std::snprintf(buffer, sizeof buffer, "%s", value.c_str());
+    window_puts(label);
+    if (!input_edit_line(max_len, buffer)) return false;
+    value = buffer;
+    return true;
+}
+
+bool ask_names(ExportFormat format, std::string& name, ExportMetadata& metadata) {
+    const bool sauce = format == ExportFormat::ansi_art || format == ExportFormat::xbin ||
+                       format == ExportFormat::binary;
+    open_window(10, 8, 60, sauce ? 7 : 3, ui_colour(UiSlot::file_format), framed_window, " Export ");
+    const bool answered = ask_field("  File name: ", 80, name) &&
+                          (!sauce || (ask_field("\n\n  Title:  ", 35, metadata.title) &&
+                                      ask_field("\n  Author: ", 20, metadata.author) &&
+                                      ask_field("\n  Group:  ", 20, metadata.group)));
+    close_window();
+    return answered && !name.empty();
+}
+
+// Asks before an export replaces a file that is there already.
+bool may_replace(const std::string& name) {
+    struct stat info;
+    if (stat(resolve_path(name).c_str(), &info) != 0) return true;
+    open_window(19, 11, 42, 3, ui_colour(UiSlot::file_format), framed_window, nullptr);
+    window_puts("\n  File exists. Replace it (Y/N) ? ");
+    const int c = console_getch();
+    window_putc(c);
+    close_window();
+    return c == 'Y' || c == 'y';
+}
+
+// Writes the bytes in the saving window's manner: name, format, percentage.
+void write_export(const std::string& name, ExportFormat format, const std::string& bytes) {
+    open_window(20, 9, 40, 6, ui_colour(UiSlot::saving_file), framed_window, " Exporting file ");
+    window_printf("  Filename: %s\n", name.c_str());
+    window_printf("  Format: %s\n", export_format_info(format).title);
+    window_puts("  Saved: ");
+    int last_shown = -1;
+    const int error = export_write_file(name.c_str(), bytes, [&](int percent) {
+        show_progress(name.c_str(), 9, percent, last_shown);
+    });
+    if (error != 0) error_box(file_error_message(error));
+    close_window();
+}
+
+}  // namespace
+
+void export_dialog() {
+    ExportFormat format;
+    if (!choose_format(format)) return;
+    last_format() = format;
+    PngOptions png;
+    if (format == ExportFormat::png && !choose_png_cell(png)) return;
+    std::string name = export_file_name(file_names[editor.current_page].c_str(), format);
+    ExportMetadata metadata = default_metadata();
+    if (!ask_names(format, name, metadata) || !may_replace(name)) return;
+
+    ExportPage page;
+    page.cells = display_memory.page(editor.current_page);
+    page.width = editor.screen_width;
+    page.bright_backgrounds = editor.bright_backgrounds != 0;
+    page.metadata = metadata;
+    std::string bytes, error;
+    if (!export_page(page, format, png, bytes, error)) {
+        error_box(error.c_str());
+        return;
+    }
+    write_export(name, format, bytes);
+}

@@ -1,0 +1,110 @@
+// How each screen file layout is read and written, one row per layout of
+// core/file_format.hpp, and the Guess decision that picks a layout from a file's
+// bytes. Saving, loading and Guess go through this table. MORVEX's own four layouts
+// and Guess come first and stay as they are; the art layouts of other programs come
+// in through Guess and through export.
+#pragma once
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "console/display.hpp"
+#include "core/file_format.hpp"
+#include "core/sauce.hpp"
+#include "core/state.hpp"
+
+struct FileStream;
+
+// Art as the readers decode it: up to four pages of rows at the page's width.
+constexpr int art_max_rows = page_count * page_rows;  // 100
+constexpr int art_max_columns = 80;
+
+struct ArtImage {
+    int width = 80;    // the page's columns (80 or 40); art wider than that is cropped
+    int rows = 0;      // the rows the art has, whether kept or not
+    bool ice = false;  // the art wants bright backgrounds instead of blinking
+    // Row r, column c at r * art_max_columns + c; cells never written are blanks in 07h.
+    std::array<Cell, art_max_rows * art_max_columns> cells;
+
+    ArtImage() { cells.fill(Cell{' ', 0x07}); }
+    int kept_rows() const { return std::min(rows, art_max_rows); }
+    // True when (row, column) is a cell the image keeps.
+    bool holds(int row, int column) const {
+        return row >= 0 && row < art_max_rows && column >= 0 && column < width;
+    }
+    Cell& at(int row, int column) { return cells[row * art_max_columns + column]; }
+    const Cell& at(int row, int column) const { return cells[row * art_max_columns + column]; }
+};
+
+// Decodes a file's content (the bytes before its SAUCE record) with the record it
+// had. False with a message when the content is not of the layout.
+using ArtReader = bool (*)(std::span<const uint8_t> content, const SauceInfo& sauce, ArtImage& image,
+                           std::string& error);
+
+// A page as the writers see it.
+struct PageImage {
+    const uint8_t* cells = nullptr;  // character, attribute, ... row by row
+    int width = 80;                  // 80 or 40
+    int rows = page_rows;
+    bool bright_backgrounds = false;
+    const SauceInfo* sauce = nullptr;  // the record the page was loaded with, if any
+};
+// Writes a page to an open stream. False when a write failed.
+using LayoutWriter = bool (*)(FileStream* file, const PageImage& page);
+
+// How a layout is read and written; its name, menu letter and extension are the
+// FormatInfo of the same format (core/file_format.hpp).
+struct FileLayout {
+    FileFormat format;
+    ArtReader read;      // nullptr for MORVEX's own layouts, which the loader reads as a stream
+    LayoutWriter write;  // nullptr where MORVEX writes no such file from the page
+    const FormatInfo& info() const { return *format_info(format); }
+};
+
+// Every layout, in the order of format_infos().
+std::span<const FileLayout> file_layouts();
+// The layout of a format; nullptr for a value no layout has.
+const FileLayout* find_layout(FileFormat format);
+
+// The writers of MORVEX's own layouts (defined with save_page). They show the saving
+// window's progress line.
+bool write_normal_layout(FileStream* file, const PageImage& page);
+bool write_character_layout(FileStream* file, const PageImage& page);
+bool write_ansi_colour_layout(FileStream* file, const PageImage& page);
+
+// The decision Guess makes for a file's whole bytes at `width` columns: first by
+// length and first bytes as MORVEX has always decided; then, where that says
+// Compressed and the bytes are not a valid compressed file, by the SAUCE record,
+// the XBin signature, a length of one page without the record, and escape
+// sequences or mostly printable text (ANSI art, or UTF-8 ANSI when the bytes are
+// valid UTF-8 with multi-byte characters). Guess when nothing fits: the load then
+// reports the file as not a valid compressed screen file.
+FileFormat guess_layout(std::span<const uint8_t> bytes, int width);
+// True when a file starting with ESC "[0;" is in the form MORVEX's ANSI colour
+// writer produces (single-character parameters, no line ends, 1Ah or SAUCE record),
+// broken and short files of that form included. Other such files are ANSI art.
+bool is_ansi_colour_file(std::span<const uint8_t> bytes);
+// ANSI art, or UTF-8 ANSI when the content before the SAUCE record is valid UTF-8
+// with multi-byte characters.
+FileFormat text_art_layout(std::span<const uint8_t> bytes);
+// True when the bytes are a valid compressed screen file (at any width).
+bool is_compressed_file(std::span<const uint8_t> bytes);
+
+// Reads art of a layout that has an ArtReader from a file's whole bytes at `width`
+// columns: strips the SAUCE record and decodes the rest. The record goes to `sauce`.
+bool read_art(const FileLayout& layout, std::span<const uint8_t> bytes, int width, ArtImage& image,
+              SauceInfo& sauce, std::string& error);
+
+// The nearest of the first `count` VGA colours (16, or 8 for a background that must
+// not set the blink bit) to an RGB colour.
+int nearest_vga_colour(int r, int g, int b, int count = 16);
+
+// The art readers.
+bool read_ansi_art(std::span<const uint8_t> content, const SauceInfo& sauce, ArtImage& image,
+                   std::string& error);
+bool read_utf8_ansi(std::span<const uint8_t> content, const SauceInfo& sauce, ArtImage& image,
+                    std::string& error);
+bool read_xbin(std::span<const uint8_t> content, const SauceInfo& sauce, ArtImage& image, std::string& error);
+bool read_bin(std::span<const uint8_t> content, const SauceInfo& sauce, ArtImage& image, std::string& error);

@@ -1,0 +1,212 @@
+#include "core/history.hpp"
+
+#include <cstring>
+#include <vector>
+
+#include "../files/file_test_support.hpp"
+#include "core/document.hpp"
+
+namespace {
+
+using Image = std::vector<uint8_t>;
+
+Image image_now() {
+    Image image(document_image::size);
+    document_capture(image.data());
+    return image;
+}
+
+class HistoryTest : public FileTest {
+protected:
+    void SetUp() override {
+        FileTest::SetUp();
+        editor.symbol = '#';
+    }
+    // Something different on every page, so that a step that touches the wrong page
+    // or loses a page shows.
+    void draw_all_pages() {
+        for (int p = page_count - 1; p >= 0; --p) {
+            editor.current_page = static_cast<uint8_t>(p);
+            editor.page_cells = display_memory.page(p);
+            for (int i = 0; i < 2000; i += 7) fixture_cell(i) = Cell{static_cast<uint8_t>('a' + p), 0x1E};
+            fixture_cell(3 * 80 + 5) = Cell{0xB3, 0x07};  // a line the map knows
+        }
+        rebuild_line_draw_map();
+    }
+    // Runs keys through the main loop.
+    void keys(const char* k) {
+        console->keys(k);
+        run_editor();
+    }
+};
+
+// The first page's cells as text rows are what a user sees.
+TEST_F(HistoryTest, EveryKindOfStepUndoesAndRedoesByteForByte) {
+    struct Case {
+        const char* name;
+        const char* setup;  // keys before the step; not part of it
+        const char* step;
+    };
+    const Case cases[] = {
+        {"plot", "", "Space"},
+        {"box", "", "b B Right*3 b Down*2 b"},
+        {"flood fill", "", "b J b"},
+        {"move", "", "b M Left*3 b Right Down b Right*9 b"},
+        {"fill", "", "*"},
+        {"load", "", "l"},
+        {"find and replace", "F3 1 E", "r a Esc z z 4 Esc"},
+        {"optimize", "", "o A"},
+        {"area read", "b W Enter 1 Left*3 b Right*6 Down*2 b", "Down*4 b R Enter b"},
+        {"typing", "", "x hello Bksp Bksp p Enter"},
+        {"width switch", "", "m"},
+        {"header edit", "", "h x hdr Enter t q"},
+        {"restore", "*", "u"},
+        {"draw-flag trail", "", "F6 Right*4 Down*3 Left F6"},
+        {"run of Spaces", "", "Space Right Space Right Space"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_program_state();
+        console = &install_scripted_console();
+        draw_all_pages();
+        // A file for the load: a normal page of 'L's.
+        std::string file;
+        for (int i = 0; i < 2000; ++i) file += "L\x4F";
+        write_file("MORVEX.SCN", file);
+        editor.symbol = 0xB1;
+        editor.colour = 0x2C;
+        keys(c.setup);
+        history_start();
+        const Image before = image_now();
+        keys(c.step);
+        const Image after = image_now();
+        EXPECT_TRUE(before != after) << c.name << ": the step changes nothing";
+        EXPECT_EQ(history_undo_count(), 1) << c.name;
+
+        keys("Ctrl-Z");
+        EXPECT_TRUE(image_now() == before) << c.name;
+        keys("Ctrl-Y");
+        EXPECT_TRUE(image_now() == after) << c.name;
+        keys("Ctrl-Z");
+        EXPECT_TRUE(image_now() == before) << c.name << " (second undo)";
+    }
+}
+
+TEST_F(HistoryTest, UndoShowsThePageTheStepChanged) {
+    draw_all_pages();
+    history_start();
+    const Image start = image_now();
+    keys("Space p 2 Right Space p 1");  // a plot on page 0, one on page 2, then page 1 shown
+    const Image two_plots = image_now();
+    keys("Ctrl-Z");
+    EXPECT_EQ(editor.current_page, 2);
+    EXPECT_EQ(console_state.shown_page, 2);
+    EXPECT_EQ(editor.cursor_x, 41);
+    keys("Ctrl-Z");
+    EXPECT_EQ(editor.current_page, 0);
+    EXPECT_TRUE(image_now() == start);
+    keys("Ctrl-Y Ctrl-Y");
+    EXPECT_EQ(editor.current_page, 2);
+    EXPECT_TRUE(image_now() == two_plots) << "the line map of page 2 comes back with it";
+}
+
+TEST_F(HistoryTest, ANewChangeDropsTheRedoBranch) {
+    keys("Space Right*5 Space");  // two steps: the Spaces are not next to each other
+    EXPECT_EQ(history_undo_count(), 2);
+    keys("Ctrl-Z Ctrl-Z");
+    const Image start = image_now();
+    keys("Ctrl-Y Down*3 Space");
+    EXPECT_EQ(history_redo_count(), 0);
+    console->tones.clear();
+    keys("Ctrl-Y");
+    EXPECT_EQ(console->tones.size(), 1u) << "nothing to redo";
+    keys("Ctrl-Z Ctrl-Z");
+    EXPECT_TRUE(image_now() == start);
+}
+
+TEST_F(HistoryTest, NothingToUndoSoundsTheToneAndChangesNothing) {
+    const Image start = image_now();
+    keys("Ctrl-Z");
+    EXPECT_EQ(console->tones.size(), 1u);
+    EXPECT_TRUE(image_now() == start);
+    EXPECT_EQ(editor.cursor_x, 40);
+}
+
+// Where one step ends and the next begins.
+TEST_F(HistoryTest, StepBoundaries) {
+    struct Case {
+        const char* keys;
+        int steps;
+    };
+    const Case cases[] = {
+        {"F6 Right*10 F6", 1},
+        {"F6 Right*3 F6 F6 Right*3", 2},  // the draw flag went off between
+        {"F6 Right*3 c Esc Right*3", 2},  // another command ends the trail
+        {"Space Right Space Down Space", 1},
+        {"Space Space", 1},
+        {"Space Right*2 Space", 2},  // not the next position
+        {"Space c Esc Right Space", 2},
+        {"Space x ab Enter", 2},
+        {"Right*5 Left*2", 0},  // moving changes nothing
+        {"p 1 p 0", 0},         // nor does switching pages
+    };
+    for (const Case& c : cases) {
+        reset_program_state();
+        console = &install_scripted_console();
+        editor.symbol = '#';
+        keys(c.keys);
+        EXPECT_EQ(history_undo_count(), c.steps) << c.keys;
+    }
+}
+
+TEST_F(HistoryTest, ContinueStepJoinsThePassToTheStepBefore) {
+    keys("Space Right*3");
+    history_begin_pass();
+    document_put_char(0, 'z');
+    history_continue_step();
+    history_end_pass(PassKind::command);
+    EXPECT_EQ(history_undo_count(), 1);
+    keys("Ctrl-Z");
+    EXPECT_EQ(page_cell(0).ch, ' ');
+    EXPECT_EQ(page_cell(40, 12).ch, ' ');
+}
+
+// 'u' keeps its own meaning: the page before the fill, then the cleared page that the
+// mode change left in the buffer.
+TEST_F(HistoryTest, RestoreStillSwapsWithThePageBeforeTheFill) {
+    editor.symbol = '#';
+    keys("Space *");
+    keys("u");
+    EXPECT_EQ(page_cell(40, 12).ch, '#');
+    EXPECT_EQ(page_cell(0, 0).ch, ' ');
+    keys("u");
+    EXPECT_EQ(page_cell(0, 0).ch, ' ');
+    EXPECT_EQ(page_cell(40, 12).ch, ' ');
+    keys("Ctrl-Z Ctrl-Z");
+    EXPECT_EQ(page_cell(0, 0).ch, '#');
+    keys("u");  // back before the first 'u', then 'u' again
+    EXPECT_EQ(page_cell(0, 0).ch, ' ');
+    EXPECT_EQ(page_cell(40, 12).ch, '#');
+}
+
+TEST_F(HistoryTest, TheBudgetDropsTheOldestSteps) {
+    history_set_budget(2000);
+    for (int i = 0; i < 100; ++i) {
+        editor.cursor_x = static_cast<int16_t>(i % 40 * 2);
+        editor.cursor_y = static_cast<int16_t>(i / 40 * 2);
+        keys("Space");
+    }
+    EXPECT_LE(history_memory_used(), 2000u);
+    const int kept = history_undo_count();
+    EXPECT_GT(kept, 10);
+    EXPECT_LT(kept, 100);
+    for (int i = 0; i < kept; ++i) keys("Ctrl-Z");
+    console->tones.clear();
+    keys("Ctrl-Z");
+    EXPECT_EQ(console->tones.size(), 1u);
+    EXPECT_EQ(page_cell(0, 0).ch, '#') << "the oldest steps stay done";
+    EXPECT_EQ(page_cell(38, 4).ch, ' ');
+    history_set_budget(size_t{64} << 20);
+}
+
+}  // namespace

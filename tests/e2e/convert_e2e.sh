@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# `morvex --export` converts without a terminal: every format from a Normal file, one
+# message per failed file with status 1 (a missing file, an unwritable output, a bad
+# format), -o - into a pipe, and a hundred files in one run.
+set -u
+source "$(dirname "$0")/lib.sh"
+e2e_init "$1"
+files=$(mktemp -d) out=$(mktemp) err=$(mktemp)
+trap 'rm -rf "$files" "$out" "$err"; e2e_stop' EXIT
+
+run() {
+    local expected=$1
+    shift
+    e2e_run "$@" >"$out" 2>"$err" </dev/null
+    e2e_expect_eq "status of morvex $*" "$?" "$expected"
+}
+expect_in() { grep -qF -- "$2" "$1" || e2e_fail "no '$2' in $(basename "$1"): $(cat "$1")"; }
+expect_empty() { [ ! -s "$1" ] || e2e_fail "$(basename "$1") should be empty: $(cat "$1")"; }
+expect_lines() { e2e_expect_eq "lines of $(basename "$1")" "$(wc -l <"$1")" "$2"; }
+# starts FILE BYTES: the file begins with the bytes (given as printf escapes).
+starts() { [ "$(head -c "$(printf "$2" | wc -c)" "$1" | od -An -tx1)" = "$(printf "$2" | od -An -tx1)" ] ||
+    e2e_fail "$1 does not start with $2"; }
+
+# A Normal page: 4000 bytes of every character and attribute.
+/usr/bin/python3 -c 'import sys; sys.stdout.buffer.write(bytes((i * 7 + i // 2000) % 256 for i in range(4000)))' \
+    >"$files/PAGE.SCN"
+
+for format in utf8 ans xb bin png; do
+    run 0 --export "$format" "$files/PAGE.SCN"
+    expect_empty "$err"
+    expect_empty "$out"
+done
+starts "$files/PAGE.UTF8.ANS" '\033[0;'
+starts "$files/PAGE.XB" 'XBIN\032'
+starts "$files/PAGE.PNG" '\211PNG'
+e2e_expect_eq "binary text size" "$(wc -c <"$files/PAGE.BIN")" $((4000 + 1 + 128))
+cmp -s -n 4000 "$files/PAGE.SCN" "$files/PAGE.BIN" || e2e_fail "the binary text is not the Normal cells"
+
+# -o - into a pipe gives the same bytes as the file.
+e2e_run --export utf8 -o - "$files/PAGE.SCN" 2>"$err" </dev/null | cat >"$out"
+e2e_expect_eq "status into a pipe" "${PIPESTATUS[0]}" 0
+cmp -s "$out" "$files/PAGE.UTF8.ANS" || e2e_fail "-o - differs from the file"
+expect_empty "$err"
+
+# A missing file fails alone: the others still convert, one message names it.
+rm -f "$files/PAGE.ANS"
+run 1 --export ans "$files/MISSING.SCN" "$files/PAGE.SCN"
+expect_in "$err" "morvex: $files/MISSING.SCN: No such file or directory"
+expect_lines "$err" 1
+[ -s "$files/PAGE.ANS" ] || e2e_fail "the good file was not converted"
+
+# An output that cannot be written: the message names the file, nothing is left.
+run 1 --export ans -o "$files/PAGE.SCN/out.ans" "$files/PAGE.SCN"
+expect_in "$err" "$files/PAGE.SCN/out.ans: Not a directory"
+expect_lines "$err" 1
+# An output that would replace its own input is refused.
+cp "$files/PAGE.BIN" "$files/OLD.BIN"
+run 1 --export bin "$files/PAGE.BIN"
+expect_in "$err" "would replace the file itself"
+cmp -s "$files/PAGE.BIN" "$files/OLD.BIN" || e2e_fail "the input was changed"
+
+# Bad formats and options.
+run 1 --export gif "$files/PAGE.SCN"
+expect_in "$err" "unknown export format 'gif': utf8, ans, xb, bin or png"
+run 1 --export png --bits 10 "$files/PAGE.SCN"
+expect_in "$err" "--bits takes 8 or 9"
+run 1 --export ans
+expect_in "$err" "--export needs at least one FILE"
+run 1 --export ans -o one.ans "$files/PAGE.SCN" "$files/PAGE.SCN"
+expect_in "$err" "-o names one file"
+run 2 -o x.ans "$files/PAGE.SCN"
+expect_in "$err" "go with --export FORMAT"
+
+# A hundred files in one run.
+mkdir "$files/many"
+for i in $(seq 100); do cp "$files/PAGE.SCN" "$files/many/P$i.SCN"; done
+run 0 --export xb "$files"/many/*.SCN
+expect_empty "$err"
+e2e_expect_eq "XBin files made" "$(ls "$files/many" | grep -c '\.XB$')" 100
+
+e2e_done

@@ -1,0 +1,129 @@
+// The export popup through the editor's keys: the format, the proposed name, the
+// SAUCE fields, the question before replacing a file, and failures that leave the
+// old file as it was.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "core/disk_error.hpp"
+#include "core/settings.hpp"
+#include "export_test_support.hpp"
+#include "files/file_layer.hpp"
+
+namespace {
+
+class ExportDialogTest : public FileTest {
+protected:
+    void SetUp() override {
+        FileTest::SetUp();
+        settings() = Settings{};
+        settings().author = "Ada";
+        settings().group = "Crew";
+        file_names[0] = "ART.SCN";
+        draw_test_page();
+    }
+    void TearDown() override {
+        settings() = Settings{};
+        FileTest::TearDown();
+    }
+    // The current page as export sees it, with the given SAUCE fields.
+    static std::string expected(std::string (*write)(const ExportPage&), const ExportMetadata& metadata) {
+        ExportPage page;
+        page.cells = display_memory.page(0);
+        page.metadata = metadata;
+        return write(page);
+    }
+};
+
+std::string xbin(const ExportPage& page) { return export_xbin(page); }
+
+TEST_F(ExportDialogTest, WritesTheChosenFormatUnderTheProposedName) {
+    const struct {
+        const char* keys;
+        const char* file;
+        std::string (*write)(const ExportPage&);
+        ExportMetadata metadata;
+    } cases[] = {
+        {"g U Enter", "ART.UTF8.ANS", export_utf8, {}},
+        {"g a Enter Dawn Enter Enter Enter", "ART.ANS", export_ansi_art, {"Dawn", "Ada", "Crew", "", {}}},
+        {"g X Enter Enter Bksp*3 Bo Enter Bksp*4 Enter", "ART.XB", xbin, {"", "Bo", "", "", {}}},
+        {"g B Bksp*3 PIC Enter T Enter Enter Enter", "ART.PIC", export_binary, {"T", "Ada", "Crew", "", {}}},
+    };
+    for (const auto& c : cases) {
+        console->keys(c.keys);
+        run_editor();
+        EXPECT_TRUE(read_file(c.file) == expected(c.write, c.metadata)) << c.keys;
+        EXPECT_EQ(window_stack.top, -1) << c.keys;
+        EXPECT_TRUE(some_frame_shows(*console, " Export ")) << c.keys;
+        std::filesystem::remove(c.file);
+    }
+    EXPECT_EQ(list_dir(), std::vector<std::string>{});
+}
+
+TEST_F(ExportDialogTest, EscapeAnywhereWritesNothing) {
+    for (const char* keys : {"g Esc", "g A Esc", "g A Enter Esc", "g A Enter Enter Enter Esc", "g P Esc"}) {
+        console->keys(keys);
+        run_editor();
+        EXPECT_EQ(list_dir(), std::vector<std::string>{}) << keys;
+        EXPECT_EQ(window_stack.top, -1) << keys;
+    }
+}
+
+TEST_F(ExportDialogTest, AFileThatIsThereIsReplacedOnlyWhenTheUserSaysSo) {
+    write_file("ART.UTF8.ANS", "the old file");
+    console->keys("g U Enter n");
+    run_editor();
+    EXPECT_TRUE(some_frame_shows(*console, "File exists. Replace it (Y/N) ?"));
+    EXPECT_EQ(read_file("ART.UTF8.ANS"), "the old file");
+    console->keys("g U Enter Y");
+    run_editor();
+    EXPECT_EQ(read_file("ART.UTF8.ANS"), expected(export_utf8, {}));
+}
+
+TEST_F(ExportDialogTest, PngWithoutTheProgramsWriterIsAnError) {
+    export_install_png_writer(nullptr);
+    console->keys("g P 9 Enter Space");
+    run_editor();
+    EXPECT_TRUE(some_frame_shows(*console, "PNG export is not built in"));
+    EXPECT_EQ(list_dir(), std::vector<std::string>{});
+}
+
+TEST_F(ExportDialogTest, AFailedWriteKeepsTheOldFile) {
+    const struct {
+        FileOp op;
+        int error_number;
+    } cases[] = {{FileOp::open, EACCES}, {FileOp::write, ENOSPC}, {FileOp::close, EIO}};
+    for (const auto& c : cases) {
+        console->frames.clear();
+        write_file("ART.BIN", "the old file");
+        file_inject_fault(c.op, c.error_number);
+        console->keys("g B Enter Enter Enter Enter Y Space");
+        run_editor();
+        EXPECT_TRUE(some_frame_shows(*console, "MORVEX error:")) << c.error_number;
+        EXPECT_TRUE(some_frame_shows(*console, std::strerror(c.error_number))) << c.error_number;
+        EXPECT_EQ(read_file("ART.BIN"), "the old file");
+        EXPECT_EQ(list_dir(), std::vector<std::string>{"ART.BIN"});
+        EXPECT_EQ(window_stack.top, -1);
+        file_clear_faults();
+    }
+}
+
+TEST_F(ExportDialogTest, ADeviceErrorAsksRetryOrAbort) {
+    file_set_device_error_handler(disk_error_handler);
+    write_file("ART.ANS", "the old file");
+    // Abort: the export fails like a save and the old file stays.
+    file_inject_fault(FileOp::write, EIO);
+    console->keys("g A Enter Enter Enter Enter Y a Space");
+    run_editor();
+    EXPECT_TRUE(some_frame_shows(*console, "Retry or Abort (R/A) ?"));
+    EXPECT_TRUE(some_frame_shows(*console, "MORVEX error:"));
+    EXPECT_EQ(read_file("ART.ANS"), "the old file");
+    // Retry: the second attempt writes the whole file.
+    file_inject_fault(FileOp::write, EIO);
+    console->keys("g A Enter Enter Enter Enter Y r");
+    run_editor();
+    EXPECT_EQ(read_file("ART.ANS"), expected(export_ansi_art, {"", "Ada", "Crew", "", {}}));
+}
+
+}  // namespace

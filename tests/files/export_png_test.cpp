@@ -1,0 +1,48 @@
+// PNG export draws the page as the ansilove command draws the same page as binary
+// text, pixel for pixel. This test links libansilove through the PNG library.
+#include <gtest/gtest.h>
+
+#include "export_test_support.hpp"
+#include "files/export_png.hpp"
+
+namespace {
+
+class ExportPngTest : public FileTest {};
+
+TEST_F(ExportPngTest, ThePictureIsAnsilovesPictureOfTheBinaryText) {
+    if (!have_ansilove() || !have_pil()) GTEST_SKIP() << "no ansilove or python3-pil";
+    for (int width : {80, 40})
+        for (bool bright : {false, true})
+            for (int bits : {8, 9}) {
+                SCOPED_TRACE(testing::Message() << width << " columns, bright backgrounds " << bright << ", "
+                                                << bits << "-pixel cells");
+                std::vector<Cell> cells = busy_cells(width);
+                std::string png, error;
+                ASSERT_TRUE(export_png(page_of(cells, width, bright), PngOptions{bits}, png, error)) << error;
+                write_file("export.png", png);
+                // With blinking on, bit 7 blinks and leaves the background dark; the
+                // command, told nothing of blinking, would draw it as a colour.
+                if (!bright)
+                    for (Cell& cell : cells) cell.attr &= 0x7F;
+                write_file("page.bin", normal_bytes(cells));
+                const std::string options = "-t bin -c " + std::to_string(width) + " -b " + std::to_string(bits) +
+                                            (bright ? " -i" : "");
+                ASSERT_TRUE(ansilove_draw("page.bin", "reference.png", options));
+                EXPECT_EQ(pixel_difference("export.png", "reference.png"), "");
+            }
+}
+
+TEST_F(ExportPngTest, TheProgramsWriterIsTheOneExportUses) {
+    // Without an installed writer the model cannot make PNG; with it, export_page can.
+    const std::vector<Cell> cells = busy_cells(80);
+    std::string bytes, error;
+    export_install_png_writer(nullptr);
+    EXPECT_FALSE(export_page(page_of(cells, 80, false), ExportFormat::png, PngOptions{}, bytes, error));
+    EXPECT_FALSE(error.empty());
+    export_install_png_writer(export_png);
+    ASSERT_TRUE(export_page(page_of(cells, 80, false), ExportFormat::png, PngOptions{}, bytes, error)) << error;
+    EXPECT_EQ(bytes.substr(0, 8), "\x89PNG\r\n\x1a\n");
+    export_install_png_writer(nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,210 @@
+// The export writers against readers no one here wrote: pyte for UTF-8 ANSI, the
+// ansilove command for ANSI art, XBin and binary text, and their SAUCE records.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "console/cp437.hpp"
+#include "export_test_support.hpp"
+
+namespace {
+
+class ExportTest : public FileTest {};
+
+std::string utf8_of(char32_t c) {
+    std::string s;
+    if (c < 0x80) return std::string(1, static_cast<char>(c));
+    if (c < 0x800) {
+        s += static_cast<char>(0xC0 | (c >> 6));
+    } else {
+        s += static_cast<char>(0xE0 | (c >> 12));
+        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        return s + static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return s + static_cast<char>(0x80 | (c & 0x3F));
+}
+
+int ansi_digit(int pc_colour) { return (pc_colour & 1) << 2 | (pc_colour & 2) | (pc_colour & 4) >> 2; }
+
+// What pyte shows of `file`, cell by cell, compared with the page; returns the number
+// of cells that differ (reporting the first few).
+int pyte_mismatches(const std::string& file, const std::vector<Cell>& cells, int width, bool bright) {
+    const std::string command = "/usr/bin/python3 " MORVEX_SOURCE_DIR "/tests/files/utf8_pyte_screen.py " + file +
+                                " " + std::to_string(width);
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return -1;
+    int mismatches = 0;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        int code = -1, fg = -2, bg = -2, bold = -1, blink = -1;
+        if (std::fscanf(pipe, "%d %d %d %d %d", &code, &fg, &bg, &bold, &blink) != 5) {
+            ++mismatches;
+            break;
+        }
+        const Cell cell = cells[i];
+        // A trimmed blank shows the terminal's default colours, which look the same.
+        if (export_blank_on_black(cell) && code == 32 && fg == -1) continue;
+        const int want_bg = ansi_digit((cell.attr >> 4) & 7) + (bright && (cell.attr & 0x80) ? 8 : 0);
+        const bool want_blink = !bright && (cell.attr & 0x80);
+        // pyte takes 100-107 for bold as well (aixterm's meaning), so bold shows only
+        // on cells without a bright background.
+        const bool high_background = bright && (cell.attr & 0x80);
+        const bool same = code == static_cast<int>(cp437_to_unicode(cell.ch)) && fg == ansi_digit(cell.attr & 7) &&
+                          bg == want_bg && (high_background || bold == ((cell.attr & 8) != 0)) &&
+                          (blink == -1 || blink == want_blink);
+        if (!same && ++mismatches <= 5)
+            ADD_FAILURE() << "cell " << i << ": shows U+" << std::hex << code << std::dec << " fg " << fg << " bg "
+                          << bg << " bold " << bold << " blink " << blink << "; page has " << int(cell.ch)
+                          << " attribute " << std::hex << int(cell.attr);
+    }
+    pclose(pipe);
+    return mismatches;
+}
+
+TEST_F(ExportTest, Utf8ShowsEveryCellOnAnIndependentTerminal) {
+    if (!have_program("/usr/bin/python3 -c 'import pyte' >/dev/null 2>&1")) GTEST_SKIP() << "no python3-pyte";
+    for (int width : {80, 40})
+        for (bool bright : {false, true}) {
+            SCOPED_TRACE(testing::Message() << width << " columns, bright backgrounds " << bright);
+            const std::vector<Cell> cells = busy_cells(width);
+            write_file("page.utf8.ans", export_utf8(page_of(cells, width, bright)));
+            EXPECT_EQ(pyte_mismatches("page.utf8.ans", cells, width, bright), 0);
+        }
+}
+
+TEST_F(ExportTest, Utf8HoldsNoControlCodeButEscapeAndLineEnd) {
+    std::vector<Cell> cells = busy_cells(80);
+    for (int i = 0; i < 256; ++i) cells[i].ch = static_cast<uint8_t>(i);
+    const std::string text = export_utf8(page_of(cells, 80, false));
+    for (unsigned char c : text) EXPECT_TRUE(c >= 0x20 ? c != 0x7F : c == 0x1B || c == '\n') << int(c);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 25);
+    EXPECT_EQ(text.substr(text.size() - 5), "\x1b[0m\n");
+}
+
+TEST_F(ExportTest, Utf8ColoursChangeOnlyWhereTheAttributeDoes) {
+    // One row: three cells in 1Eh, two in 1Eh again after a 4Fh cell; the rest
+    // blanks on black, which are left out, and a blank row on blue, which is kept.
+    std::vector<Cell> cells(2000, Cell{' ', 0x07});
+    for (int x = 0; x < 6; ++x) cells[x] = Cell{'A', static_cast<uint8_t>(x == 3 ? 0x4F : 0x1E)};
+    for (int x = 0; x < 80; ++x) cells[80 + x] = Cell{' ', 0x10};
+    const std::string text = export_utf8(page_of(cells, 80, false));
+    const std::string first_line = text.substr(0, text.find('\n'));
+    EXPECT_EQ(first_line, "\x1b[0;1;33;44mAAA\x1b[0;1;37;41mA\x1b[0;1;33;44mAA\x1b[0m");
+    const size_t second = text.find('\n') + 1;
+    EXPECT_EQ(text.substr(second, text.find('\n', second) - second),
+              "\x1b[0;30;44m" + std::string(80, ' ') + "\x1b[0m");
+    EXPECT_EQ(text.substr(text.find('\n', second) + 1, 5), "\x1b[0m\n");
+    // Bright backgrounds use 100-107 instead of blink.
+    cells[0].attr = 0x9E;
+    EXPECT_EQ(export_utf8(page_of(cells, 80, true)).substr(0, 14), "\x1b[0;1;33;104mA");
+    EXPECT_EQ(export_utf8(page_of(cells, 80, false)).substr(0, 14), "\x1b[0;5;1;33;44m");
+    EXPECT_EQ(utf8_of(cp437_to_unicode(0xDB)), "\xe2\x96\x88");
+}
+
+}  // namespace
+
+namespace {
+
+// The picture the page should give: its Normal file drawn by ansilove as binary text.
+void draw_reference(const std::vector<Cell>& cells, int width, bool bright, const std::string& png) {
+    std::ofstream("reference.bin", std::ios::binary) << normal_bytes(cells);
+    ASSERT_TRUE(ansilove_draw("reference.bin", png, "-t bin -c " + std::to_string(width) + (bright ? " -i" : "")));
+}
+
+struct OracleCase {
+    const char* name;
+    const char* file;  // the extension tells ansilove the layout
+    std::string (*write)(const ExportPage&);
+};
+
+std::string xbin_plain(const ExportPage& page) { return export_xbin(page, false); }
+std::string xbin_compressed(const ExportPage& page) { return export_xbin(page, true); }
+
+const OracleCase oracle_cases[] = {
+    {"ANSI art", "page.ans", export_ansi_art},
+    {"XBin", "page.xb", xbin_plain},
+    {"compressed XBin", "page.xb", xbin_compressed},
+    {"binary text", "page.bin", export_binary},
+};
+
+}  // namespace
+
+TEST_F(ExportTest, AnsiloveDrawsEachExportAsTheNormalFile) {
+    if (!have_ansilove() || !have_pil()) GTEST_SKIP() << "no ansilove or python3-pil";
+    for (const OracleCase& layout : oracle_cases)
+        for (int width : {80, 40})
+            for (bool bright : {false, true}) {
+                SCOPED_TRACE(testing::Message() << layout.name << ", " << width << " columns, bright backgrounds "
+                                                << bright);
+                std::vector<Cell> cells = busy_cells(width);
+                // Viewers differ on blinking cells (XBin viewers brighten their
+                // backgrounds whatever the header says), so a page with blinking
+                // on has none here.
+                if (!bright)
+                    for (Cell& cell : cells) cell.attr &= 0x7F;
+                // A few rows end in blanks on black, which ANSI art leaves out.
+                for (int x = width - 9; x < width; ++x) cells[3 * width + x] = Cell{' ', 0x0F};
+                for (int x = 0; x < width; ++x) cells[7 * width + x] = Cell{0, 0x07};
+                write_file(layout.file, layout.write(page_of(cells, width, bright)));
+                // -S: ansilove takes the width and iCE colours from the SAUCE record,
+                // except for binary text, whose record it does not read for them.
+                const bool binary = std::string(layout.file) == "page.bin";
+                const std::string options =
+                    binary ? "-c " + std::to_string(width) + (bright ? " -i" : "") : std::string("-S");
+                ASSERT_TRUE(ansilove_draw(layout.file, "export.png", options));
+                // ANSI art writes the codes an ANSI driver acts on as nearby glyphs.
+                if (std::string(layout.file) == "page.ans")
+                    for (Cell& cell : cells) cell.ch = export_ansi_art_glyph(cell.ch);
+                draw_reference(cells, width, bright, "reference.png");
+                EXPECT_EQ(pixel_difference("export.png", "reference.png"), "");
+            }
+}
+
+namespace {
+
+// What `ansilove -s` says about a file's SAUCE record.
+std::string sauce_report(const std::string& file) {
+    FILE* pipe = popen(("ansilove -s " + file + " 2>&1").c_str(), "r");
+    std::string report;
+    char line[256];
+    while (pipe && std::fgets(line, sizeof line, pipe)) report += line;
+    if (pipe) pclose(pipe);
+    return report;
+}
+
+}  // namespace
+
+TEST_F(ExportTest, AnsiloveReadsTheSauceRecords) {
+    if (!have_ansilove()) GTEST_SKIP() << "no ansilove";
+    struct Case {
+        int width;
+        bool bright;
+        const char* file;
+        std::string (*write)(const ExportPage&);
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {80, true, "page.ans", export_ansi_art, {"Datatype: 1", "Filetype: 1", "Tinfo1: 80", "Tinfo2: 25", "Flags: 0b00000001"}},
+        {40, false, "page.ans", export_ansi_art, {"Datatype: 1", "Tinfo1: 40", "Tinfo2: 25"}},
+        {40, true, "page.bin", export_binary, {"Datatype: 5", "Filetype: 20", "Flags: 0b00000001"}},
+        {80, false, "page.xb", xbin_compressed, {"Datatype: 6"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.file << " at " << c.width << " columns");
+        const std::vector<Cell> cells = busy_cells(c.width);
+        ExportPage page = page_of(cells, c.width, c.bright);
+        page.metadata.title = "Sunrise over the bay, a long title cut";
+        page.metadata.author = "Ada Lovelace";
+        page.metadata.group = "MORVEX";
+        page.metadata.comments = {"drawn in one evening"};
+        write_file(c.file, c.write(page));
+        const std::string report = sauce_report(c.file);
+        for (const std::string& line : c.lines) EXPECT_NE(report.find(line + "\n"), std::string::npos) << report;
+        EXPECT_NE(report.find("Title: Sunrise over the bay, a long title \n"), std::string::npos) << report;
+        EXPECT_NE(report.find("Author: Ada Lovelace        \n"), std::string::npos) << report;
+        EXPECT_NE(report.find("Group: MORVEX"), std::string::npos) << report;
+        EXPECT_NE(report.find("Date: 19930305"), std::string::npos) << report;
+        EXPECT_NE(report.find("Comments: drawn in one evening"), std::string::npos) << report;
+        EXPECT_EQ(report.find("Flags") != std::string::npos, c.bright) << report;
+    }
+}
