@@ -48,8 +48,8 @@ void prepare(const char* name) {
     reset_program_state();
     install_scripted_console();
     draw_busy_page();
-    std::strcpy(file_names[0], name);
-    std::strcpy(editor.aux_file_name, name);
+    file_names[0] = name;
+    editor.aux_file_name = name;
 }
 
 long file_size(const char* name) {
