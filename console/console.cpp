@@ -84,3 +84,22 @@ void console_fatal_exit(const char* message, int status) {
     std::fputs(message, stderr);
     std::exit(status);
 }
+
+namespace {
+void (*idle_work)() = nullptr;
+int idle_after_ms = -1;
+}  // namespace
+
+void console_set_idle_work(void (*work)(), int after_ms) {
+    idle_work = work;
+    idle_after_ms = work ? after_ms : -1;
+}
+
+int console_idle_timeout_ms() { return idle_work ? idle_after_ms : -1; }
+
+void console_run_idle() {
+    void (*work)() = idle_work;
+    idle_work = nullptr;
+    idle_after_ms = -1;
+    if (work) work();
+}

@@ -60,6 +60,15 @@ public:
 };
 
 void console_install(std::unique_ptr<ConsoleBackend> backend);
+
+// Work for a quiet moment: `work` runs once when a wait for input has lasted
+// `after_ms` without any (the journal goes to disk after a second without keys).
+// Setting it again starts the time again. A backend's wait asks
+// console_idle_timeout_ms how long it may block before it calls console_run_idle;
+// -1 is for ever.
+void console_set_idle_work(void (*work)(), int after_ms);
+int console_idle_timeout_ms();
+void console_run_idle();
 ConsoleBackend& console_backend();
 
 // The next key or mouse event, for the main loop and the dialogs that take clicks.

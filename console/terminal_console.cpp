@@ -603,9 +603,13 @@ InputEvent TerminalConsole::wait_event() {
         // A lone ESC, or the start of a sequence, waits no longer than the escape delay.
         const bool holding = decoder->holding();
         const int delay = TerminalDecoder::escape_delay_ms;
-        if (read_input(holding ? delay : -1) == Read::nothing && holding) {
+        // Idle work (the journal's flush) bounds a wait for a key; it runs once when that passes.
+        const Read waited = read_input(holding ? delay : console_idle_timeout_ms());
+        if (waited == Read::nothing && holding) {
             decoder->idle(delay);
             take_decoded();
+        } else if (waited == Read::nothing) {
+            console_run_idle();
         }
     }
 }

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -61,7 +62,8 @@ CommandLine finish_convert(CommandLine line, const std::string& format, const st
     const ExportFormatInfo* info = export_format_named(format);
     if (!info) return convert_error("unknown export format '" + format + "': utf8, ans, xb, bin or png");
     line.convert.format = info->format;
-    if (!bits.empty() && bits != "8" && bits != "9") return convert_error("--bits takes 8 or 9, not '" + bits + "'");
+    if (!bits.empty() && bits != "8" && bits != "9")
+        return convert_error("--bits takes 8 or 9, not '" + bits + "'");
     line.convert.png.bits = bits == "9" ? 9 : 8;
     line.convert.files = line.files;
     if (line.files.empty()) return convert_error("--export needs at least one FILE");
@@ -155,10 +157,19 @@ std::string command_line_help() {
     return text;
 }
 
+// Help or version on stdout; a write that fails (a full disk, a closed pipe) is
+// not reported as success.
+static int print_answer(const std::string& text) {
+    std::fputs(text.c_str(), stdout);
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+    std::fprintf(stderr, "morvex: could not write: %s\n", std::strerror(errno));
+    return 1;
+}
+
 std::optional<int> command_line_answer(const CommandLine& line) {
     switch (line.action) {
-        case CommandLine::Action::help: std::fputs(command_line_help().c_str(), stdout); return 0;
-        case CommandLine::Action::version: std::fputs(command_line_version().c_str(), stdout); return 0;
+        case CommandLine::Action::help: return print_answer(command_line_help());
+        case CommandLine::Action::version: return print_answer(command_line_version());
         case CommandLine::Action::usage_error:
             std::fprintf(stderr, "morvex: %s\n", line.error.c_str());
             if (line.show_usage)

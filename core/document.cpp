@@ -83,3 +83,13 @@ void document_restore(const uint8_t* image) {
         access_code[i] = static_cast<uint8_t>(image[at::scrambled_access_code + i] - scramble_constant);
     console_show_page(editor.current_page);
 }
+
+namespace {
+unsigned save_counts[page_count] = {};
+}  // namespace
+
+void document_page_saved(int page) {
+    if (page >= 0 && page < page_count) ++save_counts[page];
+}
+
+unsigned document_save_count(int page) { return page >= 0 && page < page_count ? save_counts[page] : 0; }

@@ -57,3 +57,8 @@ void document_capture(uint8_t* image);
 // Makes the document what `image` holds, switching the text mode when it differs;
 // the current page stays the current page and is shown again.
 void document_restore(const uint8_t* image);
+
+// A page was written to its file. The count of a page's saves lets the journal see,
+// after each pass, which pages now match their files.
+void document_page_saved(int page);
+unsigned document_save_count(int page);

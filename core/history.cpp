@@ -10,6 +10,7 @@
 
 #include "console/console.hpp"
 #include "core/document.hpp"
+#include "core/settings.hpp"
 #include "core/state.hpp"
 #include "ui/window.hpp"
 
@@ -17,7 +18,6 @@ namespace {
 
 using Image = uint8_t[document_image::size];
 
-constexpr size_t default_budget = size_t{64} << 20;
 constexpr size_t step_header = 4 + 1 + 8;
 constexpr size_t step_trailer = 4;
 // Runs closer than this many equal bytes are stored as one: a gap costs its bytes
@@ -37,7 +37,7 @@ struct History {
     int16_t space_x = 0, space_y = 0;
     bool continue_requested = false;
     HistoryPlace pass_start;
-    size_t budget = default_budget;
+    size_t budget = size_t{64} << 20;
     HistoryListener listener = nullptr;
     std::vector<uint8_t> runs;  // scratch for a pass's runs
 };
@@ -261,6 +261,7 @@ bool redo_in_image() {
 void history_continue_step() { history.continue_requested = true; }
 
 void history_start() {
+    history.budget = settings().undo_budget_mb << 20;
     document_capture(history.last);
     std::memcpy(history.base, history.last, sizeof history.base);
     history.arena.clear();
@@ -378,4 +379,5 @@ void history_reset() {
     history.arena.shrink_to_fit();
     history = History{};
     history.listener = listener;
+    history.budget = settings().undo_budget_mb << 20;
 }

@@ -8,15 +8,19 @@
 #include <iterator>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "console/console.hpp"
 #include "console/display.hpp"
 #include "core/disk_error.hpp"
 #include "core/editor_commands.hpp"
 #include "core/history.hpp"
+#include "core/journal.hpp"
 #include "core/menu_system.hpp"
+#include "core/mouse_editing.hpp"
 #include "core/plot.hpp"
 #include "core/read_key.hpp"
+#include "core/recovery.hpp"
 #include "core/screen_commands.hpp"
 #include "core/state.hpp"
 #include "draw/area_ops.hpp"
@@ -169,6 +173,7 @@ void quit_sequence() {
     console_set_cursor(0, start_screen.cursor_col, start_screen.cursor_row);
     editor.screen_width = static_cast<uint8_t>(columns_of_mode(start_screen.text_mode));
     std::memcpy(display_memory.page(0), start_screen.cells, page_size_of(editor.screen_width));
+    journal_close_and_remove();
     console_backend().stop();
     std::fputs("Thank you for using MORVEX\n", stdout);
     std::fflush(stdout);
@@ -263,7 +268,18 @@ PassKind pass_kind(KeyCode key, bool drawing_before) {
 bool main_loop_pass() {
     place_editor_cursor();
     history_begin_pass();
-    const KeyCode key = read_key(1);
+    const InputEvent event = read_editor_event();
+    KeyCode key = key_code_of(event.key);
+    if (event.kind == InputEvent::Kind::mouse) {
+        const auto wheel_key = mouse_editing_event(event.mouse);
+        if (!wheel_key) {
+            settle_half_block_geometry();
+            // A click ends the step in progress; a drag's passes join the step it began.
+            history_end_pass(PassKind::command);
+            return true;
+        }
+        key = *wheel_key;
+    }
     // Undo and redo come before the plot a pass starts with: they must not draw.
     for (const auto& command : history_keys)
         if (command.key == key) {
@@ -273,6 +289,7 @@ bool main_loop_pass() {
     const bool drawing_before = editor.draw_flag == 1;
     const bool going_on = run_pass_key(key);
     history_end_pass(pass_kind(key, drawing_before));
+    journal_end_pass();
     return going_on;
 }
 
@@ -295,7 +312,12 @@ int run_program(int argc, char** argv) {
     const int names = argc - 1;
     start_up(names > 0);
     if (names > 0) load_command_line_files(names, argv + 1);
-    history_start();
+    // A recovered journal brings its history and carries on as this session's.
+    if (!recovery_offer_journals()) {
+        history_start();
+        std::string error;
+        if (!journal_open(&error)) error_box(("No journal: " + error).c_str());
+    }
     while (main_loop_pass()) {
     }
     quit_sequence();

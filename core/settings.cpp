@@ -12,7 +12,7 @@
 namespace {
 
 // A settings file is a few lines; anything longer is not one (a device, a mistake).
-constexpr size_t settings_most_bytes = 64 * 1024;
+constexpr size_t settings_most_bytes = size_t{64} * 1024;
 // SAUCE keeps the author and group in 20-byte fields.
 constexpr size_t sauce_name_bytes = 20;
 constexpr size_t undo_budget_most_mb = 4096;

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/document.hpp"
 #include "files/codec.hpp"
 #include "files/file_layer.hpp"
 #include "files/formats.hpp"
@@ -89,18 +90,20 @@ namespace {
 
 // Opens the file, writes it with `write` and puts it in place; any failure shows
 // the error box and leaves the old file as it was.
-void save_stream(const char* name, LayoutWriter write, const PageImage& page) {
+bool save_stream(const char* name, LayoutWriter write, const PageImage& page) {
     FileHandle file(file_open(name, "wb"));
     if (!file) {
         error_box(file_error_message(errno));
-        return;
+        return false;
     }
     window_puts("  Saved: ");
     write(file.get(), page);
-    if (file_close(file.release()) != 0) error_box(file_error_message(errno));
+    if (file_close(file.release()) == 0) return true;
+    error_box(file_error_message(errno));
+    return false;
 }
 
-void save_compressed(const char* name, const uint8_t* cells) {
+bool save_compressed(const char* name, const uint8_t* cells) {
     window_puts("  Saving");
     static CompressedContent content;
     const HeaderBuffer& header = headers[editor.current_page];
@@ -109,7 +112,9 @@ void save_compressed(const char* name, const uint8_t* cells) {
     std::memcpy(content.header, header.bytes, sizeof content.header);
     std::memcpy(content.access_code, access_code, sizeof content.access_code);
     std::memcpy(content.cells, cells, sizeof content.cells);
-    if (!write_compressed_file(name, content)) error_box(file_error_message(errno));
+    if (write_compressed_file(name, content)) return true;
+    error_box(file_error_message(errno));
+    return false;
 }
 
 }  // namespace
@@ -133,15 +138,17 @@ void save_page() {
     page.bright_backgrounds = editor.bright_backgrounds != 0;
     page.sauce = &page_sauce[editor.current_page];
     const FileLayout* layout = find_layout(format);
+    bool saved = false;
     if (format == format_compressed)
-        save_compressed(name, cells);
+        saved = save_compressed(name, cells);
     else if (!layout)
-        save_stream(name, write_normal_layout, page);
+        saved = save_stream(name, write_normal_layout, page);
     else if (layout->write)
-        save_stream(name, layout->write, page);
+        saved = save_stream(name, layout->write, page);
     else
         error_box("MORVEX does not write this format; choose another with F");
     close_window();
+    if (saved) document_page_saved(editor.current_page);
 }
 
 void screen_files_reset() {

@@ -34,6 +34,10 @@ run 0 --version
 expect_in "$out" "MORVEX "
 expect_empty "$err"
 
+# A help that could not be written is not a success.
+e2e_run --version >/dev/full 2>"$err" </dev/null
+e2e_expect_eq "status of --version into a full disk" "$?" 1
+
 for bad in --bogus -x; do
     run 2 "$bad"
     expect_in "$err" "unknown option '$bad'"

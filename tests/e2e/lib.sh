@@ -13,6 +13,7 @@
 #   e2e_expect_row 8 "  text"          # compare one screen row (0-based)
 #   e2e_wait_exit                      # wait for the program to end; prints its status
 #   e2e_wait_printed "Thank you"       # what it wrote to the shell's screen at the end
+#   e2e_restart xterm-256color [args]  # kill the server, start again in the same directories
 #   e2e_stop                           # kill the server (also done on exit)
 #   e2e_done                           # last line of a test that passed
 #
@@ -95,6 +96,19 @@ e2e_start() {
     _e2e_tmux -f "$E2E_DIR/tmux.conf" new-session -d -x 80 -y 25 -s e2e -c "$E2E_DIR/work" \
         bash "$E2E_DIR/run" "$E2E_DIR" env "${E2E_HOME_ENV[@]}" TERM="$term" "$E2E_BIN" "$@" ||
         e2e_fail "tmux could not start $E2E_BIN"
+}
+
+# e2e_restart TERM [ARGS...]: a new server and program in the same work directory and
+# home as the last e2e_start (what a crashed program left there is still there).
+e2e_restart() {
+    local term=$1
+    shift
+    _e2e_tmux kill-server 2>/dev/null
+    rm -f "$E2E_DIR/pid" "$E2E_DIR/status"
+    E2E_SOCKET="morvex-e2e-$$-$RANDOM"
+    _e2e_tmux -f "$E2E_DIR/tmux.conf" new-session -d -x 80 -y 25 -s e2e -c "$E2E_DIR/work" \
+        bash "$E2E_DIR/run" "$E2E_DIR" env "${E2E_HOME_ENV[@]}" TERM="$term" "$E2E_BIN" "$@" ||
+        e2e_fail "tmux could not start $E2E_BIN again"
 }
 
 # Kills the tmux server and removes the temporary directory.

@@ -1,0 +1,423 @@
+// The session's crash journal: writing its records as the history takes each pass,
+// reading them back, and replaying them through the history after a crash.
+#include "core/journal.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <iterator>
+#include <string_view>
+
+#include "console/console.hpp"
+#include "core/document.hpp"
+#include "core/history.hpp"
+#include "core/state.hpp"
+#include "ui/window.hpp"
+
+namespace {
+
+constexpr uint8_t start_record = 'S';
+constexpr uint8_t pass_record = 'P';
+constexpr uint8_t names_record = 'N';
+constexpr char magic[8] = {'M', 'X', 'J', 'O', 'U', 'R', 'N', '1'};
+constexpr size_t record_frame = 1 + 4 + 4;
+constexpr size_t name_bytes = FileName::max_length + 1;
+constexpr size_t names_size = page_count * (name_bytes + 2);
+constexpr size_t place_size = 5;
+constexpr size_t start_size = sizeof magic + 8 + 4 + names_size + place_size + document_image::size;
+// A record longer than this is a bad length: the largest pass changes the whole image.
+constexpr size_t longest_payload = 1 + 2 * place_size + 3 * document_image::size;
+constexpr int idle_flush_ms = 1000;
+
+struct Journal {
+    int fd = -1;
+    std::string path;
+    size_t written = 0;
+    bool failed = false;         // a write failed: the journal is given up, the editor goes on
+    bool reopen = false;         // removed after a save: the next change starts a new one
+    std::vector<uint8_t> saved;  // the document as the pages' files hold it
+    FileName names[page_count];
+    FileFormat formats[page_count] = {};
+    unsigned save_counts[page_count] = {};
+};
+Journal journal;
+
+void put_u32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+uint32_t get_u32(const uint8_t* p) {
+    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+void put_i16(std::vector<uint8_t>& out, int16_t v) {
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8));
+}
+int16_t get_i16(const uint8_t* p) { return static_cast<int16_t>(p[0] | p[1] << 8); }
+
+void put_place(std::vector<uint8_t>& out, const HistoryPlace& place) {
+    out.push_back(place.page);
+    put_i16(out, place.x);
+    put_i16(out, place.y);
+}
+HistoryPlace get_place(const uint8_t* p) { return {p[0], get_i16(p + 1), get_i16(p + 3)}; }
+
+// Each name in a field of its longest length and a NUL, then the layouts.
+void put_names(std::vector<uint8_t>& out) {
+    for (const FileName& name : file_names) {
+        const size_t length = std::strlen(name.c_str());
+        out.insert(out.end(), name.c_str(), name.c_str() + length);
+        out.insert(out.end(), name_bytes - length, 0);
+    }
+    for (FileFormat format : file_formats) put_i16(out, format);
+}
+
+// A name ends at its first NUL; one without is cut to the longest a name may be.
+void get_names(const uint8_t* p) {
+    for (int i = 0; i < page_count; ++i) {
+        const char* text = reinterpret_cast<const char*>(p + i * name_bytes);
+        file_names[i] = std::string_view(text, strnlen(text, FileName::max_length));
+    }
+    for (int i = 0; i < page_count; ++i) {
+        const int16_t format = get_i16(p + page_count * name_bytes + 2 * i);
+        file_formats[i] = format >= format_normal && format <= format_guess ? static_cast<FileFormat>(format)
+                                                                            : format_guess;
+    }
+}
+
+// Frames a payload as a record.
+std::vector<uint8_t> frame(uint8_t type, const std::vector<uint8_t>& payload) {
+    std::vector<uint8_t> record;
+    record.reserve(record_frame + payload.size());
+    record.push_back(type);
+    put_u32(record, static_cast<uint32_t>(payload.size()));
+    record.insert(record.end(), payload.begin(), payload.end());
+    put_u32(record, journal_crc32(record.data(), record.size()));
+    return record;
+}
+
+// One write(2) per record: a record reaches the page cache whole or is the journal's
+// torn end. A journal that cannot be written is given up rather than left half-kept.
+void write_bytes(const uint8_t* data, size_t size) {
+    if (journal.fd < 0 || journal.failed) return;
+    while (size > 0) {
+        const ssize_t n = ::write(journal.fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            journal.failed = true;
+            return;
+        }
+        data += n, size -= static_cast<size_t>(n), journal.written += static_cast<size_t>(n);
+    }
+    console_set_idle_work(journal_sync, idle_flush_ms);
+}
+
+void write_record(uint8_t type, const std::vector<uint8_t>& payload) {
+    const std::vector<uint8_t> record = frame(type, payload);
+    write_bytes(record.data(), record.size());
+}
+
+void remember_names() {
+    std::copy(std::begin(file_names), std::end(file_names), journal.names);
+    std::memcpy(journal.formats, file_formats, sizeof journal.formats);
+}
+
+// A changed page name or layout goes in before the pass that follows it.
+void write_names_if_changed() {
+    if (std::equal(std::begin(file_names), std::end(file_names), journal.names) &&
+        std::memcmp(journal.formats, file_formats, sizeof file_formats) == 0)
+        return;
+    remember_names();
+    std::vector<uint8_t> payload;
+    put_names(payload);
+    write_record(names_record, payload);
+}
+
+void write_pass(const HistoryPass& pass) {
+    if (journal.fd < 0) {
+        // Removed after a save left nothing unsaved: a new journal starts from here,
+        // with this pass already in its start.
+        if (journal.reopen) {
+            journal.reopen = false;
+            journal_open();
+        }
+        return;
+    }
+    write_names_if_changed();
+    std::vector<uint8_t> payload;
+    payload.reserve(1 + 2 * place_size + pass.runs.size());
+    payload.push_back(static_cast<uint8_t>(pass.event));
+    put_place(payload, pass.before);
+    put_place(payload, pass.after);
+    payload.insert(payload.end(), pass.runs.begin(), pass.runs.end());
+    write_record(pass_record, payload);
+}
+
+std::vector<uint8_t> start_payload() {
+    std::vector<uint8_t> payload;
+    payload.reserve(start_size);
+    payload.insert(payload.end(), magic, magic + sizeof magic);
+    const int64_t now = std::time(nullptr);
+    for (int i = 0; i < 8; ++i)
+        payload.push_back(static_cast<uint8_t>(static_cast<uint64_t>(now) >> (8 * i)));
+    put_u32(payload, static_cast<uint32_t>(getpid()));
+    put_names(payload);
+    put_place(payload, {editor.current_page, editor.cursor_x, editor.cursor_y});
+    const uint8_t* image = history_image();
+    payload.insert(payload.end(), image, image + document_image::size);
+    return payload;
+}
+
+bool make_directories(const std::string& path) {
+    for (size_t at = 1; at <= path.size(); ++at) {
+        if (at != path.size() && path[at] != '/') continue;
+        const std::string part = path.substr(0, at);
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    }
+    return true;
+}
+
+bool create_file(std::string* error) {
+    const std::string dir = journal_directory();
+    if (dir.empty() || !make_directories(dir)) {
+        if (error) *error = dir.empty() ? "no home directory" : std::strerror(errno);
+        return false;
+    }
+    char stamp[32];
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    journal.path = dir + "/session-" + stamp + "-" + std::to_string(getpid()) + ".journal";
+    journal.fd = ::open(journal.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0600);
+    if (journal.fd < 0) {
+        if (error) *error = std::strerror(errno);
+        journal.path.clear();
+        return false;
+    }
+    journal.written = 0;
+    journal.failed = false;
+    journal.saved.assign(history_image(), history_image() + document_image::size);
+    remember_names();
+    for (int p = 0; p < page_count; ++p) journal.save_counts[p] = document_save_count(p);
+    history_set_listener(write_pass);
+    return true;
+}
+
+// The bytes of a page and of its header in the document image.
+bool page_as_saved(int page, const uint8_t* image) {
+    namespace at = document_image;
+    const auto same = [&](int offset, int size) {
+        return std::memcmp(image + offset, journal.saved.data() + offset, size) == 0;
+    };
+    return same(at::pages + page * max_page_size, max_page_size) &&
+           same(at::header_bytes + page * header_size, header_size) &&
+           same(at::header_lengths + 2 * page, 2) && same(at::security_flags + page, 1);
+}
+
+void copy_page_as_saved(int page, const uint8_t* image) {
+    namespace at = document_image;
+    const auto copy = [&](int offset, int size) {
+        std::memcpy(journal.saved.data() + offset, image + offset, size);
+    };
+    copy(at::pages + page * max_page_size, max_page_size);
+    copy(at::header_bytes + page * header_size, header_size);
+    copy(at::header_lengths + 2 * page, 2);
+    copy(at::security_flags + page, 1);
+}
+
+}  // namespace
+
+std::string journal_directory() {
+    const char* state = std::getenv("XDG_STATE_HOME");
+    if (state && state[0] == '/') return std::string(state) + "/morvex";
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') return std::string(home) + "/.local/state/morvex";
+    return "";
+}
+
+bool journal_open(std::string* error) {
+    if (!create_file(error)) return false;
+    write_record(start_record, start_payload());
+    return !journal.failed;
+}
+
+bool journal_open_with(const std::vector<uint8_t>& records, std::string* error) {
+    if (!create_file(error)) return false;
+    write_bytes(records.data(), records.size());
+    return !journal.failed;
+}
+
+void journal_sync() {
+    if (journal.fd >= 0) ::fdatasync(journal.fd);
+}
+
+void journal_end_pass() {
+    bool saved = false;
+    uint8_t image[document_image::size];
+    for (int p = 0; p < page_count; ++p) {
+        if (document_save_count(p) == journal.save_counts[p]) continue;
+        if (!saved) document_capture(image);
+        saved = true;
+        journal.save_counts[p] = document_save_count(p);
+        copy_page_as_saved(p, image);
+    }
+    if (!saved || journal.fd < 0) return;
+    for (int p = 0; p < page_count; ++p)
+        if (!page_as_saved(p, image)) {
+            journal_sync();
+            return;
+        }
+    journal_close_and_remove();
+    journal.path.clear();
+    journal.reopen = true;
+    history_set_listener(write_pass);
+}
+
+void journal_close_and_remove() {
+    if (journal.fd < 0) return;
+    ::close(journal.fd);
+    journal.fd = -1;
+    ::unlink(journal.path.c_str());
+    history_set_listener(nullptr);
+    console_set_idle_work(nullptr, -1);
+}
+
+const std::string& journal_path() { return journal.path; }
+
+size_t journal_bytes_written() { return journal.written; }
+
+uint32_t journal_crc32(const uint8_t* data, size_t size, uint32_t crc) {
+    static const std::array<uint32_t, 256> table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    crc = ~crc;
+    for (size_t i = 0; i < size; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+    return ~crc;
+}
+
+namespace {
+
+// One record at `at`: its type and payload, or false when it is cut short, too long
+// or fails its check.
+struct RecordView {
+    uint8_t type;
+    const uint8_t* payload;
+    size_t size;
+};
+// The payload length of a frame at `at` that fits in the data, whatever its check.
+bool frame_fits(const uint8_t* data, size_t size, size_t at, size_t& length) {
+    if (size - at < record_frame) return false;
+    length = get_u32(data + at + 1);
+    return length <= std::max(longest_payload, start_size) && size - at - record_frame >= length;
+}
+
+bool read_record(const uint8_t* data, size_t size, size_t at, RecordView& record) {
+    size_t length = 0;
+    if (!frame_fits(data, size, at, length)) return false;
+    if (journal_crc32(data + at, 5 + length) != get_u32(data + at + 5 + length)) return false;
+    record = {data[at], data + at + 5, length};
+    return true;
+}
+
+// Applies one record after the start; false when it does not fit.
+bool replay_record(const RecordView& record, HistoryPlace& place) {
+    if (record.type == names_record) {
+        if (record.size != names_size) return false;
+        get_names(record.payload);
+        return true;
+    }
+    if (record.type != pass_record || record.size < 1 + 2 * place_size) return false;
+    const uint8_t event = record.payload[0];
+    if (event < static_cast<uint8_t>(HistoryEvent::new_step) ||
+        event > static_cast<uint8_t>(HistoryEvent::redo))
+        return false;
+    HistoryPass pass{static_cast<HistoryEvent>(event),
+                     get_place(record.payload + 1),
+                     get_place(record.payload + 1 + place_size),
+                     {record.payload + 1 + 2 * place_size, record.size - 1 - 2 * place_size}};
+    if (pass.after.page >= page_count || !history_replay(pass)) return false;
+    place = pass.after;
+    return true;
+}
+
+bool replay_start(const RecordView& record, JournalRecovery& out, HistoryPlace& place) {
+    if (record.type != start_record || record.size != start_size ||
+        std::memcmp(record.payload, magic, sizeof magic) != 0)
+        return false;
+    const uint8_t* p = record.payload + sizeof magic;
+    uint64_t started = 0;
+    for (int i = 0; i < 8; ++i) started |= static_cast<uint64_t>(p[i]) << (8 * i);
+    out.started = static_cast<int64_t>(started);
+    out.pid = get_u32(p + 8);
+    get_names(p + 12);
+    place = get_place(p + 12 + names_size);
+    if (place.page >= page_count) place.page = 0;
+    history_reset();
+    history_set_image(p + 12 + names_size + place_size);
+    return true;
+}
+
+// The pages (cells or header) that differ between two images.
+std::vector<int> pages_changed(const uint8_t* from, const uint8_t* to) {
+    namespace at = document_image;
+    std::vector<int> pages;
+    for (int p = 0; p < page_count; ++p) {
+        const auto differs = [&](int offset, int size) {
+            return std::memcmp(from + offset, to + offset, size) != 0;
+        };
+        if (differs(at::pages + p * max_page_size, max_page_size) ||
+            differs(at::header_bytes + p * header_size, header_size) ||
+            differs(at::header_lengths + 2 * p, 2) || differs(at::security_flags + p, 1))
+            pages.push_back(p);
+    }
+    return pages;
+}
+
+}  // namespace
+
+JournalRecovery journal_replay(const uint8_t* data, size_t size) {
+    JournalRecovery out;
+    RecordView record{};
+    HistoryPlace place;
+    size_t at = 0;
+    if (!read_record(data, size, 0, record) || !replay_start(record, out, place)) {
+        out.records_dropped = size > 0 ? 1 : 0;
+        return out;
+    }
+    std::vector<uint8_t> start(history_image(), history_image() + document_image::size);
+    out.usable = true;
+    out.records_used = 1;
+    at = record_frame + record.size;
+    while (at < size && read_record(data, size, at, record) && replay_record(record, place)) {
+        ++out.records_used;
+        at += record_frame + record.size;
+    }
+    out.records.assign(data, data + at);
+    // What follows the tear: the torn record, and every record that can still be
+    // framed after it.
+    for (size_t length = 0; at < size; at += record_frame + length) {
+        ++out.records_dropped;
+        if (!frame_fits(data, size, at, length)) break;
+    }
+    out.pages_changed = pages_changed(start.data(), history_image());
+    editor.current_page = place.page;
+    editor.page_cells = display_memory.page(place.page);
+    window_stack.window_page = editor.page_cells;
+    history_show_image();
+    editor.cursor_x = static_cast<int16_t>(std::clamp<int>(place.x, 0, editor.plot_columns - 1));
+    editor.cursor_y = static_cast<int16_t>(std::clamp<int>(place.y, 0, editor.plot_rows - 1));
+    return out;
+}

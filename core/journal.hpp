@@ -1,0 +1,51 @@
+// The crash journal: every pass that changes the history is appended to a file of
+// this session, so that a killed terminal or a killed process loses nothing. It
+// starts with the whole document, the page names and layouts, then one record per
+// pass; recovery replays the records through the history. Each record is
+//   type (1 byte), payload length (4 bytes, little-endian), payload, CRC-32 (4 bytes)
+// of the type, the length and the payload. A reader takes every whole record before
+// the first that is cut short or fails its check.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Where journals live: $XDG_STATE_HOME/morvex, else ~/.local/state/morvex.
+std::string journal_directory();
+
+// Starts this session's journal with the document as it is now; the history's
+// passes are appended from here on. Does nothing (and says so in `error`) when the
+// directory cannot be made or the file cannot be written.
+bool journal_open(std::string* error = nullptr);
+// Starts it with the records of a recovered journal, so that a second crash still
+// has the history of the first.
+bool journal_open_with(const std::vector<uint8_t>& records, std::string* error = nullptr);
+// Puts what was appended on the disk (at idle and on save).
+void journal_sync();
+// After each main-loop pass: a save puts the journal on the disk, and when no page
+// then differs from its file, the journal goes.
+void journal_end_pass();
+// A normal quit: the journal is removed.
+void journal_close_and_remove();
+// This session's journal file, empty when there is none.
+const std::string& journal_path();
+// Bytes appended since the journal was opened (benchmarks).
+size_t journal_bytes_written();
+
+// What a journal held: the whole records, what was dropped, and the document.
+struct JournalRecovery {
+    std::vector<uint8_t> records;  // the whole records, from the start
+    int records_used = 0;
+    int records_dropped = 0;  // the torn record and any after it
+    bool usable = false;      // a start record was found
+    uint32_t pid = 0;
+    int64_t started = 0;  // seconds since 1970
+    std::vector<int> pages_changed;
+};
+// Reads a journal and replays it into the history and the page names and layouts;
+// the document is shown from the history's image only when it is usable.
+JournalRecovery journal_replay(const uint8_t* data, size_t size);
+
+// CRC-32 (the zlib polynomial) of a record.
+uint32_t journal_crc32(const uint8_t* data, size_t size, uint32_t crc = 0);

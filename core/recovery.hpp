@@ -1,0 +1,12 @@
+// Recovery at start-up: the journals of sessions whose process is gone are offered,
+// newest first, in a popup of their own.
+#pragma once
+
+// Offers every journal left by a session that ended without quitting. Y brings its
+// pages, names, layouts, headers and undo history back and carries the journal on
+// as this session's; N keeps the file under another name and says where. Returns
+// true when one was recovered (the history and the journal are then set up).
+bool recovery_offer_journals();
+
+// Whether a process with this id is running (its journal is left alone).
+bool recovery_process_alive(long pid);

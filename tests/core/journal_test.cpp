@@ -1,0 +1,214 @@
+#include "core/journal.hpp"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "core/document.hpp"
+#include "core/history.hpp"
+#include "../files/file_test_support.hpp"
+#include "core/recovery.hpp"
+#include "files/screen_files.hpp"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes image_now() {
+    Bytes image(document_image::size);
+    document_capture(image.data());
+    return image;
+}
+
+class JournalTest : public FileTest {
+protected:
+    void SetUp() override {
+        FileTest::SetUp();
+        const char* old = std::getenv("XDG_STATE_HOME");
+        old_state = old ? old : "";
+        state = (dir / "state").string();
+        setenv("XDG_STATE_HOME", state.c_str(), 1);
+        editor.symbol = '#';
+    }
+    void TearDown() override {
+        journal_close_and_remove();
+        setenv("XDG_STATE_HOME", old_state.c_str(), 1);
+        FileTest::TearDown();
+    }
+    void keys(const char* k) {
+        console->keys(k);
+        run_editor();
+    }
+    // The journal's bytes as they are on disk now.
+    Bytes journal_bytes() {
+        const std::string text = read_file(journal_path());
+        return Bytes(text.begin(), text.end());
+    }
+    // A session of a few steps on two pages, one undone; its journal's bytes.
+    Bytes session() {
+        EXPECT_TRUE(journal_open());
+        keys("Space F6 Right*3 F6 p 2 x hi Enter Down Space Ctrl-Z");
+        file_names[2] = "PAGE2.SCN";
+        keys("Right");  // a name change goes in with the pass after it
+        keys("Left Space");
+        return journal_bytes();
+    }
+    std::string state, old_state;
+};
+
+TEST_F(JournalTest, ReplayBringsBackPagesNamesAndHistory) {
+    const Bytes bytes = session();
+    const Bytes want = image_now();
+    const int steps = history_undo_count(), redo = history_redo_count();
+    const uint8_t page = editor.current_page;
+    keys("Ctrl-Z");
+    const Bytes after_undo = image_now();
+    journal_close_and_remove();
+
+    reset_program_state();
+    console = &install_scripted_console();
+    const JournalRecovery got = journal_replay(bytes.data(), bytes.size());
+    EXPECT_TRUE(got.usable);
+    EXPECT_EQ(got.records_dropped, 0);
+    EXPECT_EQ(got.pages_changed, (std::vector<int>{0, 2}));
+    EXPECT_TRUE(image_now() == want);
+    EXPECT_EQ(history_undo_count(), steps);
+    EXPECT_EQ(history_redo_count(), redo);
+    EXPECT_EQ(editor.current_page, page);
+    EXPECT_STREQ(file_names[2].c_str(), "PAGE2.SCN");
+    keys("Ctrl-Z");
+    EXPECT_TRUE(image_now() == after_undo) << "the recovered history undoes as the first did";
+}
+
+// Every way a journal's end can be torn: the records before the tear are taken.
+TEST_F(JournalTest, TornJournalsKeepTheirWholeRecords) {
+    const Bytes whole = session();
+    // Record boundaries, from the lengths in the frames.
+    std::vector<size_t> ends;
+    for (size_t at = 0; at < whole.size();) {
+        uint32_t length;
+        std::memcpy(&length, &whole[at + 1], 4);
+        at += 9 + length;
+        ends.push_back(at);
+    }
+    const int records = static_cast<int>(ends.size());
+    ASSERT_GE(records, 6);
+    const size_t last_start = ends[records - 2], middle_start = ends[2];
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        int used, dropped;
+    };
+    auto cut = [&](size_t n) { return Bytes(whole.begin(), whole.begin() + static_cast<long>(n)); };
+    auto changed = [&](size_t at, uint8_t value) {
+        Bytes b = whole;
+        b[at] = value;
+        return b;
+    };
+    auto with_tail = [&](const Bytes& tail) {
+        Bytes b = whole;
+        b.insert(b.end(), tail.begin(), tail.end());
+        return b;
+    };
+    const Case cases[] = {
+        {"whole", whole, records, 0},
+        {"cut in the last record", cut(whole.size() - 3), records - 1, 1},
+        {"cut in the last frame's length", cut(last_start + 3), records - 1, 1},
+        {"bad length", changed(last_start + 4, 0x7F), records - 1, 1},
+        {"bad checksum in the middle", changed(middle_start + 6, whole[middle_start + 6] ^ 1), 3,
+         records - 3},
+        {"unknown record type", changed(middle_start, 'Z'), 3, records - 3},
+        {"garbage after the end", with_tail({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}), records, 1},
+        {"start cut short", cut(100), 0, 1},
+        {"empty", {}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_program_state();
+        console = &install_scripted_console();
+        const JournalRecovery got = journal_replay(c.bytes.data(), c.bytes.size());
+        EXPECT_EQ(got.records_used, c.used);
+        EXPECT_EQ(got.records_dropped, c.dropped);
+        EXPECT_EQ(got.usable, c.used > 0);
+        if (c.used > 0) {
+            EXPECT_EQ(got.records.size(), ends[c.used - 1]);
+        }
+    }
+}
+
+TEST_F(JournalTest, TheAccessCodeIsNeverInTheClear) {
+    std::memcpy(access_code, "Zq7#wordOK\r", 11);
+    headers[0].security = 1;
+    history_start();
+    ASSERT_TRUE(journal_open());
+    keys("Space");
+    const Bytes bytes = journal_bytes();
+    const std::string text(bytes.begin(), bytes.end());
+    EXPECT_EQ(text.find("Zq7#word"), std::string::npos);
+    journal_close_and_remove();
+
+    reset_program_state();
+    journal_replay(bytes.data(), bytes.size());
+    EXPECT_EQ(std::memcmp(access_code, "Zq7#wordOK\r", 11), 0);
+    EXPECT_EQ(headers[0].security, 1);
+}
+
+TEST_F(JournalTest, ASaveOfEveryChangedPageRemovesTheJournal) {
+    ASSERT_TRUE(journal_open());
+    const std::string first = journal_path();
+    keys("Space p 1 Space");
+    keys("w");  // page 1 saved; page 0 is still unsaved
+    EXPECT_TRUE(std::filesystem::exists(first));
+    keys("p 0 w");
+    EXPECT_FALSE(std::filesystem::exists(first));
+    keys("Right Space");  // the next change starts a journal again
+    EXPECT_FALSE(journal_path().empty());
+    EXPECT_TRUE(std::filesystem::exists(journal_path()));
+    journal_close_and_remove();
+    EXPECT_TRUE(list_dir(state + "/morvex").empty()) << "a normal quit leaves nothing";
+}
+
+// A journal left by a process that is gone is offered; one of a running process is not.
+TEST_F(JournalTest, RecoveryOffersOnlyJournalsOfEndedSessions) {
+    const Bytes bytes = session();
+    journal_close_and_remove();
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    waitpid(child, nullptr, 0);
+    const std::string folder = state + "/morvex/";
+    const std::string gone = "session-20260101-101010-" + std::to_string(child) + ".journal";
+    const std::string running = "session-20260101-101011-" + std::to_string(getppid()) + ".journal";
+    for (const std::string& name : {gone, running})
+        std::ofstream(folder + name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+    EXPECT_TRUE(recovery_process_alive(getppid()));
+    EXPECT_FALSE(recovery_process_alive(child));
+
+    reset_program_state();
+    console = &install_scripted_console();
+    const Bytes fresh = image_now();
+    console->keys("n Space");
+    bool recovered = true;
+    run([&] { recovered = recovery_offer_journals(); });
+    EXPECT_FALSE(recovered);
+    EXPECT_TRUE(some_frame_shows(*console, "Recover the unsaved drawing of "));
+    EXPECT_TRUE(some_frame_shows(*console, "(pages 0, 2)? (Y/N)"));
+    EXPECT_TRUE(some_frame_shows(*console, "The unsaved drawing is kept in"));
+    EXPECT_TRUE(image_now() == fresh) << "N changes nothing";
+    EXPECT_EQ(list_dir(folder), (std::vector<std::string>{"kept-" + gone, running}));
+
+    // Y takes it, and the journal goes on as this session's.
+    std::filesystem::rename(folder + "kept-" + gone, folder + gone);
+    console->keys("y");
+    run([&] { recovered = recovery_offer_journals(); });
+    EXPECT_TRUE(recovered);
+    EXPECT_EQ(display_memory.page(0)[12 * 80 + 40].ch, '#');
+    EXPECT_EQ(editor.current_page, 2);
+    EXPECT_FALSE(std::filesystem::exists(folder + gone));
+    EXPECT_TRUE(std::filesystem::exists(journal_path()));
+    EXPECT_TRUE(std::filesystem::exists(folder + running));
+}
+
+}  // namespace
