@@ -64,6 +64,13 @@ constexpr CommandKey command_keys[] = {
     {key::f2, typed_symbol},   {'g', export_dialog},
 };
 
+// A build for measuring what the history and the journal cost leaves both out.
+#ifdef MORVEX_WITHOUT_HISTORY
+constexpr bool keeps_history = false;
+#else
+constexpr bool keeps_history = true;
+#endif
+
 void undo_step() { history_undo(); }
 void redo_step() { history_redo(); }
 
@@ -266,7 +273,7 @@ PassKind pass_kind(KeyCode key, bool drawing_before) {
 
 bool main_loop_pass() {
     place_editor_cursor();
-    history_begin_pass();
+    if (keeps_history) history_begin_pass();
     const KeyCode key = read_key(1);
     // Undo and redo come before the plot a pass starts with: they must not draw.
     for (const auto& command : history_keys)
@@ -276,8 +283,10 @@ bool main_loop_pass() {
         }
     const bool drawing_before = editor.draw_flag == 1;
     const bool going_on = run_pass_key(key);
-    history_end_pass(pass_kind(key, drawing_before));
-    journal_end_pass();
+    if (keeps_history) {
+        history_end_pass(pass_kind(key, drawing_before));
+        journal_end_pass();
+    }
     return going_on;
 }
 
@@ -301,7 +310,7 @@ int run_program(int argc, char** argv) {
     start_up(names > 0);
     if (names > 0) load_command_line_files(names, argv + 1);
     // A recovered journal brings its history and carries on as this session's.
-    if (!recovery_offer_journals()) {
+    if (keeps_history && !recovery_offer_journals()) {
         history_start();
         std::string error;
         if (!journal_open(&error)) error_box(("No journal: " + error).c_str());
