@@ -1,6 +1,7 @@
 // The scripted console: a key queue in, frames, tones and delays out.
 #include "console/scripted_console.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 
@@ -172,9 +173,8 @@ InputEvent ScriptedConsole::wait_event() {
 }
 
 bool ScriptedConsole::key_available() {
-    for (const auto& event : queue)
-        if (event.kind == InputEvent::Kind::key) return true;
-    return false;
+    return std::ranges::any_of(queue,
+                               [](const InputEvent& event) { return event.kind == InputEvent::Kind::key; });
 }
 
 void ScriptedConsole::bell(int hz) {

@@ -10,16 +10,12 @@
 #include "ui/pickers.hpp"
 #include "ui/window.hpp"
 
-namespace {
-
 void take_symbol(uint8_t symbol) {
     editor.symbol = symbol;
     editor.line_draw_mode = 0;
     editor.copy_page = -1;
     editor.half_block_mode = 0;
 }
-
-}  // namespace
 
 void pick_current_symbol() { take_symbol(pick_symbol(" Symbol selection ")); }
 

@@ -4,8 +4,10 @@
 #pragma once
 #include <cstdint>
 
-// A symbol from the picker; like every new symbol it ends line drawing, page copying
-// and half-block drawing.
+// A new symbol (from the picker, a typed key or the mouse's eyedropper) ends line
+// drawing, page copying and half-block drawing.
+void take_symbol(uint8_t symbol);
+// A symbol from the picker, taken as every new symbol is.
 void pick_current_symbol();
 // The next key's character becomes the symbol, as the picker's choice would.
 void typed_symbol();

@@ -17,6 +17,7 @@
 #include "core/history.hpp"
 #include "core/journal.hpp"
 #include "core/menu_system.hpp"
+#include "core/mouse_editing.hpp"
 #include "core/plot.hpp"
 #include "core/read_key.hpp"
 #include "core/recovery.hpp"
@@ -274,7 +275,21 @@ PassKind pass_kind(KeyCode key, bool drawing_before) {
 bool main_loop_pass() {
     place_editor_cursor();
     if (keeps_history) history_begin_pass();
-    const KeyCode key = read_key(1);
+    const InputEvent event = read_editor_event();
+    KeyCode key = key_code_of(event.key);
+    if (event.kind == InputEvent::Kind::mouse) {
+        const auto wheel_key = mouse_editing_event(event.mouse);
+        if (!wheel_key) {
+            settle_half_block_geometry();
+            // A click ends the step in progress; a drag's passes join the step it began.
+            if (keeps_history) {
+                history_end_pass(PassKind::command);
+                journal_end_pass();
+            }
+            return true;
+        }
+        key = *wheel_key;
+    }
     // Undo and redo come before the plot a pass starts with: they must not draw.
     for (const auto& command : history_keys)
         if (command.key == key) {

@@ -30,15 +30,13 @@ int prepare_half_block_cursor(Cell& cell, int index, int h) {
     return h;
 }
 
-}  // namespace
-
-KeyCode read_key(int mode) {
+// Runs `wait` with the editor's cursor and markers shown in the cells (mode 1), and
+// returns what it read.
+template <typename Wait>
+auto with_editor_overlays(int mode, Wait wait) {
     const bool half_block = editor.half_block_mode != 0;
     const bool markers = area_operation.anchor_count > 0;
-    if (mode != 1 || (!half_block && !markers)) {
-        int key = console_bios_read();
-        return static_cast<KeyCode>((key & 0xFF) ? (key & 0xFF) : 256 + (key >> 8));
-    }
+    if (mode != 1 || (!half_block && !markers)) return wait();
 
     Cell* cursor_cell = nullptr;
     Cell saved_cursor{};
@@ -94,6 +92,22 @@ KeyCode read_key(int mode) {
         }
     } restore{cursor_cell, saved_cursor, marker_cells, under_markers};
 
-    int key = console_bios_read();
-    return static_cast<KeyCode>((key & 0xFF) ? (key & 0xFF) : 256 + (key >> 8));
+    return wait();
+}
+
+}  // namespace
+
+KeyCode key_code_of(PcKey key) {
+    return static_cast<KeyCode>(key.ch != 0 ? key.ch : key::extended(key.scan));
+}
+
+KeyCode read_key(int mode) {
+    return with_editor_overlays(mode, [] {
+        const int key = console_bios_read();
+        return key_code_of(PcKey{static_cast<uint8_t>(key & 0xFF), static_cast<uint8_t>(key >> 8)});
+    });
+}
+
+InputEvent read_editor_event() {
+    return with_editor_overlays(1, [] { return console_read_event(); });
 }

@@ -4,6 +4,7 @@
 #include "console/console.hpp"
 #include "console/display.hpp"
 #include "core/history.hpp"
+#include "core/mouse_editing.hpp"
 #include "core/state.hpp"
 #include "files/file_layer.hpp"
 #include "files/screen_files.hpp"
@@ -17,5 +18,6 @@ void reset_program_state() {
     screen_files_reset();
     file_layer_reset();
     history_reset();
+    mouse_editing_reset();
     history_start();
 }

@@ -300,15 +300,16 @@ int16_t cell_class(int16_t x, int16_t y) {
         return attr;
     }
     const int half = mode == 2 ? x & 1 : y & 1;
-    const int16_t fg = cell.attr & 15;
+    const int16_t fg = static_cast<int16_t>(cell.attr & 15);
     const int16_t bg = static_cast<int16_t>(static_cast<int8_t>(cell.attr) >> 4);
+    const int16_t none = -1;
     switch (cell.ch) {
         case glyph::full_block: return fg;
         case glyph::space: return bg;
-        case glyph::left_half: return mode == 2 ? (half == 0 ? fg : bg) : -1;
-        case glyph::right_half: return mode == 2 ? (half == 0 ? bg : fg) : -1;
-        case glyph::upper_half: return mode == 1 ? (half == 0 ? fg : bg) : -1;
-        case glyph::lower_half: return mode == 1 ? (half == 0 ? bg : fg) : -1;
-        default: return -1;
+        case glyph::left_half: return mode == 2 ? (half == 0 ? fg : bg) : none;
+        case glyph::right_half: return mode == 2 ? (half == 0 ? bg : fg) : none;
+        case glyph::upper_half: return mode == 1 ? (half == 0 ? fg : bg) : none;
+        case glyph::lower_half: return mode == 1 ? (half == 0 ? bg : fg) : none;
+        default: return none;
     }
 }

@@ -3,6 +3,7 @@
 // items under one control byte; the access code is stored with an added constant.
 #include "files/codec.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -126,10 +127,8 @@ bool write_compressed_file(const char* name, const CompressedContent& content) {
     if (!file) return false;
     // Only bit 7 of the protection byte means anything; the rest is noise.
     const uint8_t noise = static_cast<uint8_t>(std::rand() % 128);
-    const int16_t header_length =
-        content.header_length < 0
-            ? 0
-            : (content.header_length > max_header_length ? max_header_length : content.header_length);
+    const auto header_length =
+        static_cast<int16_t>(std::clamp<int>(content.header_length, 0, max_header_length));
     bool ok = write_word(file.get(), static_cast<uint16_t>(packed_length));
     if (content.security == 1) {
         ok = ok && file_putc(file.get(), noise + 128);

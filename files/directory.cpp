@@ -130,7 +130,9 @@ std::vector<DirectoryMatch> directory_search(std::string_view mask) {
         // Opening takes '\' as a separator: "SUB\..\..\X" would leave the directory.
         if (name.find('\\') != std::string::npos) continue;
         if (!directory_mask_matches(pattern, name)) continue;
-        const std::string path = dir + "/" + name;
+        std::string path = dir;
+        path += '/';
+        path += name;
         struct stat info {};
         if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
         DirectoryMatch match;

@@ -59,7 +59,7 @@ void build_mask(const PathParts& parts, const std::string& ext) {
 // A long name keeps its start and a long mask its end, so the field never spills
 // over the frame and the rows below.
 std::string field_text(const char* text, bool keep_end) {
-    const std::string s = text;
+    std::string s = text;
     if (static_cast<int>(s.size()) <= field_cells) return s;
     if (keep_end) return "~" + s.substr(s.size() - (field_cells - 1));
     return s.substr(0, field_cells - 1) + "~";
@@ -227,8 +227,8 @@ void choose_file_format() {
     }
     window_puts("                 ESC. Return to editor");
     const char* letters = format_menu_letters();
-    const FormatInfo* chosen =
-        format_of_letter(menu_choice(letters, 17, 1, 1, std::strlen(letters), 18, initial, false));
+    const FormatInfo* chosen = format_of_letter(
+        menu_choice(letters, 17, 1, 1, static_cast<int>(std::strlen(letters)), 18, initial, false));
     format = chosen ? chosen->format : format_guess;  // Escape too sets Guess
     close_window();
 }

@@ -18,10 +18,11 @@ const FileLayout layouts[] = {
     {format_character, nullptr, write_character_layout},
     {format_ansi, nullptr, write_ansi_colour_layout},
     {format_guess, nullptr, write_normal_layout},
-    {format_ansi_art, read_ansi_art, nullptr},
-    {format_xbin, read_xbin, nullptr},
-    {format_bin, read_bin, nullptr},
-    {format_utf8_ansi, read_utf8_ansi, nullptr},
+    {format_ansi_art, read_ansi_art, export_write_ansi_art_layout},
+    {format_xbin, read_xbin, export_write_xbin_layout},
+    {format_bin, read_bin, export_write_binary_layout},
+    {format_utf8_ansi, read_utf8_ansi, export_write_utf8_layout},
+    {format_png, nullptr, export_write_png_layout},  // through the writer the program installs
 };
 
 constexpr uint8_t escape = 27;

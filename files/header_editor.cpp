@@ -36,7 +36,7 @@ struct HeaderEditor {
 
     int position() const { return row * grid_columns + column; }
     // Byte and cell go together: the grid shows what the buffer holds.
-    void put(int index, uint8_t byte) {
+    void put(int index, uint8_t byte) {  // NOLINT(readability-make-member-function-const): writes the header
         header.bytes[index] = byte;
         overlay_cell(index).ch = byte;
     }
@@ -50,7 +50,7 @@ struct HeaderEditor {
             column = index % grid_columns;
         }
     }
-    void show_all() {
+    void show_all() {  // NOLINT(readability-make-member-function-const): writes the grid
         for (int i = 0; i < header_size; ++i) overlay_cell(i).ch = header.bytes[i];
     }
 };
@@ -104,7 +104,7 @@ void show_help(HeaderEditor& ed) {
 
 // The new code is asked for until it is typed the same way twice. It is never
 // shown: every character echoes as '*'.
-void set_access_code(HeaderEditor&) {
+void set_access_code(HeaderEditor& /*editor*/) {
     static constexpr char filler[] = "MORVEXMORVEXMORV";
     open_window(20, 11, 40, 5, ui_colour(UiSlot::header_security_code), framed_window, nullptr);
     for (;;) {

@@ -222,7 +222,7 @@ void show_sauce_window(const SauceInfo& sauce) {
     window_printf("  Author: %-20.20s  Group: %.20s\n", sauce.author.c_str(), sauce.group.c_str());
     window_printf("  Date  : %-10.10s  %.34s", sauce_date_text(sauce.date).c_str(),
                   sauce_description(sauce).c_str());
-    const int shown = std::min<int>(sauce.comments.size(), comment_rows);
+    const int shown = std::min(static_cast<int>(sauce.comments.size()), comment_rows);
     for (int i = 0; i < shown; ++i) {
         if (i == shown - 1 && static_cast<int>(sauce.comments.size()) > comment_rows)
             window_printf("\n  %.42s (%i more)", sauce.comments[i].c_str(),
