@@ -195,8 +195,9 @@ void play(std::span<const uint8_t> bytes, Driver& driver, NextGlyph next_glyph) 
             ++i;
             if (i >= size) return;
             if (bytes[i] != '[') {
-                // A two-byte escape (ESC and one of 40h-5Fh) goes whole; a lone ESC alone.
-                if (bytes[i] >= 0x40 && bytes[i] <= 0x5F) ++i;
+                // A two-byte escape (ESC and one of 30h-7Eh, such as ESC 7) goes whole;
+                // a lone ESC alone.
+                if (bytes[i] >= 0x30 && bytes[i] <= 0x7E) ++i;
                 continue;
             }
             ++i;
