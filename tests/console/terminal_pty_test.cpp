@@ -670,7 +670,8 @@ class TerminalPtyMouse : public ::testing::TestWithParam<const char*> {};
 TEST_P(TerminalPtyMouse, SgrReportsBecomeMouseEventsInScreenCells) {
     PtyChild child(GetParam(), 100, 30, echo_events);
     ASSERT_TRUE(child.wait_ready()) << child.output;
-    ASSERT_TRUE(child.output_has(mouse_on));
+    // The ready report can overtake the terminal output written before it.
+    ASSERT_TRUE(child.pump([&] { return child.output_has(mouse_on); }));
     struct Case {
         const char* bytes;
         MouseAction action;
