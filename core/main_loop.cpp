@@ -183,31 +183,16 @@ void quit_sequence() {
 
 void start_up(bool files_given) {
     file_set_device_error_handler(disk_error_handler);
-    for (auto& name : file_names) name = "MORVEX.SCN";
-    editor.aux_file_name = "MORVEX.BIT";
-    editor.mask = "*.*";
-
-    // The buffers live until the program ends; holding them here keeps them reachable
-    // (a second start-up in the tests replaces them).
-    static std::unique_ptr<uint8_t[]> buffers[6];
-    const int sizes[6] = {max_page_size, header_size, header_size, header_size, header_size, max_page_cells};
-    for (int i = 0; i < 6; ++i) {
-        buffers[i].reset(new (std::nothrow) uint8_t[sizes[i]]());
-        if (!buffers[i])
-            console_fatal_exit("MORVEX internal error: Not enough memory to define arrays\n\n", 1);
-    }
-    restore_buffer = buffers[0].get();
-    // Restore before any fill, width switch or load brings back a blank page.
-    clear_page_buffer(restore_buffer);
-    for (int p = 0; p < page_count; ++p) headers[p].bytes = buffers[1 + p].get();
-    line_draw_map = buffers[5].get();
+    set_default_file_names();
+    if (!allocate_page_buffers())
+        console_fatal_exit("MORVEX internal error: Not enough memory to define arrays\n\n", 1);
 
     console_sound(0);
     console_delay(0);
     console_nosound();
     console_set_text_attribute(0x07);
     console_clear_screen();
-    std::memset(line_draw_map, 0, max_page_cells);
+    std::fill(line_draw_map.begin(), line_draw_map.end(), 0);
     if (const int error_number = load_colour_file()) error_box(file_error_message(error_number));
     if (files_given) return;
     show_title_window();
