@@ -65,6 +65,13 @@ constexpr CommandKey command_keys[] = {
     {key::f2, typed_symbol},   {'g', export_dialog},
 };
 
+// A build for measuring what the history and the journal cost leaves both out.
+#ifdef MORVEX_WITHOUT_HISTORY
+constexpr bool keeps_history = false;
+#else
+constexpr bool keeps_history = true;
+#endif
+
 void undo_step() { history_undo(); }
 void redo_step() { history_redo(); }
 
@@ -252,7 +259,7 @@ PassKind pass_kind(KeyCode key, bool drawing_before) {
 
 bool main_loop_pass() {
     place_editor_cursor();
-    history_begin_pass();
+    if (keeps_history) history_begin_pass();
     const InputEvent event = read_editor_event();
     KeyCode key = key_code_of(event.key);
     if (event.kind == InputEvent::Kind::mouse) {
@@ -260,7 +267,10 @@ bool main_loop_pass() {
         if (!wheel_key) {
             settle_half_block_geometry();
             // A click ends the step in progress; a drag's passes join the step it began.
-            history_end_pass(PassKind::command);
+            if (keeps_history) {
+                history_end_pass(PassKind::command);
+                journal_end_pass();
+            }
             return true;
         }
         key = *wheel_key;
@@ -273,8 +283,10 @@ bool main_loop_pass() {
         }
     const bool drawing_before = editor.draw_flag == 1;
     const bool going_on = run_pass_key(key);
-    history_end_pass(pass_kind(key, drawing_before));
-    journal_end_pass();
+    if (keeps_history) {
+        history_end_pass(pass_kind(key, drawing_before));
+        journal_end_pass();
+    }
     return going_on;
 }
 
@@ -302,7 +314,7 @@ int run_program(int argc, char** argv) {
     start_up(names > 0);
     if (names > 0) load_command_line_files(names, argv + 1);
     // A recovered journal brings its history and carries on as this session's.
-    if (!recovery_offer_journals()) {
+    if (keeps_history && !recovery_offer_journals()) {
         history_start();
         std::string error;
         if (!journal_open(&error)) error_box(("No journal: " + error).c_str());
