@@ -67,11 +67,11 @@ bool document_matches(const uint8_t* image) {
     };
     for (int p = 0; p < page_count; ++p)
         if (!same(at::pages + p * max_page_size, display_memory.page(p), max_page_size)) return false;
-    if (!same(at::restore_page, restore_buffer, max_page_size) ||
-        !same(at::line_codes, line_draw_map, max_page_cells))
+    if (!same(at::restore_page, restore_buffer.data(), max_page_size) ||
+        !same(at::line_codes, line_draw_map.data(), max_page_cells))
         return false;
     for (int p = 0; p < page_count; ++p) {
-        if (!same(at::header_bytes + p * header_size, headers[p].bytes, header_size) ||
+        if (!same(at::header_bytes + p * header_size, headers[p].bytes.data(), header_size) ||
             !same(at::header_lengths + 2 * p, &headers[p].length, 2) ||
             image[at::security_flags + p] != headers[p].security)
             return false;
