@@ -59,9 +59,8 @@ constexpr char mouse_off[] = "\033[?1006l\033[?1002l\033[?1000l";
 volatile sig_atomic_t resized = 0;
 extern "C" void terminal_resize_handler(int) { resized = 1; }
 
-void give_back_terminal_from_signal() {
-    if (!signal_restore.taken) return;
-    signal_restore.taken = 0;
+// Writes the bytes that give the terminal back and sets the shell's tty modes again.
+void write_terminal_restore() {
     // Mouse reporting goes off first (after a CAN that ends a sequence cut off mid-way),
     // so that the screen cleanup stays the last thing written.
     ssize_t written = 0;
@@ -72,6 +71,12 @@ void give_back_terminal_from_signal() {
     written = write(STDOUT_FILENO, signal_restore.bytes, signal_restore.length);
     (void)written;
     if (signal_restore.have_shell_modes) tcsetattr(STDIN_FILENO, TCSADRAIN, &signal_restore.shell_modes);
+}
+
+void give_back_terminal_from_signal() {
+    if (!signal_restore.taken) return;
+    signal_restore.taken = 0;
+    write_terminal_restore();
 }
 
 // Runs the program's cleanup and restores the terminal, then hands the signal to
@@ -90,6 +95,42 @@ extern "C" void terminal_signal_handler(int sig, siginfo_t* info, void*) {
     errno = saved_errno;
 }
 
+// After a stop and `fg` the shell has had the terminal: its modes are the shell's
+// and its text is on the screen. The handler only takes note, and raises a resize:
+// that wakes the wait for input, which repaints the whole screen, and the frame
+// takes the terminal back first.
+volatile sig_atomic_t continued = 0;
+
+extern "C" void terminal_continue_handler(int) {
+    const int saved_errno = errno;
+    continued = 1;
+    raise(SIGWINCH);
+    errno = saved_errno;
+}
+
+// A stop that can be caught (kill -TSTP; Ctrl-Z is a key) gives the terminal back to
+// the shell first. With a handler of ours in place, curses also leaves SIGTSTP alone
+// instead of blocking it around every update, two system calls a frame.
+extern "C" void terminal_stop_handler(int) {
+    const int saved_errno = errno;
+    if (signal_restore.taken) write_terminal_restore();
+    raise(SIGSTOP);
+    errno = saved_errno;
+}
+
+void install_stop_handlers() {
+    struct sigaction action {};
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    action.sa_handler = terminal_continue_handler;
+    sigaction(SIGCONT, &action, nullptr);
+    struct sigaction current {};
+    sigaction(SIGTSTP, nullptr, &current);
+    if (current.sa_handler == SIG_IGN) return;  // a shell without job control
+    action.sa_handler = terminal_stop_handler;
+    sigaction(SIGTSTP, &action, nullptr);
+}
+
 void install_signal_handlers() {
     static bool installed = false;
     if (installed) return;
@@ -99,6 +140,7 @@ void install_signal_handlers() {
     winch.sa_handler = terminal_resize_handler;
     sigemptyset(&winch.sa_mask);
     sigaction(SIGWINCH, &winch, nullptr);
+    install_stop_handlers();
     for (int sig : handled_signals) {
         struct sigaction current {};
         sigaction(sig, nullptr, &current);
@@ -153,27 +195,6 @@ void prepare_signal_restore() {
     signal_restore.bytes[signal_restore.length++] = '\030';
     for (const char* cap : {"sgr0", "cnorm", "rmkx"}) append_capability(capability_bytes(cap));
     append_capability(screen_cleanup_bytes());
-}
-
-// After a stop (SIGSTOP, then fg) the shell has had the terminal: its modes are the
-// shell's and its text is on the screen. The handler only takes note, and raises a
-// resize: that wakes the wait for input, which repaints the whole screen, and the
-// frame takes the terminal back first.
-volatile sig_atomic_t continued = 0;
-
-extern "C" void terminal_continue_handler(int) {
-    const int saved_errno = errno;
-    continued = 1;
-    raise(SIGWINCH);
-    errno = saved_errno;
-}
-
-void install_continue_handler() {
-    struct sigaction action {};
-    action.sa_handler = terminal_continue_handler;
-    action.sa_flags = SA_RESTART;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGCONT, &action, nullptr);
 }
 
 // xterm's sgr0 also selects the ASCII character set (ESC ( B). ncurses sends sgr0 at
@@ -298,7 +319,6 @@ void TerminalConsole::start() {
         mouse_reporting = true;
         signal_restore.mouse_reporting = 1;
     }
-    install_continue_handler();
 
     sigset_t winch;
     sigemptyset(&winch);
@@ -468,9 +488,9 @@ void TerminalConsole::take_terminal_back() {
     reset_prog_mode();
     for (const char* cap : {"smcup", "smkx"}) {
         const std::string bytes = capability_bytes(cap);
-        if (!bytes.empty()) putp(bytes.c_str());
+        write_bytes(bytes.data(), bytes.size());
     }
-    if (mouse_reporting) putp(mouse_on);
+    if (mouse_reporting) write_bytes(mouse_on, sizeof mouse_on - 1);
     if (mouse_reporting) putp(mouse_on);
     clearok(curscr, TRUE);
     need_full = true;

@@ -17,6 +17,7 @@ const FormatInfo infos[] = {
     {format_xbin, "XBin", 0, nullptr, false, ".xb"},
     {format_bin, "BIN", 0, nullptr, false, ".bin"},
     {format_utf8_ansi, "UTF-8 ANSI", 0, nullptr, false, ".utf8.ans"},
+    {format_png, "PNG", 0, nullptr, false, ".png"},
 };
 
 }  // namespace

@@ -294,6 +294,9 @@ bool main_loop_pass() {
 }
 
 void load_command_line_files(int count, char** names) {
+    // Art taller than a page goes on over the other pages only when nothing else
+    // was named for them.
+    load_continues_onto_pages = count == 1;
     for (int i = 0; i < count && i < page_count; ++i) {
         file_names[i] = names[i];
         file_formats[i] = format_guess;
@@ -301,6 +304,7 @@ void load_command_line_files(int count, char** names) {
         editor.page_cells = display_memory.page(i);
         load_page();
     }
+    load_continues_onto_pages = false;
     editor.current_page = 0;
     editor.page_cells = display_memory.page(0);
     // The map describes the current page, not the last page loaded.

@@ -20,6 +20,7 @@ enum FileFormat : int16_t {
     format_xbin = 6,
     format_bin = 7,
     format_utf8_ansi = 8,
+    format_png = 9,  // written by export only
 };
 
 // A page's header: up to this many bytes kept with the page and filed before it.

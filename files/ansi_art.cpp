@@ -40,6 +40,10 @@ int xterm_to_vga(int n) {
 struct Driver {
     ArtImage& image;
     int wrap;  // columns before the cursor wraps to the next row
+    // UTF-8 text is for terminals: a character in the last column leaves the cursor
+    // there until the next character, so a line end after a full row ends only it.
+    bool terminal_wrap = false;
+    bool wrap_pending = false;
     int row = 0, col = 0;
     int saved_row = 0, saved_col = 0;
     int fg = 7, bg = 0;  // 0-15; bit 3 of fg set by a bright colour code
@@ -52,9 +56,14 @@ struct Driver {
     }
 
     void put(uint8_t ch) {
+        if (wrap_pending) col = 0, row = std::min(row + 1, cursor_limit), wrap_pending = false;
         if (image.holds(row, col)) image.at(row, col) = Cell{ch, attribute()};
         image.rows = std::max(image.rows, row + 1);
-        if (++col >= wrap) col = 0, row = std::min(row + 1, cursor_limit);
+        if (++col < wrap) return;
+        if (terminal_wrap)
+            col = wrap - 1, wrap_pending = true;
+        else
+            col = 0, row = std::min(row + 1, cursor_limit);
     }
 
     // Blanks in the current colour from (row, first) to (row, last - 1).
@@ -137,6 +146,7 @@ struct Driver {
     // ESC "[=5h") are skipped, as is every final byte the driver does not know.
     void sequence(const int* p, int count, bool is_private, uint8_t final) {
         if (is_private) return;
+        if (final != 'm') wrap_pending = false;
         const int n = count > 0 && p[0] > 0 ? p[0] : 1;
         switch (final) {
             case 'H':
@@ -176,17 +186,18 @@ void play(std::span<const uint8_t> bytes, Driver& driver, NextGlyph next_glyph) 
         const uint8_t b = bytes[i];
         if (b == end_of_file) return;
         if (b == '\r') {
-            driver.col = 0, ++i;
+            driver.col = 0, driver.wrap_pending = false, ++i;
         } else if (b == '\n') {
-            driver.col = 0, driver.row = std::min(driver.row + 1, cursor_limit), ++i;
+            driver.col = 0, driver.row = std::min(driver.row + 1, cursor_limit), driver.wrap_pending = false, ++i;
         } else if (b == '\t') {
-            driver.tab(), ++i;
+            driver.wrap_pending = false, driver.tab(), ++i;
         } else if (b == escape) {
             ++i;
             if (i >= size) return;
             if (bytes[i] != '[') {
-                // A two-byte escape (ESC and one of 40h-5Fh) goes whole; a lone ESC alone.
-                if (bytes[i] >= 0x40 && bytes[i] <= 0x5F) ++i;
+                // A two-byte escape (ESC and one of 30h-7Eh, such as ESC 7) goes whole;
+                // a lone ESC alone.
+                if (bytes[i] >= 0x30 && bytes[i] <= 0x7E) ++i;
                 continue;
             }
             ++i;
@@ -271,6 +282,7 @@ bool read_ansi_art(std::span<const uint8_t> content, const SauceInfo& sauce, Art
 
 bool read_utf8_ansi(std::span<const uint8_t> content, const SauceInfo& sauce, ArtImage& image, std::string&) {
     Driver driver{image, wrap_columns(sauce)};
+    driver.terminal_wrap = true;
     play(content, driver, [&](size_t& i) {
         const char32_t c = decode_utf8(content, i);
         return c < 0x20 ? static_cast<uint8_t>(c) : cp437_code(c);

@@ -8,15 +8,16 @@
 #include <cstdio>
 #include <ctime>
 
+#include "core/file_format.hpp"
+#include "core/settings.hpp"
 #include "files/file_layer.hpp"
+#include "files/formats.hpp"
 #include "files/screen_files.hpp"
 
 const ExportFormatInfo export_formats[export_format_count] = {
-    {ExportFormat::utf8, "utf8", "UTF-8 ANSI", ".utf8.ans"},
-    {ExportFormat::ansi_art, "ans", "ANSI art", ".ans"},
-    {ExportFormat::xbin, "xb", "XBin", ".xb"},
-    {ExportFormat::binary, "bin", "Binary text", ".bin"},
-    {ExportFormat::png, "png", "PNG picture", ".png"},
+    {ExportFormat::utf8, "utf8", 'U', format_utf8_ansi}, {ExportFormat::ansi_art, "ans", 'A', format_ansi_art},
+    {ExportFormat::xbin, "xb", 'X', format_xbin},         {ExportFormat::binary, "bin", 'B', format_bin},
+    {ExportFormat::png, "png", 'P', format_png},
 };
 
 const ExportFormatInfo* export_format_named(std::string_view name) {
@@ -40,7 +41,7 @@ std::string export_file_name(std::string_view name, ExportFormat format) {
         capitals |= std::isupper(static_cast<unsigned char>(c)) != 0;
         small |= std::islower(static_cast<unsigned char>(c)) != 0;
     }
-    std::string extension = export_format_info(format).extension;
+    std::string extension = format_info(export_format_info(format).layout)->extension;
     if (capitals && !small)
         for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return base + extension;
@@ -63,16 +64,6 @@ namespace {
 
 PngWriter installed_png_writer = nullptr;
 
-// A text field of the record: the text, cut or padded with `pad` to `size` bytes.
-void put_field(std::string& record, std::string_view text, size_t size, char pad) {
-    record += text.substr(0, size);
-    record.append(size - std::min(size, text.size()), pad);
-}
-
-void put_number(std::string& record, uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) record += static_cast<char>((value >> (8 * i)) & 0xFF);
-}
-
 std::string today() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -85,27 +76,34 @@ std::string today() {
 }  // namespace
 
 std::string export_sauce(size_t data_size, const ExportMetadata& metadata, const ExportSauceType& type) {
-    std::string tail = "\x1a";
-    const size_t comments = std::min<size_t>(metadata.comments.size(), 255);
-    if (comments > 0) {
-        tail += "COMNT";
-        for (size_t i = 0; i < comments; ++i) put_field(tail, metadata.comments[i], 64, ' ');
-    }
-    tail += "SAUCE00";
-    put_field(tail, metadata.title, 35, ' ');
-    put_field(tail, metadata.author, 20, ' ');
-    put_field(tail, metadata.group, 20, ' ');
-    put_field(tail, metadata.date.empty() ? today() : metadata.date, 8, ' ');
-    put_number(tail, static_cast<uint32_t>(data_size), 4);
-    put_number(tail, type.data_type, 1);
-    put_number(tail, type.file_type, 1);
-    put_number(tail, type.tinfo1, 2);
-    put_number(tail, type.tinfo2, 2);
-    put_number(tail, 0, 4);
-    put_number(tail, static_cast<uint32_t>(comments), 1);
-    put_number(tail, type.flags, 1);
-    put_field(tail, type.font, 22, '\0');
-    return tail;
+    SauceInfo info;
+    info.present = true;
+    info.title = metadata.title;
+    info.author = metadata.author;
+    info.group = metadata.group;
+    info.date = metadata.date.empty() ? today() : metadata.date;
+    info.file_size = static_cast<uint32_t>(data_size);
+    info.data_type = static_cast<SauceDataType>(type.data_type);
+    info.file_type = type.file_type;
+    info.tinfo[0] = type.tinfo1;
+    info.tinfo[1] = type.tinfo2;
+    info.flags = type.flags;
+    info.font = type.font;
+    info.comments = metadata.comments;
+    std::vector<uint8_t> tail;
+    sauce_append(info, tail);
+    return std::string(tail.begin(), tail.end());
+}
+
+ExportMetadata export_metadata_of(const SauceInfo& sauce) {
+    ExportMetadata metadata;
+    if (!sauce.present) return metadata;
+    metadata.title = sauce.title;
+    metadata.author = sauce.author;
+    metadata.group = sauce.group;
+    metadata.date = sauce.date;
+    metadata.comments = sauce.comments;
+    return metadata;
 }
 
 void export_install_png_writer(PngWriter writer) { installed_png_writer = writer; }
@@ -138,4 +136,38 @@ int export_write_file(const char* name, std::string_view bytes, const std::funct
         if (!file_write(file.get(), bytes.data() + done, std::min(step, bytes.size() - done))) break;
     }
     return file_close(file.release());
+}
+
+namespace {
+
+// A page of the layout table as the export writers take it.
+bool write_layout(FileStream* file, const PageImage& image, ExportFormat format) {
+    ExportPage page;
+    page.cells = reinterpret_cast<const Cell*>(image.cells);
+    page.width = image.width;
+    page.rows = image.rows;
+    page.bright_backgrounds = image.bright_backgrounds;
+    if (image.sauce) page.metadata = export_metadata_of(*image.sauce);
+    if (page.metadata.author.empty()) page.metadata.author = settings().author;
+    if (page.metadata.group.empty()) page.metadata.group = settings().group;
+    std::string bytes, error;
+    return export_page(page, format, PngOptions{}, bytes, error) && file_write(file, bytes.data(), bytes.size());
+}
+
+}  // namespace
+
+bool export_write_utf8_layout(FileStream* file, const PageImage& page) {
+    return write_layout(file, page, ExportFormat::utf8);
+}
+bool export_write_ansi_art_layout(FileStream* file, const PageImage& page) {
+    return write_layout(file, page, ExportFormat::ansi_art);
+}
+bool export_write_xbin_layout(FileStream* file, const PageImage& page) {
+    return write_layout(file, page, ExportFormat::xbin);
+}
+bool export_write_binary_layout(FileStream* file, const PageImage& page) {
+    return write_layout(file, page, ExportFormat::binary);
+}
+bool export_write_png_layout(FileStream* file, const PageImage& page) {
+    return write_layout(file, page, ExportFormat::png);
 }

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "console/display.hpp"
+#include "core/sauce.hpp"
+#include "core/state.hpp"
 
 // What a SAUCE record says about a page besides its size.
 struct ExportMetadata {
@@ -32,11 +34,13 @@ struct ExportPage {
 enum class ExportFormat : uint8_t { utf8, ansi_art, xbin, binary, png };
 constexpr int export_format_count = 5;
 
+// Each export format is a layout of the file layout table; its display name and
+// extension are the layout's (core/file_format.hpp).
 struct ExportFormatInfo {
     ExportFormat format;
-    const char* name;       // the command line's name: "utf8", "ans", "xb", "bin", "png"
-    const char* title;      // what the dialog shows
-    const char* extension;  // with its dot, in lower case
+    const char* name;   // the command line's name: "utf8", "ans", "xb", "bin", "png"
+    char letter;        // its letter in the export popup
+    FileFormat layout;  // its row in the layout table
 };
 extern const ExportFormatInfo export_formats[export_format_count];
 // The entry of a command-line name, or nullptr.
@@ -87,6 +91,9 @@ struct ExportSauceType {
 // What follows `data_size` bytes of file data: 1Ah, the comment block when there are
 // comments, and the 128-byte SAUCE record.
 std::string export_sauce(size_t data_size, const ExportMetadata& metadata, const ExportSauceType& type);
+
+// The record's fields as a SAUCE record read from a file holds them.
+ExportMetadata export_metadata_of(const SauceInfo& sauce);
 
 // True for a cell that shows nothing but black: a blank glyph on background 0. The
 // text layouts leave such cells out at the end of a row.

@@ -2,13 +2,19 @@
 // through the file layer's safe save (or to standard output), one message a failure.
 #include "files/export_convert.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <span>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 
 #include "core/settings.hpp"
+#include "core/file_format.hpp"
+#include "core/sauce.hpp"
 #include "files/codec.hpp"
+#include "files/formats.hpp"
 #include "files/file_layer.hpp"
 
 namespace {
@@ -66,38 +72,104 @@ bool convert_one(const ConvertRequest& request, const std::string& name, FILE* o
 
 }  // namespace
 
-std::string export_convert_layout_names() { return "normal, compressed"; }
+namespace {
 
-bool export_convert_read(const std::string& name, const std::string& from, ConvertSource& source,
-                         std::string& error) {
-    std::string bytes;
-    if (!read_whole_file(name, bytes, error)) return false;
-    const bool normal = from == "normal" || (from.empty() && (bytes.size() == 4000 || bytes.size() == 2000));
-    if (normal) {
-        if (bytes.size() != 4000 && bytes.size() != 2000) {
-            error = "not a Normal screen file (4000 or 2000 bytes)";
+// The names --from takes: each layout's name in lower case with '-' for a blank
+// ("ansi-colour", "utf-8-ansi"), and the export formats' short names.
+std::string layout_key(const char* name) {
+    std::string key;
+    for (const char* p = name; *p; ++p) key += *p == ' ' ? '-' : static_cast<char>(std::tolower(*p));
+    return key;
+}
+
+bool layout_named(const std::string& name, FileFormat& format) {
+    for (const FormatInfo& info : format_infos())
+        if (layout_key(info.name) == name && info.format != format_png) return format = info.format, true;
+    const ExportFormatInfo* short_name = export_format_named(name);
+    if (short_name && short_name->layout != format_png) return format = short_name->layout, true;
+    return false;
+}
+
+// MORVEX's own layouts, which the editor reads as streams: the cells as the loader
+// would put them on a page.
+bool read_own_layout(const std::string& name, FileFormat format, std::span<const uint8_t> bytes, int width,
+                     ArtImage& image, std::string& error) {
+    const size_t page = page_size_of(width);
+    image.width = width;
+    image.rows = page_rows;
+    if (format == format_normal || format == format_character) {
+        const bool normal = format == format_normal;
+        const size_t want = normal ? page : page / 2 - 1;
+        if (bytes.size() != want) {
+            error = std::string("not a ") + format_name(format) + " screen file: " + std::to_string(want) +
+                    " bytes at " + std::to_string(width) + " columns";
             return false;
         }
-        source.width = bytes.size() == 4000 ? 80 : 40;
-        source.rows = 25;
-        source.cells.resize(bytes.size() / 2);
-        std::memcpy(source.cells.data(), bytes.data(), bytes.size());
+        for (size_t i = 0; i < page / 2; ++i)
+            if (normal)
+                image.at(i / width, i % width) = Cell{bytes[2 * i], bytes[2 * i + 1]};
+            else if (i < want)
+                image.at(i / width, i % width).ch = bytes[i];
         return true;
-    }
-    if (!from.empty() && from != "compressed") {
-        error = "unknown layout '" + from + "'";
-        return false;
     }
     static CompressedContent content;
     const int status = read_compressed_file(name.c_str(), content);
     if (status != 1) {
-        error = status == 0 ? file_error_message(errno) : "not a screen file MORVEX can read";
+        error = status == 0 ? file_error_message(errno) : "Not a valid compressed screen file";
         return false;
     }
-    source.width = 80;
-    source.rows = 25;
-    source.cells.resize(2000);
-    std::memcpy(source.cells.data(), content.cells, 4000);
+    for (int i = 0; i < page_cells_of(width); ++i)
+        image.at(i / width, i % width) = Cell{content.cells[2 * i], content.cells[2 * i + 1]};
+    return true;
+}
+
+}  // namespace
+
+std::string export_convert_layout_names() {
+    std::string names;
+    for (const FormatInfo& info : format_infos())
+        if (info.format != format_png && info.format != format_guess)
+            names += (names.empty() ? "" : ", ") + layout_key(info.name);
+    return names;
+}
+
+bool export_convert_read(const std::string& name, const std::string& from, ConvertSource& source,
+                         std::string& error) {
+    FileFormat format = format_guess;
+    if (!from.empty() && !layout_named(from, format)) {
+        error = "unknown layout '" + from + "': " + export_convert_layout_names();
+        return false;
+    }
+    std::string text;
+    if (!read_whole_file(name, text, error)) return false;
+    const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    // A page of 40 columns says so by its record, or by the length of its cells.
+    size_t content_length = 0;
+    SauceInfo sauce = sauce_read(bytes, &content_length);
+    const bool forty = (sauce.present && sauce.width() == 40) || content_length == page_size_of(40) ||
+                       content_length == page_size_of(40) / 2 - 1;
+    const int width = forty ? 40 : 80;
+    if (format == format_guess) format = guess_layout(bytes, width);
+    if (format == format_guess) {
+        error = "not a layout MORVEX can read";
+        return false;
+    }
+    static ArtImage image;
+    image = ArtImage{};
+    const FileLayout* layout = find_layout(format);
+    const bool art = layout && layout->read;
+    // MORVEX's ANSI colour files are ANSI art to the reader: no line ends, autowrap.
+    const FileLayout* reader = format == format_ansi ? find_layout(format_ansi_art) : art ? layout : nullptr;
+    if (reader ? !read_art(*reader, bytes, width, image, sauce, error)
+               : !read_own_layout(name, format, bytes, width, image, error))
+        return false;
+    source.width = image.width;
+    source.rows = std::max(1, image.kept_rows());
+    source.bright_backgrounds = image.ice;
+    source.metadata = export_metadata_of(sauce);
+    source.cells.resize(static_cast<size_t>(source.width) * source.rows);
+    for (int row = 0; row < source.rows; ++row)
+        for (int col = 0; col < source.width; ++col) source.cells[row * source.width + col] = image.at(row, col);
     return true;
 }
 

@@ -11,7 +11,9 @@
 #include <string>
 
 #include "console/console.hpp"
+#include "core/file_format.hpp"
 #include "core/keys.hpp"
+#include "core/sauce.hpp"
 #include "core/settings.hpp"
 #include "core/state.hpp"
 #include "files/export.hpp"
@@ -21,8 +23,6 @@
 #include "ui/window.hpp"
 
 namespace {
-
-constexpr char format_letters[] = "UAXBP";
 
 // The format the menu offers first: the last one exported, or the settings' choice.
 ExportFormat& last_format() {
@@ -35,18 +35,20 @@ ExportFormat& last_format() {
 
 bool choose_format(ExportFormat& format) {
     open_window(20, 8, 40, 8, ui_colour(UiSlot::file_format), framed_window, " Export ");
-    window_puts("  Export as:   U. UTF-8 ANSI\n");
-    window_puts("               A. ANSI art\n");
-    window_puts("               X. XBin\n");
-    window_puts("               B. Binary text\n");
-    window_puts("               P. PNG picture\n");
+    char letters[export_format_count];
+    for (const ExportFormatInfo& info : export_formats) {
+        const int i = static_cast<int>(info.format);
+        letters[i] = info.letter;
+        window_printf("%s%c. %s\n", i == 0 ? "  Export as:   " : "               ", info.letter,
+                      format_name(info.layout));
+    }
     window_puts("             ESC. Return to editor");
-    const int initial = format_letters[static_cast<int>(last_format())];
-    const int choice = menu_choice(format_letters, 13, 1, 1, 5, 18, static_cast<uint8_t>(initial), 0);
+    const ExportFormatInfo& initial = export_format_info(last_format());
+    const int choice = menu_choice(letters, 13, 1, 1, export_format_count, 18, initial.letter, 0);
     close_window();
-    if (choice < 0) return false;
-    format = static_cast<ExportFormat>(std::strchr(format_letters, choice) - format_letters);
-    return true;
+    for (const ExportFormatInfo& info : export_formats)
+        if (info.letter == choice) format = info.format;
+    return choice >= 0;
 }
 
 // The PNG cell: 8 pixels, or 9 with the VGA's ninth column. False on Escape.
@@ -63,9 +65,9 @@ bool choose_png_cell(PngOptions& png) {
 
 // The record's fields: those the page's file came with, else the settings'.
 ExportMetadata default_metadata() {
-    ExportMetadata metadata;
-    metadata.author = settings().author;
-    metadata.group = settings().group;
+    ExportMetadata metadata = export_metadata_of(page_sauce[editor.current_page]);
+    if (metadata.author.empty()) metadata.author = settings().author;
+    if (metadata.group.empty()) metadata.group = settings().group;
     return metadata;
 }
 
@@ -107,7 +109,7 @@ bool may_replace(const std::string& name) {
 void write_export(const std::string& name, ExportFormat format, const std::string& bytes) {
     open_window(20, 9, 40, 6, ui_colour(UiSlot::saving_file), framed_window, " Exporting file ");
     window_printf("  Filename: %s\n", name.c_str());
-    window_printf("  Format: %s\n", export_format_info(format).title);
+    window_printf("  Format: %s\n", format_name(export_format_info(format).layout));
     window_puts("  Saved: ");
     int last_shown = -1;
     const int error = export_write_file(name.c_str(), bytes, [&](int percent) {
@@ -120,7 +122,7 @@ void write_export(const std::string& name, ExportFormat format, const std::strin
 }  // namespace
 
 void export_dialog() {
-    ExportFormat format;
+    ExportFormat format = last_format();
     if (!choose_format(format)) return;
     last_format() = format;
     PngOptions png;

@@ -18,10 +18,11 @@ const FileLayout layouts[] = {
     {format_character, nullptr, write_character_layout},
     {format_ansi, nullptr, write_ansi_colour_layout},
     {format_guess, nullptr, write_normal_layout},
-    {format_ansi_art, read_ansi_art, nullptr},
-    {format_xbin, read_xbin, nullptr},
-    {format_bin, read_bin, nullptr},
-    {format_utf8_ansi, read_utf8_ansi, nullptr},
+    {format_ansi_art, read_ansi_art, export_write_ansi_art_layout},
+    {format_xbin, read_xbin, export_write_xbin_layout},
+    {format_bin, read_bin, export_write_binary_layout},
+    {format_utf8_ansi, read_utf8_ansi, export_write_utf8_layout},
+    {format_png, nullptr, export_write_png_layout},  // through the writer the program installs
 };
 
 constexpr uint8_t escape = 27;
@@ -126,9 +127,11 @@ bool is_ansi_colour_file(std::span<const uint8_t> bytes) {
         const uint8_t b = bytes[i++];
         if (b == '\r' || b == '\n' || b == 0x1A) return false;
         if (b != escape) continue;
-        // ESC "[" then parameters of one character ('3' and '4' with a digit), each
+        // ESC "[0;" then parameters of one character ('3' and '4' with a digit), each
         // followed by ";" or, for the last, "m". A file may end anywhere inside.
-        if (i < n && bytes[i++] != '[') return false;
+        // Every sequence the writer makes starts with ESC "[0;", which resets the colour.
+        for (const char expected : {'[', '0', ';'})
+            if (i < n && bytes[i++] != expected) return false;
         for (;;) {
             if (i >= n) return true;
             const uint8_t parameter = bytes[i++];

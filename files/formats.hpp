@@ -73,6 +73,14 @@ const FileLayout* find_layout(FileFormat format);
 bool write_normal_layout(FileStream* file, const PageImage& page);
 bool write_character_layout(FileStream* file, const PageImage& page);
 bool write_ansi_colour_layout(FileStream* file, const PageImage& page);
+// The writers of the export formats (defined with export_page). The page goes with its
+// SAUCE record's title, author and group, else the settings' author and group; PNG
+// fails unless the program installed its writer.
+bool export_write_utf8_layout(FileStream* file, const PageImage& page);
+bool export_write_ansi_art_layout(FileStream* file, const PageImage& page);
+bool export_write_xbin_layout(FileStream* file, const PageImage& page);
+bool export_write_binary_layout(FileStream* file, const PageImage& page);
+bool export_write_png_layout(FileStream* file, const PageImage& page);
 
 // The decision Guess makes for a file's whole bytes at `width` columns: first by
 // length and first bytes as MORVEX has always decided; then, where that says

@@ -1,6 +1,7 @@
 // Screen files: the four layouts, saving and loading a page, the access code.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "core/file_format.hpp"
 #include "core/state.hpp"
@@ -33,6 +34,16 @@ void show_file_progress(int column, int percent, int& last_shown);
 void save_page();
 void write_ansi_attribute(uint8_t attribute, FileStream* stream);
 void load_page();
+// Set while the only file named on the command line loads: art taller than a page
+// then goes on over pages 1, 2 and 3, 25 rows each, instead of being cut.
+extern bool load_continues_onto_pages;
+// The art file a page was loaded from when the art had more rows than the page holds:
+// saving the page under that name would cut the file short, so save_page refuses it.
+struct CutArtFile {
+    std::string name;
+    int rows = 0;  // 0: the page holds all of its file
+};
+extern CutArtFile cut_art_files[page_count];
 // Loads the current page's file in `format` into `cells` (which holds the page) and
 // onto the page; returns the format used.
 FileFormat load_screen_file(FileFormat format, uint8_t* cells);

@@ -10,15 +10,16 @@
 #include "console/console.hpp"
 #include "core/document.hpp"
 #include "core/keys.hpp"
+#include "core/sauce.hpp"
 #include "files/codec.hpp"
 #include "files/file_layer.hpp"
 #include "files/formats.hpp"
-#include "core/sauce.hpp"
 #include "files/screen_files.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/window.hpp"
 
 bool load_continues_onto_pages = false;
+CutArtFile cut_art_files[page_count];
 
 namespace {
 
@@ -62,6 +63,7 @@ void set_line_codes(const uint8_t* cells, int count) {
 // The end of every load that read its file: the file's cells go onto the page with
 // line codes for the first `coded` cells.
 LoadResult take(FileFormat format, const uint8_t* cells, int coded) {
+    cut_art_files[editor.current_page] = CutArtFile{};
     set_line_codes(cells, coded);
     finish(cells);
     return {format, true};
@@ -275,6 +277,8 @@ LoadResult load_art(const FileLayout& layout, FileFormat given, const std::vecto
         console_set_bright_backgrounds(true);
     }
     const LoadResult result = take(layout.format, cells, page_cell_count());
+    if (image.rows > page_rows)
+        cut_art_files[editor.current_page] = CutArtFile{current_file_name(), image.rows};
     if (image.rows > page_rows) {
         if (load_continues_onto_pages) {
             continue_onto_pages(image, sauce);

@@ -2,6 +2,7 @@
 // ANSI colour), the ANSI colour escape sequences, and the progress line that the
 // saving and loading windows share. The shared access code lives here.
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "core/document.hpp"
@@ -138,15 +139,21 @@ void save_page() {
     page.bright_backgrounds = editor.bright_backgrounds != 0;
     page.sauce = &page_sauce[editor.current_page];
     const FileLayout* layout = find_layout(format);
+    const CutArtFile& cut = cut_art_files[editor.current_page];
+    char message[80];
     bool saved = false;
-    if (format == format_compressed)
+    if (cut.rows > 0 && cut.name == name) {
+        std::snprintf(message, sizeof message, "It has %d rows, the page 25: save\n  under a new name (n)",
+                      cut.rows);
+        error_box(message);
+    } else if (format == format_compressed)
         saved = save_compressed(name, cells);
     else if (!layout)
         saved = save_stream(name, write_normal_layout, page);
     else if (layout->write)
         saved = save_stream(name, layout->write, page);
     else
-        error_box("MORVEX does not write this format; choose another with F");
+        error_box("MORVEX cannot save this format:\n  choose another one with f");
     close_window();
     if (saved) document_page_saved(editor.current_page);
 }
@@ -154,4 +161,6 @@ void save_page() {
 void screen_files_reset() {
     std::memset(access_code, 0, sizeof access_code);
     sauce_reset();
+    for (CutArtFile& cut : cut_art_files) cut = CutArtFile{};
+    load_continues_onto_pages = false;
 }

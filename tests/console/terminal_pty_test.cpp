@@ -587,35 +587,46 @@ TEST(TerminalPty, FramesSendTheCellsThatChanged) {
 }
 
 // After a stop and `fg`, the shell has left the terminal cooked and its text on the
-// screen: the program takes its modes back and repaints everything.
+// screen: the program takes its modes back and repaints everything. A stop that can
+// be caught gives the terminal back to the shell first; SIGSTOP cannot.
 TEST(TerminalPty, ContinuingAfterAStopRestoresModesAndRepaints) {
     constexpr std::string_view page_text = "the page shows";
-    PtyChild child("xterm-256color", 80, 25, [&](int fd) {
-        for (size_t i = 0; i < page_text.size(); ++i)
-            display_memory.page(0)[i] = Cell{static_cast<uint8_t>(page_text[i]), 0x07};
-        return echo_keys(fd);
-    });
-    ASSERT_TRUE(child.wait_ready());
-    ASSERT_TRUE(child.pump([&] { return child.output_has(page_text); }));
-    kill(child.pid, SIGSTOP);
-    int status = 0;
-    ASSERT_EQ(waitpid(child.pid, &status, WUNTRACED), child.pid);
-    ASSERT_TRUE(WIFSTOPPED(status));
-    termios cooked = child.modes();  // what the shell leaves
-    cooked.c_lflag |= ICANON | ECHO | ISIG;
-    tcsetattr(child.master, TCSANOW, &cooked);
-    const size_t mark = child.output.size();
-    kill(child.pid, SIGCONT);
-    ASSERT_TRUE(child.pump([&] { return child.output_has(page_text, mark); })) << child.output.substr(mark);
-    EXPECT_TRUE(child.output_has("\033[H\033[2J", mark)) << "the screen is cleared first";
-    EXPECT_FALSE(child.modes().c_lflag & (ICANON | ECHO | ISIG));
-    child.send("a");  // no Enter: raw again
-    auto key = child.next_key();
-    ASSERT_TRUE(key);
-    EXPECT_EQ(key->ch, 'a');
-    child.send("\021");
-    status = child.wait_exit();
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    for (int stop : {SIGSTOP, SIGTSTP}) {
+        SCOPED_TRACE(strsignal(stop));
+        PtyChild child("xterm-256color", 80, 25, [&](int fd) {
+            for (size_t i = 0; i < page_text.size(); ++i)
+                display_memory.page(0)[i] = Cell{static_cast<uint8_t>(page_text[i]), 0x07};
+            return echo_keys(fd);
+        });
+        ASSERT_TRUE(child.wait_ready());
+        ASSERT_TRUE(child.pump([&] { return child.output_has(page_text); }));
+        const size_t before_stop = child.output.size();
+        kill(child.pid, stop);
+        int status = 0;
+        ASSERT_EQ(waitpid(child.pid, &status, WUNTRACED), child.pid);
+        ASSERT_TRUE(WIFSTOPPED(status));
+        if (stop == SIGTSTP) {
+            ASSERT_TRUE(child.pump([&] { return child.output_has(leave_alternate, before_stop); }, 1000));
+            EXPECT_TRUE(child.modes().c_lflag & ICANON) << "the shell's modes while stopped";
+        }
+        termios cooked = child.modes();  // what the shell leaves
+        cooked.c_lflag |= ICANON | ECHO | ISIG;
+        tcsetattr(child.master, TCSANOW, &cooked);
+        const size_t mark = child.output.size();
+        kill(child.pid, SIGCONT);
+        ASSERT_TRUE(child.pump([&] { return child.output_has(page_text, mark); }))
+            << child.output.substr(mark);
+        EXPECT_TRUE(child.output_has(enter_alternate, mark));
+        EXPECT_TRUE(child.output_has("\033[H\033[2J", mark)) << "the screen is cleared first";
+        EXPECT_FALSE(child.modes().c_lflag & (ICANON | ECHO | ISIG));
+        child.send("a");  // no Enter: raw again
+        auto key = child.next_key();
+        ASSERT_TRUE(key);
+        EXPECT_EQ(key->ch, 'a');
+        child.send("\021");
+        status = child.wait_exit();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
 }
 
 // Without an alternate screen the shell would get the page and the last dialog:
@@ -659,7 +670,8 @@ class TerminalPtyMouse : public ::testing::TestWithParam<const char*> {};
 TEST_P(TerminalPtyMouse, SgrReportsBecomeMouseEventsInScreenCells) {
     PtyChild child(GetParam(), 100, 30, echo_events);
     ASSERT_TRUE(child.wait_ready()) << child.output;
-    ASSERT_TRUE(child.output_has(mouse_on));
+    // The ready report can overtake the terminal output written before it.
+    ASSERT_TRUE(child.pump([&] { return child.output_has(mouse_on); }));
     struct Case {
         const char* bytes;
         MouseAction action;

@@ -36,6 +36,14 @@ starts "$files/PAGE.PNG" '\211PNG'
 e2e_expect_eq "binary text size" "$(wc -c <"$files/PAGE.BIN")" $((4000 + 1 + 128))
 cmp -s -n 4000 "$files/PAGE.SCN" "$files/PAGE.BIN" || e2e_fail "the binary text is not the Normal cells"
 
+# Guess reads the exports back: XBin and UTF-8 ANSI to binary text give the cells again.
+run 0 --export bin -o "$files/BACK.BIN" "$files/PAGE.XB"
+cmp -s -n 4000 "$files/PAGE.SCN" "$files/BACK.BIN" || e2e_fail "XBin did not read back to the page"
+run 0 --export bin -o "$files/BACK.BIN" --from xbin "$files/PAGE.XB"
+cmp -s -n 4000 "$files/PAGE.SCN" "$files/BACK.BIN" || e2e_fail "--from xbin did not read the page"
+run 1 --export bin --from gif "$files/PAGE.XB"
+expect_in "$err" "unknown layout 'gif'"
+
 # -o - into a pipe gives the same bytes as the file.
 e2e_run --export utf8 -o - "$files/PAGE.SCN" 2>"$err" </dev/null | cat >"$out"
 e2e_expect_eq "status into a pipe" "${PIPESTATUS[0]}" 0

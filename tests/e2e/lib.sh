@@ -177,7 +177,8 @@ e2e_wait_until() {
 
 _e2e_shows() { e2e_capture | grep -qF -- "$1"; }
 _e2e_lacks() { ! _e2e_shows "$1"; }
-_e2e_printed() { e2e_capture_all | grep -qF -- "$1"; }
+# Lines the terminal wrapped are joined again, so a long message is found whole.
+_e2e_printed() { _e2e_tmux capture-pane -p -J -S - -t e2e | grep -qF -- "$1"; }
 _e2e_cursor_is() { [ "$(e2e_cursor)" = "$1 $2" ]; }
 _e2e_format_is() { [ "$(e2e_format "$1")" = "$2" ]; }
 

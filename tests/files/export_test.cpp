@@ -7,6 +7,9 @@
 
 #include "console/cp437.hpp"
 #include "export_test_support.hpp"
+#include "core/file_format.hpp"
+#include "files/file_layer.hpp"
+#include "files/formats.hpp"
 
 namespace {
 
@@ -207,4 +210,92 @@ TEST_F(ExportTest, AnsiloveReadsTheSauceRecords) {
         EXPECT_NE(report.find("Comments: drawn in one evening"), std::string::npos) << report;
         EXPECT_EQ(report.find("Flags") != std::string::npos, c.bright) << report;
     }
+}
+
+namespace {
+
+// The cell a reader should give back for `cell`: ANSI art writes the codes an ANSI
+// driver acts on as nearby glyphs; text layouts may leave out blanks on black.
+// UTF-8 gives 00h, FFh and the space the same glyph.
+bool same_look(Cell got, Cell want, FileFormat layout) {
+    if (layout == format_ansi_art) want.ch = export_ansi_art_glyph(want.ch);
+    if (export_blank_on_black(want)) return export_blank_on_black(got);
+    if (layout == format_utf8_ansi) return cp437_to_unicode(got.ch) == cp437_to_unicode(want.ch) && got.attr == want.attr;
+    return got.ch == want.ch && got.attr == want.attr;
+}
+
+}  // namespace
+
+TEST_F(ExportTest, MorvexReadsItsExportsBack) {
+    const struct {
+        const char* name;
+        FileFormat layout;
+        std::string (*write)(const ExportPage&);
+    } cases[] = {
+        {"ANSI art", format_ansi_art, export_ansi_art}, {"XBin", format_xbin, xbin_plain},
+        {"compressed XBin", format_xbin, xbin_compressed}, {"binary text", format_bin, export_binary},
+        {"UTF-8 ANSI", format_utf8_ansi, export_utf8},
+    };
+    for (const auto& c : cases)
+        for (int width : {80, 40})
+            for (bool bright : {false, true}) {
+                SCOPED_TRACE(testing::Message() << c.name << ", " << width << " columns, bright " << bright);
+                std::vector<Cell> cells = busy_cells(width);
+                for (int x = width - 9; x < width; ++x) cells[3 * width + x] = Cell{' ', 0x0F};
+                ExportPage page = page_of(cells, width, bright);
+                page.metadata.title = "Dawn";
+                page.metadata.author = "Ada";
+                const std::string text = c.write(page);
+                const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+                EXPECT_EQ(guess_layout(bytes, width), c.layout);
+                static ArtImage image;
+                SauceInfo sauce;
+                std::string error;
+                ASSERT_TRUE(read_art(*find_layout(c.layout), bytes, width, image, sauce, error)) << error;
+                EXPECT_EQ(image.kept_rows(), 25);
+                int mismatches = 0;
+                for (int i = 0; i < width * 25; ++i) {
+                    const Cell got = image.at(i / width, i % width);
+                    if (!same_look(got, cells[i], c.layout) && ++mismatches <= 3)
+                        ADD_FAILURE() << "cell " << i << " reads " << int(got.ch) << "/" << std::hex << int(got.attr)
+                                      << ", page has " << std::dec << int(cells[i].ch) << "/" << std::hex
+                                      << int(cells[i].attr);
+                }
+                EXPECT_EQ(mismatches, 0);
+                if (c.layout == format_utf8_ansi) continue;  // no record in text for terminals
+                EXPECT_EQ(image.ice, bright);
+                EXPECT_EQ(sauce.title, "Dawn");
+                EXPECT_EQ(sauce.author, "Ada");
+            }
+}
+
+TEST_F(ExportTest, TheLayoutTableWritesTheExportFormats) {
+    std::vector<Cell> cells = busy_cells(80);
+    SauceInfo sauce;
+    sauce.present = true;
+    sauce.title = "Kept";
+    sauce.date = "19930305";
+    PageImage image;
+    image.cells = reinterpret_cast<const uint8_t*>(cells.data());
+    image.sauce = &sauce;
+    ExportPage page = page_of(cells, 80, false);
+    page.metadata.title = "Kept";
+    const struct {
+        FileFormat layout;
+        std::string (*write)(const ExportPage&);
+    } cases[] = {{format_utf8_ansi, export_utf8},
+                 {format_ansi_art, export_ansi_art},
+                 {format_xbin, xbin_compressed},
+                 {format_bin, export_binary}};
+    for (const auto& c : cases) {
+        FileStream* file = file_open("out", "wb");
+        ASSERT_TRUE(find_layout(c.layout)->write(file, image));
+        ASSERT_EQ(file_close(file), 0);
+        EXPECT_TRUE(read_file("out") == c.write(page)) << format_name(c.layout);
+    }
+    // PNG needs the program's writer, which this test binary does not link.
+    export_install_png_writer(nullptr);
+    FileStream* file = file_open("out", "wb");
+    EXPECT_FALSE(find_layout(format_png)->write(file, image));
+    file_discard(file);
 }

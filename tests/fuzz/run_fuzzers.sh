@@ -22,8 +22,9 @@ for fuzzer in "$build"/*_fuzzer; do
     echo "== $name (${seconds}s)"
     # Crash, leak and timeout reproducers land in $work.
     status=0
+    # Absolute paths: a fuzzer may change its current directory while it runs.
     (cd "$work" && "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-        -print_final_stats=1 corpus >"$work/log" 2>&1) || status=$?
+        -artifact_prefix="$work/" -print_final_stats=1 "$work/corpus" >"$work/log" 2>&1) || status=$?
     if grep -qE 'runtime error:|ERROR: [A-Za-z]+Sanitizer|SUMMARY: [A-Za-z]+Sanitizer' "$work/log"; then
         grep -m 5 -E 'runtime error:|Sanitizer' "$work/log"
         [ "$status" -eq 0 ] && status=1
