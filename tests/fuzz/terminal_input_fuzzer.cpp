@@ -24,7 +24,8 @@ const char* capability(const char* name) {
 void check(const InputEvent& event) {
     if (event.kind == InputEvent::Kind::resize) std::abort();
     if (event.kind == InputEvent::Kind::key && event.key.ch != 0 && event.key.scan != 0) std::abort();
-    if (event.kind == InputEvent::Kind::mouse && (event.mouse.column < 0 || event.mouse.row < 0)) std::abort();
+    if (event.kind == InputEvent::Kind::mouse && (event.mouse.column < 0 || event.mouse.row < 0))
+        std::abort();
 }
 
 // The events of `input` fed in one read, ended by the escape delay.
@@ -40,7 +41,8 @@ std::vector<InputEvent> whole(const std::vector<KeySequence>& table, std::string
 bool same(const InputEvent& a, const InputEvent& b) {
     return a.kind == b.kind && a.key.ch == b.key.ch && a.key.scan == b.key.scan &&
            a.mouse.action == b.mouse.action && a.mouse.button == b.mouse.button &&
-           a.mouse.column == b.mouse.column && a.mouse.row == b.mouse.row && a.mouse.modifiers == b.mouse.modifiers;
+           a.mouse.column == b.mouse.column && a.mouse.row == b.mouse.row &&
+           a.mouse.modifiers == b.mouse.modifiers;
 }
 
 }  // namespace
