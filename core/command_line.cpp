@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -51,10 +52,10 @@ bool option_value(std::string_view arg, std::string_view name, int argc, const c
 }
 
 bool is_convert_option(std::string_view arg) {
-    for (std::string_view name : {"--export", "-o", "--from", "--bits"})
-        if (arg == name || (arg.starts_with(name) && arg.size() > name.size() && arg[name.size()] == '='))
-            return true;
-    return false;
+    static constexpr std::string_view names[] = {"--export", "-o", "--from", "--bits"};
+    return std::ranges::any_of(names, [&](std::string_view name) {
+        return arg == name || (arg.starts_with(name) && arg.size() > name.size() && arg[name.size()] == '=');
+    });
 }
 
 // Checks the converter's options once the whole line is read.

@@ -45,10 +45,10 @@ void document_capture(uint8_t* image) {
     namespace at = document_image;
     for (int p = 0; p < page_count; ++p)
         std::memcpy(image + at::pages + p * max_page_size, display_memory.page(p), max_page_size);
-    std::memcpy(image + at::restore_page, restore_buffer, max_page_size);
-    std::memcpy(image + at::line_codes, line_draw_map, max_page_cells);
+    std::memcpy(image + at::restore_page, restore_buffer.data(), max_page_size);
+    std::memcpy(image + at::line_codes, line_draw_map.data(), max_page_cells);
     for (int p = 0; p < page_count; ++p) {
-        std::memcpy(image + at::header_bytes + p * header_size, headers[p].bytes, header_size);
+        std::memcpy(image + at::header_bytes + p * header_size, headers[p].bytes.data(), header_size);
         std::memcpy(image + at::header_lengths + 2 * p, &headers[p].length, 2);
         image[at::security_flags + p] = headers[p].security;
     }
@@ -58,6 +58,30 @@ void document_capture(uint8_t* image) {
     image[at::restore_text_mode] = editor.restore_text_mode;
     image[at::screen_width] = editor.screen_width;
     image[at::screen_width + 1] = 0;
+}
+
+bool document_matches(const uint8_t* image) {
+    namespace at = document_image;
+    const auto same = [image](int offset, const void* live, size_t size) {
+        return std::memcmp(image + offset, live, size) == 0;
+    };
+    for (int p = 0; p < page_count; ++p)
+        if (!same(at::pages + p * max_page_size, display_memory.page(p), max_page_size)) return false;
+    if (!same(at::restore_page, restore_buffer.data(), max_page_size) ||
+        !same(at::line_codes, line_draw_map.data(), max_page_cells))
+        return false;
+    for (int p = 0; p < page_count; ++p) {
+        if (!same(at::header_bytes + p * header_size, headers[p].bytes.data(), header_size) ||
+            !same(at::header_lengths + 2 * p, &headers[p].length, 2) ||
+            image[at::security_flags + p] != headers[p].security)
+            return false;
+    }
+    for (int i = 0; i < 16; ++i)
+        if (image[at::scrambled_access_code + i] != static_cast<uint8_t>(access_code[i] + scramble_constant))
+            return false;
+    return image[at::text_mode] == editor.text_mode &&
+           image[at::restore_text_mode] == editor.restore_text_mode &&
+           image[at::screen_width] == editor.screen_width;
 }
 
 void document_restore(const uint8_t* image) {
@@ -72,10 +96,10 @@ void document_restore(const uint8_t* image) {
         static_cast<uint16_t>(editor.half_block_mode == 2 ? 2 * editor.screen_width : editor.screen_width);
     for (int p = 0; p < page_count; ++p)
         std::memcpy(display_memory.page(p), image + at::pages + p * max_page_size, max_page_size);
-    std::memcpy(restore_buffer, image + at::restore_page, max_page_size);
-    std::memcpy(line_draw_map, image + at::line_codes, max_page_cells);
+    std::memcpy(restore_buffer.data(), image + at::restore_page, max_page_size);
+    std::memcpy(line_draw_map.data(), image + at::line_codes, max_page_cells);
     for (int p = 0; p < page_count; ++p) {
-        std::memcpy(headers[p].bytes, image + at::header_bytes + p * header_size, header_size);
+        std::memcpy(headers[p].bytes.data(), image + at::header_bytes + p * header_size, header_size);
         std::memcpy(&headers[p].length, image + at::header_lengths + 2 * p, 2);
         headers[p].security = image[at::security_flags + p];
     }

@@ -54,6 +54,8 @@ constexpr int size = screen_width + 2;
 
 // Copies the document into `image` (document_image::size bytes).
 void document_capture(uint8_t* image);
+// True when the document is what `image` holds; reads in place, copies nothing.
+bool document_matches(const uint8_t* image);
 // Makes the document what `image` holds, switching the text mode when it differs;
 // the current page stays the current page and is shown again.
 void document_restore(const uint8_t* image);

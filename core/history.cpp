@@ -276,15 +276,16 @@ void history_begin_pass() {
 }
 
 void history_end_pass(PassKind kind) {
-    uint8_t now[document_image::size];
-    document_capture(now);
     const HistoryPlace before = history.pass_start, after = current_place();
-    if (std::memcmp(now, history.last, sizeof now) == 0) {
+    // Most passes change nothing: that is found by reading the document in place.
+    if (document_matches(history.last)) {
         if (kind == PassKind::command) history.open = false;
         // A page switch is journalled so that a recovery opens on the page in use.
         if (before.page != after.page) tell_listener(HistoryEvent::quiet, before, after, {});
         return;
     }
+    uint8_t now[document_image::size];
+    document_capture(now);
     history.runs.clear();
     history_diff(history.last, now, history.runs);
     HistoryEvent event;

@@ -65,6 +65,13 @@ constexpr CommandKey command_keys[] = {
     {key::f2, typed_symbol},   {'g', export_dialog},
 };
 
+// A build for measuring what the history and the journal cost leaves both out.
+#ifdef MORVEX_WITHOUT_HISTORY
+constexpr bool keeps_history = false;
+#else
+constexpr bool keeps_history = true;
+#endif
+
 void undo_step() { history_undo(); }
 void redo_step() { history_redo(); }
 
@@ -183,31 +190,16 @@ void quit_sequence() {
 
 void start_up(bool files_given) {
     file_set_device_error_handler(disk_error_handler);
-    for (auto& name : file_names) name = "MORVEX.SCN";
-    editor.aux_file_name = "MORVEX.BIT";
-    editor.mask = "*.*";
-
-    // The buffers live until the program ends; holding them here keeps them reachable
-    // (a second start-up in the tests replaces them).
-    static std::unique_ptr<uint8_t[]> buffers[6];
-    const int sizes[6] = {max_page_size, header_size, header_size, header_size, header_size, max_page_cells};
-    for (int i = 0; i < 6; ++i) {
-        buffers[i].reset(new (std::nothrow) uint8_t[sizes[i]]());
-        if (!buffers[i])
-            console_fatal_exit("MORVEX internal error: Not enough memory to define arrays\n\n", 1);
-    }
-    restore_buffer = buffers[0].get();
-    // Restore before any fill, width switch or load brings back a blank page.
-    clear_page_buffer(restore_buffer);
-    for (int p = 0; p < page_count; ++p) headers[p].bytes = buffers[1 + p].get();
-    line_draw_map = buffers[5].get();
+    set_default_file_names();
+    if (!allocate_page_buffers())
+        console_fatal_exit("MORVEX internal error: Not enough memory to define arrays\n\n", 1);
 
     console_sound(0);
     console_delay(0);
     console_nosound();
     console_set_text_attribute(0x07);
     console_clear_screen();
-    std::memset(line_draw_map, 0, max_page_cells);
+    std::fill(line_draw_map.begin(), line_draw_map.end(), 0);
     if (const int error_number = load_colour_file()) error_box(file_error_message(error_number));
     if (files_given) return;
     show_title_window();
@@ -267,7 +259,7 @@ PassKind pass_kind(KeyCode key, bool drawing_before) {
 
 bool main_loop_pass() {
     place_editor_cursor();
-    history_begin_pass();
+    if (keeps_history) history_begin_pass();
     const InputEvent event = read_editor_event();
     KeyCode key = key_code_of(event.key);
     if (event.kind == InputEvent::Kind::mouse) {
@@ -275,7 +267,10 @@ bool main_loop_pass() {
         if (!wheel_key) {
             settle_half_block_geometry();
             // A click ends the step in progress; a drag's passes join the step it began.
-            history_end_pass(PassKind::command);
+            if (keeps_history) {
+                history_end_pass(PassKind::command);
+                journal_end_pass();
+            }
             return true;
         }
         key = *wheel_key;
@@ -288,8 +283,10 @@ bool main_loop_pass() {
         }
     const bool drawing_before = editor.draw_flag == 1;
     const bool going_on = run_pass_key(key);
-    history_end_pass(pass_kind(key, drawing_before));
-    journal_end_pass();
+    if (keeps_history) {
+        history_end_pass(pass_kind(key, drawing_before));
+        journal_end_pass();
+    }
     return going_on;
 }
 
@@ -317,7 +314,7 @@ int run_program(int argc, char** argv) {
     start_up(names > 0);
     if (names > 0) load_command_line_files(names, argv + 1);
     // A recovered journal brings its history and carries on as this session's.
-    if (!recovery_offer_journals()) {
+    if (keeps_history && !recovery_offer_journals()) {
         history_start();
         std::string error;
         if (!journal_open(&error)) error_box(("No journal: " + error).c_str());

@@ -57,7 +57,7 @@ void restore_page() {
     set_text_mode_keeping_page(editor.text_mode);
     // An 80-column page's bytes are exchanged in either width, so the cleared page goes
     // into the buffer and a second Restore brings back an empty page.
-    document_swap_page(restore_buffer, max_page_size);
+    document_swap_page(restore_buffer.data(), max_page_size);
     abandon_area_operation();
 }
 

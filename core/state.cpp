@@ -3,7 +3,10 @@
 #include "core/state.hpp"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 
 #include "core/settings.hpp"
@@ -15,9 +18,9 @@ FileFormat file_formats[page_count];
 HeaderBuffer headers[page_count];
 uint8_t access_code[16];
 const uint8_t scramble_constant = 0x5A;
-uint8_t* restore_buffer = nullptr;
+std::span<uint8_t> restore_buffer;
 AreaOperation area_operation;
-uint8_t* line_draw_map = nullptr;
+std::span<uint8_t> line_draw_map;
 
 const std::array<uint8_t, 81> line_glyph_for_code = {
     0x20, 0xC4, 0xCD, 0xC4, 0xC4, 0xCD, 0xCD, 0xCD, 0xCD, 0xB3, 0xDA, 0xD5, 0xBF, 0xC2, 0xD1, 0xB8, 0xD1,
@@ -141,7 +144,8 @@ void set_text_mode_keeping_page(int mode) {
 }
 
 void keep_page_for_restore() {
-    std::memcpy(restore_buffer, display_memory.page(editor.current_page), page_size_of(editor.screen_width));
+    std::memcpy(restore_buffer.data(), display_memory.page(editor.current_page),
+                page_size_of(editor.screen_width));
     editor.restore_text_mode = editor.text_mode;
 }
 
@@ -159,23 +163,46 @@ void clear_page_buffer(uint8_t* buffer) {
     }
 }
 
+namespace {
+
+// Every buffer of a page's size besides display memory, in one allocation that lives
+// until the program ends (or the next allocation replaces it).
+struct PageBuffers {
+    std::array<uint8_t, max_page_size> restore;
+    std::array<std::array<uint8_t, header_size>, page_count> headers;
+    std::array<uint8_t, max_page_cells> line_codes;
+};
+std::unique_ptr<PageBuffers> page_buffers;
+
+}  // namespace
+
+bool allocate_page_buffers() {
+    std::unique_ptr<PageBuffers> fresh(new (std::nothrow) PageBuffers());  // zeroed
+    if (!fresh) return false;
+    page_buffers = std::move(fresh);
+    restore_buffer = page_buffers->restore;
+    // Restore before any fill, width switch or load brings back a blank page.
+    clear_page_buffer(restore_buffer.data());
+    for (int p = 0; p < page_count; ++p) headers[p].bytes = page_buffers->headers[p];
+    line_draw_map = page_buffers->line_codes;
+    return true;
+}
+
+void set_default_file_names() {
+    for (FileName& name : file_names) name = "MORVEX.SCN";
+    editor.aux_file_name = "MORVEX.BIT";
+    editor.mask = "*.*";
+}
+
 void state_reset() {
     editor = EditorState{};
     area_operation = AreaOperation{};
     ui_colours = built_in_ui_colours;
-    static uint8_t restore_storage[max_page_size];
-    static uint8_t header_storage[page_count][header_size];
-    static uint8_t line_draw_storage[max_page_cells];
-    restore_buffer = restore_storage;
-    clear_page_buffer(restore_storage);
-    line_draw_map = line_draw_storage;
-    std::memset(line_draw_storage, 0, sizeof line_draw_storage);
+    if (!allocate_page_buffers()) std::abort();
     for (int p = 0; p < page_count; ++p) {
-        file_names[p] = "MORVEX.SCN";
         file_formats[p] = format_normal;
-        headers[p] = HeaderBuffer{header_storage[p], 0, 0};
-        std::memset(header_storage[p], 0, sizeof header_storage[p]);
+        headers[p].length = 0;
+        headers[p].security = 0;
     }
-    editor.aux_file_name = "MORVEX.BIT";
-    editor.mask = "*.*";
+    set_default_file_names();
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "console/display.hpp"
 #include "core/file_name.hpp"
@@ -27,7 +28,7 @@ enum FileFormat : int16_t {
 constexpr int header_size = 2000;
 
 struct HeaderBuffer {
-    uint8_t* bytes = nullptr;  // header_size bytes, allocated by start_up
+    std::span<uint8_t> bytes;  // header_size bytes, from allocate_page_buffers
     int16_t length = 0;
     uint8_t security = 0;
 };
@@ -88,7 +89,7 @@ extern uint8_t access_code[16];
 // the history's page images keep the code scrambled the same way.
 extern const uint8_t scramble_constant;
 // The page as it was before the last fill, width switch or load.
-extern uint8_t* restore_buffer;  // max_page_size bytes, allocated by start_up
+extern std::span<uint8_t> restore_buffer;  // max_page_size bytes, from allocate_page_buffers
 
 struct AreaAnchor {
     int16_t x = 0;
@@ -110,7 +111,7 @@ extern AreaOperation area_operation;
 
 // Line connection code of each cell of the current page:
 // right + 3 * left + 9 * down + 27 * up, each 0 (none), 1 (single) or 2 (double).
-extern uint8_t* line_draw_map;  // max_page_cells entries, allocated by start_up
+extern std::span<uint8_t> line_draw_map;  // max_page_cells entries, from allocate_page_buffers
 // Glyph shown for each code 0..80.
 extern const std::array<uint8_t, 81> line_glyph_for_code;
 // Code of the lines each box glyph B3h..DAh shows (index glyph - 0xB3).
@@ -215,6 +216,12 @@ bool cell_on_page(CellPosition cell);
 inline const Cell& page_cell(int index) { return editor.page_cells[index]; }
 inline const Cell& page_cell(int x, int y) { return editor.page_cells[editor.screen_width * y + x]; }
 
-// Returns the records of this module to their initial values and allocates
-// the buffers that start_up would allocate (tests).
+// Allocates restore_buffer (a blank page), the four header buffers and line_draw_map
+// (both zeroed), replacing any earlier ones. False when memory ran out.
+bool allocate_page_buffers();
+// The file names every page, area file and file list start with.
+void set_default_file_names();
+
+// Returns the records of this module to their initial values and allocates the
+// buffers as start_up does (tests).
 void state_reset();

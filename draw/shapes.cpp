@@ -217,7 +217,7 @@ void move_area(int16_t sx1, int16_t sy1, int16_t sx2, int16_t sy2, int16_t tx, i
     std::array<Cell, max_page_cells> cells;
     std::array<uint8_t, max_page_cells> codes;
     std::copy_n(editor.page_cells, page_cells_of(width), cells.begin());
-    std::copy_n(line_draw_map, page_cells_of(width), codes.begin());
+    std::copy_n(line_draw_map.begin(), page_cells_of(width), codes.begin());
 
     const bool copy_characters = paints_symbols();
     const bool copy_attributes = paints_colours();

@@ -105,10 +105,10 @@ bool read_own_layout(const std::string& name, FileFormat format, std::span<const
                     " bytes at " + std::to_string(width) + " columns";
             return false;
         }
-        for (size_t i = 0; i < page / 2; ++i)
+        for (int i = 0; i < page_cells_of(width); ++i)
             if (normal)
                 image.at(i / width, i % width) = Cell{bytes[2 * i], bytes[2 * i + 1]};
-            else if (i < want)
+            else if (static_cast<size_t>(i) < want)
                 image.at(i / width, i % width).ch = bytes[i];
         return true;
     }

@@ -167,7 +167,7 @@ void find_text(HeaderEditor& ed) {
     const int n = static_cast<int>(std::strlen(ed.find_text));
     if (n == 0) return;
     for (int p = ed.position(); p <= ed.header.length; ++p) {
-        if (p + n <= header_size && std::memcmp(ed.header.bytes + p, ed.find_text, n) == 0) {
+        if (p + n <= header_size && std::memcmp(ed.header.bytes.data() + p, ed.find_text, n) == 0) {
             ed.move_to(p + n);
             return;
         }

@@ -220,7 +220,7 @@ LoadResult load_compressed(uint8_t* cells) {
     header.security = content.security;
     if (content.security == 1) std::memcpy(access_code, content.access_code, sizeof access_code);
     header.length = content.header_length;
-    std::memcpy(header.bytes, content.header, content.header_length);
+    std::memcpy(header.bytes.data(), content.header, content.header_length);
     std::memcpy(cells, content.cells, page_size());
     set_line_codes(content.cells, max_page_cells);
     finish(cells);

@@ -110,7 +110,7 @@ bool save_compressed(const char* name, const uint8_t* cells) {
     const HeaderBuffer& header = headers[editor.current_page];
     content.security = header.security;
     content.header_length = header.length;
-    std::memcpy(content.header, header.bytes, sizeof content.header);
+    std::memcpy(content.header, header.bytes.data(), sizeof content.header);
     std::memcpy(content.access_code, access_code, sizeof content.access_code);
     std::memcpy(content.cells, cells, sizeof content.cells);
     if (write_compressed_file(name, content)) return true;

@@ -156,9 +156,9 @@ void open_window(int x, int y, int width, int height, uint8_t attribute, int sty
     w.width = static_cast<int16_t>(width);
     w.height = static_cast<int16_t>(height);
 
-    uint8_t* buffer = new (std::nothrow) uint8_t[static_cast<size_t>(covered(w).cells()) * 2];
-    if (!buffer) console_fatal_exit("Out of memory\n", 1);
-    s.save_buffers[s.top] = buffer;
+    s.save_buffers[s.top].reset(new (std::nothrow) uint8_t[static_cast<size_t>(covered(w).cells()) * 2]);
+    if (!s.save_buffers[s.top]) console_fatal_exit("Out of memory\n", 1);
+    uint8_t* buffer = s.save_buffers[s.top].get();
     for_each_covered(w, [&](Cell& cell) {
         *buffer++ = cell.ch;
         *buffer++ = cell.attr;
@@ -193,13 +193,12 @@ void close_window() {
     if (s.top < 0) return;
     const int mode = console_state.text_mode;
     const Window& w = top_window();
-    const uint8_t* buffer = s.save_buffers[s.top];
+    const uint8_t* buffer = s.save_buffers[s.top].get();
     for_each_covered(w, [&](Cell& cell) {
         cell.ch = *buffer++;
         cell.attr = *buffer++;
     });
-    delete[] s.save_buffers[s.top];
-    s.save_buffers[s.top] = nullptr;
+    s.save_buffers[s.top].reset();
     --s.top;
 
     if (s.top == -1) {
@@ -279,10 +278,4 @@ Cell& window_cell(int col, int row) {
     return interior_cell(top_window(), col, row);
 }
 
-void window_stack_reset() {
-    for (uint8_t*& buffer : window_stack.save_buffers) {
-        delete[] buffer;
-        buffer = nullptr;
-    }
-    window_stack = initial_window_stack();
-}
+void window_stack_reset() { window_stack = initial_window_stack(); }

@@ -16,7 +16,7 @@ protected:
     };
     static Snapshot snapshot() {
         return {std::vector<uint8_t>(display_memory.bytes(), display_memory.bytes() + display_bytes),
-                std::vector<uint8_t>(line_draw_map, line_draw_map + 2000)};
+                std::vector<uint8_t>(line_draw_map.begin(), line_draw_map.end())};
     }
     static void put(int x, int y, uint8_t ch, uint8_t attr = 0x07) {
         fixture_cell(x, y) = Cell{ch, attr};

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -15,7 +16,8 @@
 
 namespace {
 
-class StateTest : public MorvexTest {};
+// In a private directory: start-up reads the colour file from the current one.
+class StateTest : public FileTest {};
 
 TEST_F(StateTest, CodeTableIsTheInverseOfTheGlyphTableOnBoxGlyphs) {
     for (int glyph = 0xB3; glyph <= 0xDA; ++glyph) {
@@ -36,18 +38,38 @@ TEST_F(StateTest, SetLineCodeStoresBoxCodesAndZeroForOtherGlyphs) {
     EXPECT_EQ(line_glyph_for_code[44], 0xD8);
 }
 
+// What the program starts with: the records' initial values, and what start_up sets
+// up over whatever was there before.
 TEST_F(StateTest, InitialValues) {
-    EXPECT_EQ(editor.cursor_x, 40);
-    EXPECT_EQ(editor.cursor_y, 12);
-    EXPECT_EQ(editor.colour, 0x07);
-    EXPECT_EQ(editor.copy_page, -1);
+    const EditorState initial;
+    EXPECT_EQ(initial.cursor_x, 40);
+    EXPECT_EQ(initial.cursor_y, 12);
+    EXPECT_EQ(initial.colour, 0x07);
+    EXPECT_EQ(initial.copy_page, -1);
+    EXPECT_EQ(initial.paint_flag, PaintFlag::off);
+    EXPECT_EQ(initial.toolbox_symbols[34], 0x2B);
+    EXPECT_EQ(initial.toolbox_colours[20], 0x8F);
+
+    file_names[3] = "OTHER.SCN";
+    editor.aux_file_name = "OTHER.BIT";
+    editor.mask = "*.ANS";
+    std::fill(restore_buffer.begin(), restore_buffer.end(), 0xEE);
+    std::fill(line_draw_map.begin(), line_draw_map.end(), 4);
+    run([] { start_up(true); });
     EXPECT_STREQ(file_names[3].c_str(), "MORVEX.SCN");
     EXPECT_STREQ(editor.aux_file_name.c_str(), "MORVEX.BIT");
     EXPECT_STREQ(editor.mask.c_str(), "*.*");
-    EXPECT_EQ(editor.toolbox_symbols[34], 0x2B);
-    EXPECT_EQ(editor.toolbox_colours[20], 0x8F);
+    ASSERT_EQ(restore_buffer.size(), 4000u);
+    for (size_t i = 0; i < restore_buffer.size(); i += 2) {
+        ASSERT_EQ(restore_buffer[i], 0x20) << i;  // Restore brings back a blank page
+        ASSERT_EQ(restore_buffer[i + 1], 0x07) << i;
+    }
+    ASSERT_EQ(line_draw_map.size(), 2000u);
+    EXPECT_EQ(std::count(line_draw_map.begin(), line_draw_map.end(), 0), 2000);
+    for (const HeaderBuffer& header : headers) EXPECT_EQ(header.bytes.size(), 2000u);
     EXPECT_EQ(ui_colours[0], 0x70);
     EXPECT_EQ(ui_colours[28], 0x4E);
+    EXPECT_EQ(window_stack.top, -1);  // no title window when files are given
     // Page 2 starts at byte 8192 in both widths.
     EXPECT_EQ(reinterpret_cast<uint8_t*>(display_memory.page(2)) - display_memory.bytes(), 8192);
 }

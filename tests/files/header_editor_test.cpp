@@ -14,11 +14,11 @@ class HeaderEditorTest : public FileTest {
 protected:
     HeaderBuffer& header() { return headers[editor.current_page]; }
     void set_header(const std::string& bytes) {
-        std::memcpy(header().bytes, bytes.data(), bytes.size());
+        std::memcpy(header().bytes.data(), bytes.data(), bytes.size());
         header().length = static_cast<int16_t>(bytes.size());
     }
     std::string header_text(int from, int count) {
-        return std::string(reinterpret_cast<const char*>(header().bytes) + from, count);
+        return std::string(reinterpret_cast<const char*>(header().bytes.data()) + from, count);
     }
     // Runs the editor on the keys, then 'q'; the editor must come back by itself.
     void edit(const char* keys) {
@@ -44,7 +44,7 @@ TEST_F(HeaderEditorTest, ShowsOnlyTheHeaderAndGivesThePageBackOnLeaving) {
     console_show_page(1);
     draw_test_page();
     std::vector<Cell> before(editor.page_cells, editor.page_cells + 2000);
-    std::memset(header().bytes, 'h', 2000);
+    std::memset(header().bytes.data(), 'h', 2000);
     header().length = 100;
 
     edit("");
@@ -146,7 +146,7 @@ TEST_F(HeaderEditorTest, DeleteAndInsertMoveTheRestOfTheHeader) {
     edit("Del");
     EXPECT_EQ(header().length, 0);
 
-    std::memset(header().bytes, 'f', 2000);
+    std::memset(header().bytes.data(), 'f', 2000);
     header().bytes[1999] = 'L';
     header().length = 2000;
     edit("Ins");
@@ -172,8 +172,8 @@ TEST_F(HeaderEditorTest, FindPutsTheCursorJustAfterTheMatch) {
     EXPECT_TRUE(console->tones.empty());
 
     // A match at the very end leaves the cursor on the last cell.
-    std::memset(header().bytes, 'x', 2000);
-    std::memcpy(header().bytes + 1998, "AB", 2);
+    std::memset(header().bytes.data(), 'x', 2000);
+    std::memcpy(header().bytes.data() + 1998, "AB", 2);
     header().length = 2000;
     edit("f AB Enter");
     EXPECT_EQ(cursor(), std::make_pair(79, 24));
@@ -193,7 +193,7 @@ TEST_F(HeaderEditorTest, CopiesBytesFromAFile) {
         {"5 Enter 0 Enter 1998 Enter", 1998, "\x01\x02"},      // cut short at byte 1999
     };
     for (const CopyCase& c : cases) {
-        std::memset(header().bytes, 'z', 2000);
+        std::memset(header().bytes.data(), 'z', 2000);
         header().length = 10;
         editor.aux_file_name = "BYTES.BIN";
         edit(("l Enter " + std::string(c.numbers)).c_str());
@@ -206,7 +206,7 @@ TEST_F(HeaderEditorTest, CopiesBytesFromAFile) {
 
 TEST_F(HeaderEditorTest, CopyRefusesNegativeNumbersAndMissingFiles) {
     write_file("bytes.bin", "\x01\x02\x03");
-    std::memset(header().bytes, 'z', 2000);
+    std::memset(header().bytes.data(), 'z', 2000);
     editor.aux_file_name = "bytes.bin";
     edit("l Enter 2 Enter -1 Enter 0 Enter Space");
     EXPECT_TRUE(some_frame_shows(*console, "Bad length, start or position"));

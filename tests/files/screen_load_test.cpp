@@ -215,7 +215,7 @@ TEST_F(ScreenLoadTest, ProtectedFileAsksForItsCode) {
     draw_test_page();
     const std::vector<int> drawn = page_copy();
     headers[0].length = 6;
-    std::memcpy(headers[0].bytes, "SECRET", 6);
+    std::memcpy(headers[0].bytes.data(), "SECRET", 6);
     headers[0].security = 1;
     std::memcpy(access_code, "k3y\r", 4);
     save_as("LOCKED.CMP", format_compressed);
@@ -224,7 +224,7 @@ TEST_F(ScreenLoadTest, ProtectedFileAsksForItsCode) {
     fill_page(Cell{'Q', 0x11});
     const std::vector<int> before = page_copy();
     headers[0].length = 2;
-    std::memcpy(headers[0].bytes, "hi", 2);
+    std::memcpy(headers[0].bytes.data(), "hi", 2);
     headers[0].security = 0;
     std::memset(access_code, 0, 16);
     std::memcpy(access_code, "old\r", 4);
@@ -236,7 +236,7 @@ TEST_F(ScreenLoadTest, ProtectedFileAsksForItsCode) {
     EXPECT_FALSE(some_frame_shows(*console, "k3"));  // the code never shows
     EXPECT_EQ(page_copy(), before);
     EXPECT_EQ(headers[0].length, 2);
-    EXPECT_EQ(std::memcmp(headers[0].bytes, "hi", 2), 0);
+    EXPECT_EQ(std::memcmp(headers[0].bytes.data(), "hi", 2), 0);
     EXPECT_EQ(headers[0].security, 0);
     EXPECT_EQ(std::memcmp(access_code, "old\r", 4), 0);
     EXPECT_EQ(file_formats[0], format_compressed);
@@ -246,7 +246,7 @@ TEST_F(ScreenLoadTest, ProtectedFileAsksForItsCode) {
     load_as("LOCKED.CMP", format_compressed);
     EXPECT_EQ(page_copy(), drawn);
     EXPECT_EQ(headers[0].length, 6);
-    EXPECT_EQ(std::memcmp(headers[0].bytes, "SECRET", 6), 0);
+    EXPECT_EQ(std::memcmp(headers[0].bytes.data(), "SECRET", 6), 0);
     EXPECT_EQ(headers[0].security, 1);
     EXPECT_EQ(std::memcmp(access_code, "k3y\r", 4), 0);
     EXPECT_EQ(file_formats[0], format_compressed);
@@ -300,7 +300,7 @@ TEST_F(ScreenLoadTest, FailedLoadsChangeNothing) {
         const std::vector<int> before = page_copy();
         headers[0].security = 1;
         std::memcpy(access_code, "old\r", 4);
-        std::memset(restore_buffer, 0, 4000);
+        std::memset(restore_buffer.data(), 0, 4000);
         if (c.error_number) file_inject_fault(c.op, c.error_number, c.skip);
         console->frames.clear();
         console->keys("Space");
@@ -312,7 +312,7 @@ TEST_F(ScreenLoadTest, FailedLoadsChangeNothing) {
         EXPECT_EQ(file_formats[0], c.format);
         EXPECT_EQ(headers[0].security, 1);
         EXPECT_EQ(std::memcmp(access_code, "old\r", 4), 0);
-        EXPECT_EQ(std::memcmp(restore_buffer, display_memory.page(0), 4000),
+        EXPECT_EQ(std::memcmp(restore_buffer.data(), display_memory.page(0), 4000),
                   0);  // replaced even when the load fails
         EXPECT_EQ(window_stack.top, -1);
         EXPECT_TRUE(console->queue.empty());
@@ -336,7 +336,7 @@ TEST_F(ScreenLoadTest, CommandLineFilesLoadIntoTheirPagesWithGuess) {
             fill_page(Cell{'Q', 0x11});
         }
         use_page(0);
-        std::memset(line_draw_map, 0, 2000);
+        std::memset(line_draw_map.data(), 0, 2000);
         console->keys("Space");
         run([&] { load_command_line_files(4, const_cast<char**>(names)); });
         for (int page = 0; page < 4; ++page) {

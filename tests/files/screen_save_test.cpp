@@ -92,7 +92,7 @@ TEST_F(ScreenSaveTest, AnsiSequences) {
 TEST_F(ScreenSaveTest, CompressedSaveCarriesHeaderAndCode) {
     draw_test_page();
     headers[0].length = 3;
-    std::memcpy(headers[0].bytes, "XYZ", 3);
+    std::memcpy(headers[0].bytes.data(), "XYZ", 3);
     headers[0].security = 1;  // turned on before any code was entered: sixteen zero bytes
     save_as("P.CMP", format_compressed);
     const std::string file = read_file("P.CMP");

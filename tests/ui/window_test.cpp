@@ -239,7 +239,7 @@ TEST_F(WindowTest, NestedClosesRestoreEveryByteCursorAndAttribute) {
     EXPECT_EQ(cursor_col(), 33);
     EXPECT_EQ(cursor_row(), 17);
     EXPECT_EQ(console_state.text_attribute, 0x5A);
-    for (uint8_t* buffer : window_stack.save_buffers) EXPECT_EQ(buffer, nullptr);
+    for (const auto& buffer : window_stack.save_buffers) EXPECT_EQ(buffer, nullptr);
 }
 
 TEST_F(WindowTest, ReopenBringsBackTheOuterWindowThenTheInnerOneBlank) {

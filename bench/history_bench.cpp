@@ -1,0 +1,111 @@
+// What the history and the journal cost: the snapshot and diff of every main-loop
+// pass (with and without a change), undo and redo of a whole-page step, a million
+// single-cell steps against the memory budget, and the journal's bytes per step.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include "console/scripted_console.hpp"
+#include "core/document.hpp"
+#include "core/history.hpp"
+#include "core/journal.hpp"
+#include "core/reset.hpp"
+#include "core/settings.hpp"
+#include "core/state.hpp"
+
+namespace {
+
+void fresh_history() {
+    reset_program_state();
+    install_scripted_console();
+    history_start();
+}
+
+// One single-cell change, different at every call.
+void change_one_cell(uint64_t k) {
+    document_put_cell(
+        static_cast<int>(k % max_page_cells),
+        Cell{static_cast<uint8_t>('a' + k / max_page_cells % 26), static_cast<uint8_t>(k % 127 + 1)});
+}
+
+// A cursor key: the pass compares the document and finds nothing.
+void BM_PassWithoutChange(benchmark::State& state) {
+    fresh_history();
+    for (auto _ : state) {
+        history_begin_pass();
+        history_end_pass(PassKind::move);
+    }
+}
+BENCHMARK(BM_PassWithoutChange);
+
+// A plot: the pass finds one cell changed and keeps it as a step.
+void BM_PassWithOnePlot(benchmark::State& state) {
+    fresh_history();
+    uint64_t k = 0;
+    for (auto _ : state) {
+        history_begin_pass();
+        change_one_cell(k++);
+        history_end_pass(PassKind::command);
+    }
+}
+BENCHMARK(BM_PassWithOnePlot);
+
+// Undo then redo of a step that changed every cell of the page and its line codes.
+void BM_UndoRedoWholePage(benchmark::State& state) {
+    fresh_history();
+    history_begin_pass();
+    for (int i = 0; i < max_page_cells; ++i) document_put_cell(i, Cell{0xC5, 0x4E});
+    history_end_pass(PassKind::command);
+    for (auto _ : state) {
+        history_undo();
+        history_redo();
+    }
+    state.counters["per_undo_or_redo_us"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * 2,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_UndoRedoWholePage)->Unit(benchmark::kMicrosecond);
+
+// A million single-cell steps under the default budget: all of them must stay.
+void BM_MillionSingleCellSteps(benchmark::State& state) {
+    constexpr uint64_t steps = 1000000;
+    for (auto _ : state) {
+        fresh_history();
+        for (uint64_t k = 0; k < steps; ++k) {
+            history_begin_pass();
+            change_one_cell(k);
+            history_end_pass(PassKind::command);
+        }
+        state.counters["steps_kept"] = history_undo_count();
+        state.counters["history_MB"] = static_cast<double>(history_memory_used()) / (1 << 20);
+        state.counters["budget_MB"] = static_cast<double>(settings().undo_budget_mb);
+    }
+}
+BENCHMARK(BM_MillionSingleCellSteps)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Journal bytes per single-cell step, written to a private state directory.
+void BM_JournalPerStep(benchmark::State& state) {
+    const std::string dir =
+        std::filesystem::temp_directory_path() / ("morvex-bench-" + std::to_string(getpid()));
+    setenv("XDG_STATE_HOME", dir.c_str(), 1);
+    fresh_history();
+    journal_open();
+    const size_t start = journal_bytes_written();
+    uint64_t k = 0;
+    for (auto _ : state) {
+        history_begin_pass();
+        change_one_cell(k++);
+        history_end_pass(PassKind::command);
+    }
+    state.counters["bytes_per_step"] =
+        static_cast<double>(journal_bytes_written() - start) / static_cast<double>(k);
+    journal_close_and_remove();
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_JournalPerStep);
+
+}  // namespace
+
+BENCHMARK_MAIN();
