@@ -259,6 +259,8 @@ void journal_sync() {
 }
 
 void journal_end_pass() {
+    // Without a journal (none could be opened) there is no saved image to keep in step.
+    if (journal.saved.empty()) return;
     bool saved = false;
     uint8_t image[document_image::size];
     for (int p = 0; p < page_count; ++p) {

@@ -175,3 +175,16 @@ TEST_F(ScreenSaveTest, FailuresShowTheErrorBoxAndKeepTheOldFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// A session whose journal could not be opened still saves through the keys, and the
+// end of the pass has no saved image to keep in step.
+TEST_F(ScreenSaveTest, SaveThroughTheKeysWithoutAJournal) {
+    draw_test_page();
+    console->keys("w");
+    run_editor();
+    EXPECT_EQ(read_file("MORVEX.SCN").size(), 4000u);
+}
+
+}  // namespace
