@@ -67,8 +67,6 @@ int console_bios_read() {
     return key.scan * 256 + key.ch;
 }
 
-bool console_kbhit() { return pending_scan >= 0 || console_backend().key_available(); }
-
 void console_sound(int hz) {
     if (hz > 18) console_backend().bell(hz);
 }

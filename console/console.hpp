@@ -47,8 +47,6 @@ public:
     virtual ~ConsoleBackend() = default;
     // Shows the display (shown page, cursor, border) and blocks until an event arrives.
     virtual InputEvent wait_event() = 0;
-    // True when a key is waiting; never blocks. Mouse events do not count.
-    virtual bool key_available() = 0;
     virtual void bell(int hz) = 0;
     virtual void sleep_ms(int ms) = 0;
     // Takes the terminal (or nothing) and gives it back.
@@ -86,8 +84,6 @@ int console_read_character();
 void console_wait_any_key();
 // Waiting BIOS read: scan code * 256 + character.
 int console_bios_read();
-// Key-waiting test.
-bool console_kbhit();
 
 // Speaker and time. A tone of 18 Hz or less is not started.
 void console_sound(int hz);

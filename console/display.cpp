@@ -43,26 +43,6 @@ void console_set_border(int colour) { console_state.border_colour = static_cast<
 // Byte offset of a 1-based screen position on a page; rows are as wide as the text mode.
 static int screen_offset(int col, int row) { return 2 * ((row - 1) * console_columns() + (col - 1)); }
 
-void console_copy_rect_out(int left, int top, int right, int bottom, uint8_t* dest) {
-    const uint8_t* page = display_memory.bytes() + console_state.shown_page * page_bytes;
-    for (int row = top; row <= bottom; ++row)
-        for (int col = left; col <= right; ++col) {
-            const uint8_t* cell = page + screen_offset(col, row);
-            *dest++ = cell[0];
-            *dest++ = cell[1];
-        }
-}
-
-void console_copy_rect_in(int left, int top, int right, int bottom, const uint8_t* src) {
-    uint8_t* page = display_memory.bytes() + console_state.shown_page * page_bytes;
-    for (int row = top; row <= bottom; ++row)
-        for (int col = left; col <= right; ++col) {
-            uint8_t* cell = page + screen_offset(col, row);
-            cell[0] = *src++;
-            cell[1] = *src++;
-        }
-}
-
 void console_move_rect_on_page(int page, int left, int top, int right, int bottom, int dest_left,
                                int dest_top) {
     if (right < left || bottom < top) return;
@@ -75,10 +55,6 @@ void console_move_rect_on_page(int page, int left, int top, int right, int botto
         std::memcpy(&temp[r * width * 2], base + screen_offset(left, top + r), width * 2);
     for (int r = 0; r < height; ++r)
         std::memcpy(base + screen_offset(dest_left, dest_top + r), &temp[r * width * 2], width * 2);
-}
-
-void console_move_rect(int left, int top, int right, int bottom, int dest_left, int dest_top) {
-    console_move_rect_on_page(console_state.shown_page, left, top, right, bottom, dest_left, dest_top);
 }
 
 void display_reset() {

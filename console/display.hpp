@@ -64,11 +64,8 @@ void console_set_cursor(int page, int col, int row);
 void console_set_bright_backgrounds(bool on);
 void console_set_border(int colour);
 
-// Rectangles in 1-based inclusive screen coordinates of the shown page.
-void console_copy_rect_out(int left, int top, int right, int bottom, uint8_t* dest);
-void console_copy_rect_in(int left, int top, int right, int bottom, const uint8_t* src);
-void console_move_rect(int left, int top, int right, int bottom, int dest_left, int dest_top);
-// The same move on a given page, for the window stack, which draws on its own page.
+// Moves a rectangle (1-based inclusive screen coordinates) of a page; the window
+// stack scrolls its windows on the page it draws on.
 void console_move_rect_on_page(int page, int left, int top, int right, int bottom, int dest_left,
                                int dest_top);
 

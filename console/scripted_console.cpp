@@ -1,7 +1,6 @@
 // The scripted console: a key queue in, frames, tones and delays out.
 #include "console/scripted_console.hpp"
 
-#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 
@@ -170,11 +169,6 @@ InputEvent ScriptedConsole::wait_event() {
     InputEvent event = queue.front();
     queue.pop_front();
     return event;
-}
-
-bool ScriptedConsole::key_available() {
-    return std::ranges::any_of(queue,
-                               [](const InputEvent& event) { return event.kind == InputEvent::Kind::key; });
 }
 
 void ScriptedConsole::bell(int hz) {

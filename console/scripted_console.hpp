@@ -48,7 +48,6 @@ public:
     void type(std::string_view text);  // every byte as an ordinary key
 
     InputEvent wait_event() override;
-    bool key_available() override;
     void bell(int hz) override;
     void sleep_ms(int ms) override;
 

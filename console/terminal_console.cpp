@@ -230,7 +230,6 @@ class TerminalConsole : public ConsoleBackend {
 public:
     explicit TerminalConsole(bool mouse) : mouse_wanted(mouse) {}
     InputEvent wait_event() override;
-    bool key_available() override;
     void bell(int hz) override;
     void sleep_ms(int ms) override;
     void start() override;
@@ -612,14 +611,6 @@ InputEvent TerminalConsole::wait_event() {
         } else if (waited == Read::nothing) {
             console_run_idle();
         }
-    }
-}
-
-bool TerminalConsole::key_available() {
-    for (;;) {
-        for (const auto& event : pending)
-            if (event.kind == InputEvent::Kind::key) return true;
-        if (too_small() || read_input(0) != Read::bytes) return false;
     }
 }
 

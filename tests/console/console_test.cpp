@@ -55,10 +55,7 @@ TEST_F(ConsoleTest, KeyReadsPassOverMouseEventsAndEventReadsSeeThem) {
     EXPECT_EQ(console_read_character(), 'b');
     console_wait_any_key();  // takes Up whole
     EXPECT_EQ(console_read_event().kind, InputEvent::Kind::mouse);
-    EXPECT_TRUE(console_kbhit());
     EXPECT_EQ(console_getch(), 'c');
-    console->keys("Click:1,1 WheelDown");
-    EXPECT_FALSE(console_kbhit());
 }
 
 }  // namespace
