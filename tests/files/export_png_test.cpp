@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "export_test_support.hpp"
+#include "files/export_convert.hpp"
 #include "files/export_png.hpp"
 
 namespace {
@@ -42,6 +43,40 @@ TEST_F(ExportPngTest, TheProgramsWriterIsTheOneExportUses) {
     export_install_png_writer(export_png);
     ASSERT_TRUE(export_page(page_of(cells, 80, false), ExportFormat::png, PngOptions{}, bytes, error)) << error;
     EXPECT_EQ(bytes.substr(0, 8), "\x89PNG\r\n\x1a\n");
+    export_install_png_writer(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Public art read by the converter and drawn by PNG export, against the ansilove
+// command drawing the original file.
+TEST_F(ExportPngTest, PublicArtComesOutAsAnsiloveDrawsIt) {
+    if (!have_ansilove() || !have_pil()) GTEST_SKIP() << "no ansilove or python3-pil";
+    const struct {
+        const char* file;
+        const char* options;
+    } cases[] = {
+        {"ansilove__examples_burps_bs-ansilove.ans", ""},  // SAUCE 80 x 23, iCE colours
+        {"ansilove__tests_bs-alove.bin", "-c 80"},         // 59 rows, no record
+    };
+    export_install_png_writer(export_png);
+    for (const auto& c : cases) {
+        const std::string path = std::string(MORVEX_SOURCE_DIR "/tests/files/art/") + c.file;
+        ConvertSource source;
+        std::string error, png;
+        ASSERT_TRUE(export_convert_read(path, "", source, error)) << c.file << ": " << error;
+        ExportPage page;
+        page.cells = source.cells.data();
+        page.width = source.width;
+        page.rows = source.rows;
+        page.bright_backgrounds = source.bright_backgrounds;
+        ASSERT_TRUE(export_png(page, PngOptions{}, png, error)) << error;
+        write_file("export.png", png);
+        ASSERT_TRUE(ansilove_draw(path, "reference.png", c.options));
+        EXPECT_EQ(pixel_difference("export.png", "reference.png"), "") << c.file;
+    }
     export_install_png_writer(nullptr);
 }
 
