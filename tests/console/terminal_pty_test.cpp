@@ -618,6 +618,7 @@ TEST(TerminalPty, ContinuingAfterAStopRestoresModesAndRepaints) {
             << child.output.substr(mark);
         EXPECT_TRUE(child.output_has(enter_alternate, mark));
         EXPECT_TRUE(child.output_has("\033[H\033[2J", mark)) << "the screen is cleared first";
+        EXPECT_TRUE(child.output_has(mouse_on, mark)) << "the shell may have turned mouse reporting off";
         EXPECT_FALSE(child.modes().c_lflag & (ICANON | ECHO | ISIG));
         child.send("a");  // no Enter: raw again
         auto key = child.next_key();
