@@ -6,7 +6,6 @@
 #include <unordered_map>
 
 #include "console/cp437.hpp"
-#include "console/vga_palette.hpp"
 #include "files/formats.hpp"
 
 namespace {
@@ -188,7 +187,8 @@ void play(std::span<const uint8_t> bytes, Driver& driver, NextGlyph next_glyph) 
         if (b == '\r') {
             driver.col = 0, driver.wrap_pending = false, ++i;
         } else if (b == '\n') {
-            driver.col = 0, driver.row = std::min(driver.row + 1, cursor_limit), driver.wrap_pending = false, ++i;
+            driver.col = 0, driver.row = std::min(driver.row + 1, cursor_limit), driver.wrap_pending = false,
+            ++i;
         } else if (b == '\t') {
             driver.wrap_pending = false, driver.tab(), ++i;
         } else if (b == escape) {
