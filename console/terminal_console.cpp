@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -57,7 +58,7 @@ constexpr char mouse_off[] = "\033[?1006l\033[?1002l\033[?1000l";
 
 // A resize is taken note of here and handled in the wait for input.
 volatile sig_atomic_t resized = 0;
-extern "C" void terminal_resize_handler(int) { resized = 1; }
+extern "C" void terminal_resize_handler(int /*sig*/) { resized = 1; }
 
 // Writes the bytes that give the terminal back and sets the shell's tty modes again.
 void write_terminal_restore() {
@@ -217,7 +218,7 @@ struct Look {
 // A capability of the terminal's description, or nullptr.
 const char* capability_string(const char* name) {
     const char* value = tigetstr(name);
-    return value == reinterpret_cast<const char*>(-1) ? nullptr : value;
+    return reinterpret_cast<intptr_t>(value) == -1 ? nullptr : value;  // -1: not a string capability
 }
 
 void write_bytes(const char* bytes, size_t length) {

@@ -31,7 +31,7 @@ std::optional<PcKey> terminal_decode_character(uint32_t code);
 // The screen cell of a mouse event given in terminal cells: nothing in the margin
 // beyond the 80 x 25 screen; at 40 columns two terminal columns make one cell, and
 // `half` says which of them was hit.
-std::optional<MouseEvent> terminal_screen_cell(MouseEvent terminal, int columns);
+std::optional<MouseEvent> terminal_screen_cell(MouseEvent event, int columns);
 
 // Bytes in, events out. A byte sequence that may still grow into a longer one is held
 // until it is complete or the escape delay passes with nothing more: a lone ESC then
@@ -44,7 +44,7 @@ public:
         bool line_feed_is_enter = false;  // the Linux console sends 10 for keypad Enter
     };
 
-    explicit TerminalDecoder(std::vector<KeySequence> sequences, Options options);
+    explicit TerminalDecoder(std::vector<KeySequence> table, Options chosen);
     explicit TerminalDecoder(std::vector<KeySequence> sequences)
         : TerminalDecoder(std::move(sequences), {}) {}
 

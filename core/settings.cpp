@@ -2,6 +2,8 @@
 // says what is wrong with it; a line that fails keeps the value already in force.
 #include "core/settings.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -191,25 +193,37 @@ std::string settings_path() {
     return {};
 }
 
+// Only a regular file is read: a FIFO in its place would hold the start for ever, so
+// it is opened without waiting and refused.
 void settings_load(std::string* warnings) {
     settings() = Settings{};
     const std::string path = settings_path();
     if (path.empty()) return;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        if (errno != ENOENT && warnings) *warnings += "morvex: " + path + ": " + std::strerror(errno) + "\n";
+    const auto refuse = [&](const std::string& why) {
+        if (warnings) *warnings += "morvex: " + path + ": " + why + "; the defaults stay\n";
+    };
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT) refuse(std::strerror(errno));
+        return;
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        refuse("not a regular file");
         return;
     }
     std::string text(settings_most_bytes + 1, '\0');
-    const size_t length = std::fread(text.data(), 1, text.size(), file);
-    const bool failed = std::ferror(file);
-    std::fclose(file);
-    if (failed || length > settings_most_bytes) {
-        if (warnings)
-            *warnings += "morvex: " + path + (failed ? ": could not be read" : ": longer than 64 KiB") +
-                         "; the defaults stay\n";
-        return;
+    size_t length = 0;
+    ssize_t got = 0;
+    while (length < text.size() && (got = ::read(fd, text.data() + length, text.size() - length)) != 0) {
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) break;
+        length += static_cast<size_t>(got);
     }
+    ::close(fd);
+    if (got < 0) return refuse(std::string("could not be read: ") + std::strerror(errno));
+    if (length > settings_most_bytes) return refuse("longer than 64 KiB");
     text.resize(length);
     settings_parse(text, settings(), warnings, path);
 }

@@ -1,13 +1,49 @@
 // PNG export through libansilove: the page goes to the library as binary text with
-// the 80 x 25 IBM VGA font. Only the program links the library; it installs
-// export_png as the PNG writer at start.
+// the 80 x 25 IBM VGA font. Only the program uses the library, loaded at the first
+// PNG export; it installs export_png as the PNG writer at start.
 #include "files/export_png.hpp"
 
 #include <ansilove.h>
+#include <dlfcn.h>
 #include <sys/mman.h>
 
 #include <string>
 #include <vector>
+
+namespace {
+
+// libansilove brings libgd and every image codec libgd knows, about sixty libraries,
+// some with costly constructors: linked into the program they doubled its start-up.
+// They are loaded the first time a page goes to PNG instead.
+struct Ansilove {
+    decltype(&ansilove_init) init = nullptr;
+    decltype(&ansilove_binary) binary = nullptr;
+    decltype(&ansilove_error) error = nullptr;
+    decltype(&ansilove_clean) clean = nullptr;
+};
+
+template <typename Function>
+void take_symbol(void* library, const char* name, Function& function) {
+    function = reinterpret_cast<Function>(dlsym(library, name));
+}
+
+const Ansilove* ansilove_library() {
+    static Ansilove calls;
+    static const bool loaded = [] {
+        void* library = nullptr;
+        for (const char* name : {"libansilove.so.1", "libansilove.so"})
+            if ((library = dlopen(name, RTLD_NOW | RTLD_LOCAL)) != nullptr) break;
+        if (library == nullptr) return false;
+        take_symbol(library, "ansilove_init", calls.init);
+        take_symbol(library, "ansilove_binary", calls.binary);
+        take_symbol(library, "ansilove_error", calls.error);
+        take_symbol(library, "ansilove_clean", calls.clean);
+        return calls.init && calls.binary && calls.error && calls.clean;
+    }();
+    return loaded ? &calls : nullptr;
+}
+
+}  // namespace
 
 bool export_png(const ExportPage& page, const PngOptions& options, std::string& png, std::string& error) {
     const size_t cells = static_cast<size_t>(page.width) * page.rows;
@@ -18,9 +54,14 @@ bool export_png(const ExportPage& page, const PngOptions& options, std::string& 
         // library would take it for a background colour.
         binary[2 * i + 1] = page.bright_backgrounds ? page.cells[i].attr : page.cells[i].attr & 0x7F;
     }
+    const Ansilove* library = ansilove_library();
+    if (library == nullptr) {
+        error = "PNG export needs libansilove, which could not be loaded";
+        return false;
+    }
     ansilove_ctx ctx;
     ansilove_options opts;
-    if (ansilove_init(&ctx, &opts) != 0) {
+    if (library->init(&ctx, &opts) != 0) {
         error = "PNG export could not start";
         return false;
     }
@@ -30,13 +71,13 @@ bool export_png(const ExportPage& page, const PngOptions& options, std::string& 
     opts.icecolors = page.bright_backgrounds;
     opts.font = ANSILOVE_FONT_CP437;
     opts.bits = static_cast<uint8_t>(options.bits == 9 ? 9 : 8);
-    const bool drawn = ansilove_binary(&ctx, &opts) == 0;
+    const bool drawn = library->binary(&ctx, &opts) == 0;
     if (drawn)
         png.assign(reinterpret_cast<const char*>(ctx.png.buffer), static_cast<size_t>(ctx.png.length));
     else
-        error = ansilove_error(&ctx);
+        error = library->error(&ctx);
     // The cells are ours, not a mapped file: the library must not unmap them.
     ctx.buffer = static_cast<uint8_t*>(MAP_FAILED);
-    ansilove_clean(&ctx);
+    library->clean(&ctx);
     return drawn;
 }

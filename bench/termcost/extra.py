@@ -112,7 +112,8 @@ class Runner:
             if keys:
                 s.send(self.tc.parse_keys(keys))
                 s.pump(0.3, 0.3, 5.0)
-            s.pump(0.3, 0.3, 5.0)
+            # The undo journal is synced once, a second after the last change.
+            s.wait_for(1.5)
             x0, n0 = self.tc.tree_ctxsw(s.pid), self.tc.tree_cpu_ns(s.pid)
             b, _ = s.wait_for(seconds)
             x1, n1 = self.tc.tree_ctxsw(s.pid), self.tc.tree_cpu_ns(s.pid)

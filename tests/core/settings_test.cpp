@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 
 #include "tests/private_home.hpp"
 
@@ -42,7 +44,9 @@ TEST(Settings, EachLineTakesItsValueOrWarnsAndKeepsTheDefault) {
         {"  group=Blocktronics  \r\n", "", with([](Settings& s) { s.group = "Blocktronics"; })},
         {"author = \"  spaced  \"", "", with([](Settings& s) { s.author = "  spaced  "; })},
         {"author =\n", "", {}},
-        {"author = 123456789012345678901\n", "1: author = 123456789012345678901: longer than 20 characters (default kept)", {}},
+        {"author = 123456789012345678901\n",
+         "1: author = 123456789012345678901: longer than 20 characters (default kept)",
+         {}},
         {"group = a\tb\n", "group = a?b: holds control characters", {}},
         {"undo_budget_mb = 256\n", "", with([](Settings& s) { s.undo_budget_mb = 256; })},
         {"undo_budget_mb = 0\n", "undo_budget_mb = 0: not between 1 and 4096", {}},
@@ -55,12 +59,15 @@ TEST(Settings, EachLineTakesItsValueOrWarnsAndKeepsTheDefault) {
         {"mouse =\n", "mouse = : not on or off", {}},
         {"export_format = PNG\n", "", with([](Settings& s) { s.export_format = "png"; })},
         {"export_format = gif\n", "export_format = gif: not one of", {}},
-        {"colour_file = /nonexistent/dir/x.col\n", "colour_file = /nonexistent/dir/x.col: cannot be read", {}},
+        {"colour_file = /nonexistent/dir/x.col\n",
+         "colour_file = /nonexistent/dir/x.col: cannot be read",
+         {}},
         {"colour = 7\n", "1: unknown key 'colour'", {}},
         {"\n\nmouse off\n", "3: expected key = value", {}},
         {"\xEF\xBB\xBFmouse = off", "", with([](Settings& s) { s.mouse = false; })},
         // A bad line keeps what an earlier line set.
-        {"mouse = off\nmouse = sideways\n", "2: mouse = sideways", with([](Settings& s) { s.mouse = false; })},
+        {"mouse = off\nmouse = sideways\n", "2: mouse = sideways",
+         with([](Settings& s) { s.mouse = false; })},
     };
     for (const auto& c : cases) {
         Settings got;
@@ -96,6 +103,24 @@ TEST(Settings, LoadFindsTheFileAndStartsFromTheDefaults) {
     EXPECT_EQ(settings().author, "Ansi Artist");
     EXPECT_EQ(settings().colour_file, test_home() + "/my.col");
     EXPECT_EQ(warnings, "morvex: " + config + "/morvex.conf:2: unknown key 'bogus'\n");
+
+    // A FIFO or a directory in the file's place is refused at once; so is a file too
+    // long to be one a user wrote.
+    const std::string conf = config + "/morvex.conf";
+    for (const auto& make : std::initializer_list<void (*)(const std::string&)>{
+             [](const std::string& at) { ASSERT_EQ(mkfifo(at.c_str(), 0644), 0); },
+             [](const std::string& at) { std::filesystem::create_directory(at); },
+             [](const std::string& at) { std::ofstream(at) << std::string(70000, '#'); }}) {
+        std::filesystem::remove(conf);
+        make(conf);
+        warnings.clear();
+        settings().mouse = false;
+        settings_load(&warnings);
+        EXPECT_TRUE(settings().mouse);
+        EXPECT_EQ(warnings.rfind("morvex: " + conf + ": ", 0), 0u) << warnings;
+        EXPECT_NE(warnings.find("; the defaults stay"), std::string::npos) << warnings;
+    }
+    std::filesystem::remove(conf);
 
     const std::string xdg = std::getenv("XDG_CONFIG_HOME");
     setenv("XDG_CONFIG_HOME", "relative/place", 1);

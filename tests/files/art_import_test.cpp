@@ -4,13 +4,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "console/cp437.hpp"
+#include "console/vga_palette.hpp"
 #include "core/sauce.hpp"
 #include "file_test_support.hpp"
 #include "files/formats.hpp"
 #include "files/screen_files.hpp"
+#include "ui/help.hpp"
 
 namespace {
 
@@ -229,6 +234,244 @@ TEST(ArtReaderTest, ByteSequences) {
             EXPECT_EQ(as_int(d.image.at(e.row, e.col)), as_int(e.cell))
                 << "row " << e.row << " column " << e.col;
     }
+}
+
+}  // namespace
+
+namespace {
+
+std::string xbin_header(int width, int height, uint8_t flags, int font_size = 16) {
+    std::string h = "XBIN\x1a";
+    h += static_cast<char>(width & 0xFF);
+    h += static_cast<char>(width >> 8);
+    h += static_cast<char>(height & 0xFF);
+    h += static_cast<char>(height >> 8);
+    h += static_cast<char>(font_size);
+    h += static_cast<char>(flags);
+    return h;
+}
+
+TEST(ArtReaderTest, XBinAndBin) {
+    // A palette that swaps colours 1 and 4 (blue and red): 6-bit components.
+    std::string palette;
+    for (int i = 0; i < 16; ++i) {
+        const uint32_t rgb = vga_rgb(i == 1 ? 4 : i == 4 ? 1 : i);
+        for (int shift : {16, 8, 0}) palette += static_cast<char>((rgb >> shift & 0xFF) * 63 / 255);
+    }
+    const std::string font(16 * 256, '\xAA');
+    // Packed: two literal pairs, a character run over three attributes, an attribute
+    // run over two characters, and one pair repeated four times.
+    const std::string packed = std::string(
+                                   "\x01"
+                                   "A\x07"
+                                   "B\x1e") +
+                               "\x42"
+                               "C\x01\x02\x03" +
+                               "\x81\x4f"
+                               "DE" +
+                               "\xc3"
+                               "F\x70";
+    const struct {
+        const char* what;
+        std::string bytes;
+        FileFormat format;
+        std::vector<Expected> cells;
+        bool ice;
+    } cases[] = {
+        {"uncompressed XBin with palette and font",
+         xbin_header(2, 2, 0x03) + palette + font +
+             "a\x14"
+             "b\x41"
+             "c\x07"
+             "d\x07",
+         format_xbin,
+         {{0, 0, {'a', 0x41}}, {0, 1, {'b', 0x14}}, {1, 1, {'d', 0x07}}, {0, 2, {' ', 0x07}}},
+         false},
+        {"compressed XBin, non-blink",
+         xbin_header(4, 3, 0x0C) + packed,
+         format_xbin,
+         {{0, 0, {'A', 0x07}},
+          {0, 1, {'B', 0x1E}},
+          {0, 2, {'C', 0x01}},
+          {0, 3, {'C', 0x02}},
+          {1, 0, {'C', 0x03}},
+          {1, 1, {'D', 0x4F}},
+          {1, 2, {'E', 0x4F}},
+          {1, 3, {'F', 0x70}},
+          {2, 2, {'F', 0x70}},
+          {2, 3, {' ', 0x07}}},
+         true},
+        {"XBin wider than the page is cropped",
+         xbin_header(100, 1, 0) + std::string(200, '\x1f'),
+         format_xbin,
+         {{0, 79, {0x1F, 0x1F}}, {1, 0, {' ', 0x07}}},
+         false},
+        {"BIN 40 wide from SAUCE",
+         std::string(160, '\x41') + sauce_bytes(SauceDataType::binary_text, 20, 0, 0),
+         format_bin,
+         {{0, 39, {'A', 0x41}}, {0, 40, {' ', 0x07}}, {1, 39, {'A', 0x41}}, {2, 0, {' ', 0x07}}},
+         false},
+        {"BIN 160 wide from SAUCE, cropped",
+         std::string(640, '\x42') + sauce_bytes(SauceDataType::binary_text, 80, 0, 0, 1),
+         format_bin,
+         {{0, 79, {'B', 0x42}}, {1, 79, {'B', 0x42}}, {2, 0, {' ', 0x07}}},
+         true},
+        {"BIN of 80-column rows without SAUCE",
+         std::string(160 * 30, '\x03'),
+         format_bin,
+         {{29, 79, {3, 3}}, {30, 0, {' ', 7}}},
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Decoded d = decode(c.bytes);
+        EXPECT_EQ(d.format, c.format);
+        ASSERT_TRUE(d.read) << d.error;
+        EXPECT_EQ(d.image.ice, c.ice);
+        for (const Expected& e : c.cells)
+            EXPECT_EQ(as_int(d.image.at(e.row, e.col)), as_int(e.cell))
+                << "row " << e.row << " column " << e.col;
+    }
+}
+
+TEST(ArtReaderTest, BadXBinIsRefusedWithAReason) {
+    for (const std::string& bytes : {xbin_header(0, 5, 0), xbin_header(4, 4, 0x01) + "short palette",
+                                     xbin_header(4, 4, 0x02) + "no font"}) {
+        const Decoded d = decode(bytes);
+        EXPECT_EQ(d.format, format_xbin);
+        EXPECT_FALSE(d.read);
+        EXPECT_NE(d.error.find("Not a valid XBin file"), std::string::npos) << d.error;
+    }
+}
+
+TEST(ArtReaderTest, ForFortyColumnPagesArtIsCroppedAtForty) {
+    const Decoded d = decode(std::string(79, 'x') + "YZ", 40);
+    EXPECT_EQ(d.image.width, 40);
+    EXPECT_EQ(as_int(d.image.at(0, 39)), as_int(Cell{'x', 7}));
+    EXPECT_EQ(as_int(d.image.at(0, 40)), as_int(Cell{' ', 7}));  // never written
+    EXPECT_EQ(as_int(d.image.at(1, 0)), as_int(Cell{'Z', 7}));   // wrapped at 80, not 40
+}
+
+// The same picture in CP437 and in UTF-8 (every glyph of the code page but the ones
+// the driver acts on, in changing colours) makes the same page.
+TEST(ArtReaderTest, CP437AndUtf8MakeTheSamePage) {
+    std::string cp437, utf8;
+    auto add_utf8 = [&](char32_t c) {
+        if (c < 0x80) {
+            utf8 += static_cast<char>(c);
+        } else if (c < 0x800) {
+            utf8 += static_cast<char>(0xC0 | c >> 6);
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            utf8 += static_cast<char>(0xE0 | c >> 12);
+            utf8 += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    };
+    // FFh shows as a blank, as the space does, so only the space can come back.
+    for (int code = 1; code < 255; ++code) {
+        if (code == 9 || code == 10 || code == 13 || code == 26 || code == 27) continue;
+        if (code % 16 == 1) {
+            const std::string sgr = "\x1b[" + std::to_string(30 + code / 16 % 8) + "m";
+            cp437 += sgr;
+            utf8 += sgr;
+        }
+        cp437 += static_cast<char>(code);
+        add_utf8(cp437_to_unicode(static_cast<uint8_t>(code)));
+    }
+    const Decoded a = decode(cp437), b = decode(utf8);
+    EXPECT_EQ(a.format, format_ansi_art);
+    EXPECT_EQ(b.format, format_utf8_ansi);
+    for (int row = 0; row < page_rows; ++row)
+        for (int col = 0; col < 80; ++col)
+            ASSERT_EQ(as_int(a.image.at(row, col)), as_int(b.image.at(row, col))) << row << " " << col;
+}
+
+// The real UTF-8 file against its own CP437 form.
+TEST(ArtReaderTest, RealUtf8FileMatchesItsCP437Form) {
+    std::ifstream in(MORVEX_SOURCE_DIR "/tests/files/art/durdraw__file_id.utf8.ans", std::ios::binary);
+    const std::string utf8((std::istreambuf_iterator<char>(in)), {});
+    std::string cp437;
+    for (size_t i = 0; i < utf8.size();) {
+        const uint8_t b = utf8[i];
+        const int more = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
+        char32_t c = more == 0 ? b : b & (0x3F >> more);
+        for (int k = 1; k <= more; ++k) c = c << 6 | (utf8[i + k] & 0x3F);
+        i += 1 + more;
+        const int code = c < 0x80 ? static_cast<int>(c) : cp437_from_unicode(c);
+        ASSERT_GE(code, 0) << "U+" << std::hex << static_cast<int>(c);
+        cp437 += static_cast<char>(code);
+    }
+    const Decoded a = decode(cp437), b = decode(utf8);
+    EXPECT_EQ(b.format, format_utf8_ansi);
+    EXPECT_GT(b.image.rows, 10);
+    for (int row = 0; row < page_rows; ++row)
+        for (int col = 0; col < 80; ++col)
+            ASSERT_EQ(as_int(a.image.at(row, col)), as_int(b.image.at(row, col))) << row << " " << col;
+}
+
+std::string tall_art(int rows) {
+    std::string art;
+    for (int row = 0; row < rows; ++row) art += "row " + std::to_string(row) + "\r\n";
+    return art;
+}
+
+TEST_F(ArtImportTest, OnlyNameOnTheCommandLineFillsPagesZeroToThree) {
+    write_file("TALL.ANS", tall_art(120));
+    char name[] = "TALL.ANS";
+    char* names[] = {name};
+    run([&] { load_command_line_files(1, names); });
+    for (int page = 0; page < page_count; ++page) {
+        const std::string first = "row " + std::to_string(page * 25);
+        std::string shown;
+        for (size_t i = 0; i < first.size(); ++i) shown += static_cast<char>(display_memory.page(page)[i].ch);
+        EXPECT_EQ(shown, first) << "page " << page;
+    }
+    EXPECT_FALSE(some_frame_shows(*console, "rows past the page"));
+    EXPECT_EQ(editor.current_page, 0);
+    EXPECT_EQ(file_formats[0], format_ansi_art);
+}
+
+TEST_F(ArtImportTest, OtherwiseTheRowsLeftOutAreNamedAndOtherPagesStay) {
+    write_file("TALL.ANS", tall_art(31));
+    const Cell page_1 = display_memory.page(1)[0];
+    console->keys("Space");
+    load_guessing("TALL.ANS");
+    EXPECT_TRUE(some_frame_shows(*console, "6 rows past the page were left out"));
+    EXPECT_TRUE(some_frame_shows(*console, "the only name on"));
+    EXPECT_EQ(as_int(display_memory.page(1)[0]), as_int(page_1));
+    EXPECT_EQ(page_cell(0).ch, 'r');
+
+    // Saving it over the file it came from would cut the file to 25 rows.
+    console->frames.clear();
+    console->keys("Space");
+    run([] { save_page(); });
+    EXPECT_TRUE(some_frame_shows(*console, "It has 31 rows"));
+    EXPECT_EQ(read_file("TALL.ANS"), tall_art(31));
+}
+
+TEST_F(ArtImportTest, BadArtShowsWhyAndChangesNothing) {
+    write_file("BAD.XB", xbin_header(0, 0, 0));
+    for (int i = 0; i < 2000; ++i) fixture_cell(i) = Cell{'Q', 0x11};
+    console->keys("Space");
+    load_guessing("BAD.XB");
+    EXPECT_TRUE(some_frame_shows(*console, "Not a valid XBin file"));
+    EXPECT_EQ(as_int(page_cell(0)), as_int(Cell{'Q', 0x11}));
+    EXPECT_EQ(file_formats[0], format_guess);
+    EXPECT_FALSE(page_sauce[0].present);
+}
+
+TEST_F(ArtImportTest, SauceIsKeptWithThePageAndShownByTheInformationPanel) {
+    write_file("S.ANS", "\x1b[0mHi" + ansi_sauce(80, sauce_flag_ice));
+    load_guessing("S.ANS");
+    ASSERT_TRUE(page_sauce[0].present);
+    EXPECT_EQ(page_sauce[0].title, "Fixture");
+    EXPECT_NE(editor.bright_backgrounds, 0);
+    console->frames.clear();
+    console->keys("Space");
+    run([] { show_information(); });
+    EXPECT_TRUE(some_frame_shows(*console, "Title : Fixture"));
+    EXPECT_TRUE(some_frame_shows(*console, "ANSI art, 80 x 25, iCE colours"));
 }
 
 }  // namespace

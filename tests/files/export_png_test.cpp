@@ -1,9 +1,11 @@
 // PNG export draws the page as the ansilove command draws the same page as binary
 // text, pixel for pixel. This test links libansilove through the PNG library.
+#include "files/export_png.hpp"
+
 #include <gtest/gtest.h>
 
 #include "export_test_support.hpp"
-#include "files/export_png.hpp"
+#include "files/export_convert.hpp"
 
 namespace {
 
@@ -25,8 +27,8 @@ TEST_F(ExportPngTest, ThePictureIsAnsilovesPictureOfTheBinaryText) {
                 if (!bright)
                     for (Cell& cell : cells) cell.attr &= 0x7F;
                 write_file("page.bin", normal_bytes(cells));
-                const std::string options = "-t bin -c " + std::to_string(width) + " -b " + std::to_string(bits) +
-                                            (bright ? " -i" : "");
+                const std::string options = "-t bin -c " + std::to_string(width) + " -b " +
+                                            std::to_string(bits) + (bright ? " -i" : "");
                 ASSERT_TRUE(ansilove_draw("page.bin", "reference.png", options));
                 EXPECT_EQ(pixel_difference("export.png", "reference.png"), "");
             }
@@ -40,8 +42,43 @@ TEST_F(ExportPngTest, TheProgramsWriterIsTheOneExportUses) {
     EXPECT_FALSE(export_page(page_of(cells, 80, false), ExportFormat::png, PngOptions{}, bytes, error));
     EXPECT_FALSE(error.empty());
     export_install_png_writer(export_png);
-    ASSERT_TRUE(export_page(page_of(cells, 80, false), ExportFormat::png, PngOptions{}, bytes, error)) << error;
+    ASSERT_TRUE(export_page(page_of(cells, 80, false), ExportFormat::png, PngOptions{}, bytes, error))
+        << error;
     EXPECT_EQ(bytes.substr(0, 8), "\x89PNG\r\n\x1a\n");
+    export_install_png_writer(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Public art read by the converter and drawn by PNG export, against the ansilove
+// command drawing the original file.
+TEST_F(ExportPngTest, PublicArtComesOutAsAnsiloveDrawsIt) {
+    if (!have_ansilove() || !have_pil()) GTEST_SKIP() << "no ansilove or python3-pil";
+    const struct {
+        const char* file;
+        const char* options;
+    } cases[] = {
+        {"ansilove__examples_burps_bs-ansilove.ans", ""},  // SAUCE 80 x 23, iCE colours
+        {"ansilove__tests_bs-alove.bin", "-c 80"},         // 59 rows, no record
+    };
+    export_install_png_writer(export_png);
+    for (const auto& c : cases) {
+        const std::string path = std::string(MORVEX_SOURCE_DIR "/tests/files/art/") + c.file;
+        ConvertSource source;
+        std::string error, png;
+        ASSERT_TRUE(export_convert_read(path, "", source, error)) << c.file << ": " << error;
+        ExportPage page;
+        page.cells = source.cells.data();
+        page.width = source.width;
+        page.rows = source.rows;
+        page.bright_backgrounds = source.bright_backgrounds;
+        ASSERT_TRUE(export_png(page, PngOptions{}, png, error)) << error;
+        write_file("export.png", png);
+        ASSERT_TRUE(ansilove_draw(path, "reference.png", c.options));
+        EXPECT_EQ(pixel_difference("export.png", "reference.png"), "") << c.file;
+    }
     export_install_png_writer(nullptr);
 }
 

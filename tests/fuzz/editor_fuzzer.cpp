@@ -172,14 +172,6 @@ void check_directories() {
             broken("a save left its new file behind");
 }
 
-// Known and being mended in the toolbox: two half-block choices in one menu session
-// (or a choice and a new symbol) leave the cursor and the plot area doubled or
-// halved out of step with the mode. Until then such a breach ends the input without
-// a report; every other check still runs.
-constexpr bool tolerate_half_block_geometry_breach = true;
-
-struct ToleratedBreach {};
-
 void check_editor() {
     if (window_stack.top != -1) broken("a window is still open");
     const int half = editor.half_block_mode;
@@ -187,9 +179,6 @@ void check_editor() {
                            editor.plot_rows == page_rows * (half == 1 ? 2 : 1);
     const bool cursor_on_plot = editor.cursor_x >= 0 && editor.cursor_x < editor.plot_columns &&
                                 editor.cursor_y >= 0 && editor.cursor_y < editor.plot_rows;
-    if (tolerate_half_block_geometry_breach && (!plot_fits || !cursor_on_plot) &&
-        (half != 0 || editor.plot_columns != editor.screen_width || editor.plot_rows != page_rows))
-        throw ToleratedBreach{};
     if (!cursor_on_plot) broken("the cursor is off the plot area");
     if (!plot_fits) broken("the plot area does not fit the page and the half-block mode");
     if (editor.current_page >= page_count || editor.page_cells != display_memory.page(editor.current_page))
@@ -279,7 +268,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     } catch (const ScriptEnded&) {
         // A question the tail cannot answer: not a fault of the editor's state.
-    } catch (const ToleratedBreach&) {
     }
     file_clear_faults();
     if (fchdir(fuzzer_directory) != 0) broken("cannot return to the fuzzer's directory");
