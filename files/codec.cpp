@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "console/display.hpp"
+#include "core/state.hpp"
 #include "files/file_layer.hpp"
 
 namespace {

@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "console/console.hpp"
+#include "console/display.hpp"
 #include "core/document.hpp"
 #include "core/keys.hpp"
 #include "core/sauce.hpp"
+#include "core/state.hpp"
 #include "files/codec.hpp"
 #include "files/file_layer.hpp"
 #include "files/formats.hpp"
