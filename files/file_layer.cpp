@@ -579,6 +579,12 @@ void file_remove_unfinished_saves() {
         if (record.in_use) unlink(record.path);
 }
 
+int file_saves_in_progress() {
+    int count = 0;
+    for (const UnfinishedSave& record : unfinished_saves) count += record.in_use ? 1 : 0;
+    return count;
+}
+
 void file_inject_fault(FileOp op, int error_number, int skip) { faults.push_back({op, error_number, skip}); }
 
 void file_clear_faults() { faults.clear(); }

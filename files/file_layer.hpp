@@ -91,6 +91,9 @@ int device_error_code(int error_number, bool writing);
 // Removes the new files of saves still in progress. Safe to call from a signal
 // handler: it only calls unlink on paths recorded when each save began.
 void file_remove_unfinished_saves();
+// The saves whose new file is still on the disk, not yet renamed or removed: none
+// once every stream is closed (the editor's fuzzer checks this after every pass).
+int file_saves_in_progress();
 
 // Fault injection for tests: the next `op` (after `skip` successful ones) fails
 // with `error_number`. Several faults may be queued. open is any open or create
