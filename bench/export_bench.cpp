@@ -3,13 +3,13 @@
 // BM_PngAgainstAnsiloveCommand is MORVEX's time over the command's, measured in the
 // same run (the command's time includes starting the process and reading the file).
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "files/export.hpp"
@@ -70,8 +70,10 @@ void BM_PngAgainstAnsiloveCommand(benchmark::State& state) {
         return;
     }
     const std::string base = dir;
-    std::ofstream(base + "/page.bin", std::ios::binary).write(reinterpret_cast<const char*>(cells.data()), 4000);
-    const std::string command = "ansilove -q -t bin -c 80 -i -o " + base + "/ansilove.png " + base + "/page.bin";
+    std::ofstream(base + "/page.bin", std::ios::binary)
+        .write(reinterpret_cast<const char*>(cells.data()), 4000);
+    const std::string command =
+        "ansilove -q -t bin -c 80 -i -o " + base + "/ansilove.png " + base + "/page.bin";
     const std::string ours = base + "/morvex.png";
     double morvex_seconds = 0, ansilove_seconds = 0;
     for (auto _ : state) {

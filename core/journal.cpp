@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "console/console.hpp"
+#include "console/display.hpp"
 #include "core/document.hpp"
 #include "core/history.hpp"
 #include "core/state.hpp"

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "console/display.hpp"
 #include "core/document.hpp"
 #include "core/state.hpp"
 #include "files/file_layer.hpp"

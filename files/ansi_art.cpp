@@ -6,7 +6,6 @@
 #include <unordered_map>
 
 #include "console/cp437.hpp"
-#include "console/vga_palette.hpp"
 #include "files/formats.hpp"
 
 namespace {
@@ -188,7 +187,8 @@ void play(std::span<const uint8_t> bytes, Driver& driver, NextGlyph next_glyph) 
         if (b == '\r') {
             driver.col = 0, driver.wrap_pending = false, ++i;
         } else if (b == '\n') {
-            driver.col = 0, driver.row = std::min(driver.row + 1, cursor_limit), driver.wrap_pending = false, ++i;
+            driver.row = std::min(driver.row + 1, cursor_limit);
+            driver.col = 0, driver.wrap_pending = false, ++i;
         } else if (b == '\t') {
             driver.wrap_pending = false, driver.tab(), ++i;
         } else if (b == escape) {
@@ -274,13 +274,15 @@ char32_t decode_utf8(std::span<const uint8_t> bytes, size_t& i) {
 
 }  // namespace
 
-bool read_ansi_art(std::span<const uint8_t> content, const SauceInfo& sauce, ArtImage& image, std::string&) {
+bool read_ansi_art(std::span<const uint8_t> content, const SauceInfo& sauce, ArtImage& image,
+                   std::string& /*error*/) {
     Driver driver{image, wrap_columns(sauce)};
     play(content, driver, [&](size_t& i) { return content[i++]; });
     return true;
 }
 
-bool read_utf8_ansi(std::span<const uint8_t> content, const SauceInfo& sauce, ArtImage& image, std::string&) {
+bool read_utf8_ansi(std::span<const uint8_t> content, const SauceInfo& sauce, ArtImage& image,
+                    std::string& /*error*/) {
     Driver driver{image, wrap_columns(sauce)};
     driver.terminal_wrap = true;
     play(content, driver, [&](size_t& i) {

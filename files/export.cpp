@@ -3,8 +3,8 @@
 #include "files/export.hpp"
 
 #include <algorithm>
-#include <cerrno>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 
@@ -15,8 +15,10 @@
 #include "files/screen_files.hpp"
 
 const ExportFormatInfo export_formats[export_format_count] = {
-    {ExportFormat::utf8, "utf8", 'U', format_utf8_ansi}, {ExportFormat::ansi_art, "ans", 'A', format_ansi_art},
-    {ExportFormat::xbin, "xb", 'X', format_xbin},         {ExportFormat::binary, "bin", 'B', format_bin},
+    {ExportFormat::utf8, "utf8", 'U', format_utf8_ansi},
+    {ExportFormat::ansi_art, "ans", 'A', format_ansi_art},
+    {ExportFormat::xbin, "xb", 'X', format_xbin},
+    {ExportFormat::binary, "bin", 'B', format_bin},
     {ExportFormat::png, "png", 'P', format_png},
 };
 
@@ -34,7 +36,8 @@ std::string export_file_name(std::string_view name, ExportFormat format) {
     // The extension starts at the last dot of the last component.
     const size_t component = name.find_last_of("/\\");
     const size_t dot = name.rfind('.');
-    const bool has_extension = dot != std::string_view::npos && (component == std::string_view::npos || dot > component);
+    const bool has_extension =
+        dot != std::string_view::npos && (component == std::string_view::npos || dot > component);
     std::string base(has_extension ? name.substr(0, dot) : name);
     bool capitals = false, small = false;
     for (char c : base.substr(component == std::string_view::npos ? 0 : component + 1)) {
@@ -151,7 +154,8 @@ bool write_layout(FileStream* file, const PageImage& image, ExportFormat format)
     if (page.metadata.author.empty()) page.metadata.author = settings().author;
     if (page.metadata.group.empty()) page.metadata.group = settings().group;
     std::string bytes, error;
-    return export_page(page, format, PngOptions{}, bytes, error) && file_write(file, bytes.data(), bytes.size());
+    return export_page(page, format, PngOptions{}, bytes, error) &&
+           file_write(file, bytes.data(), bytes.size());
 }
 
 }  // namespace

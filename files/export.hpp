@@ -15,8 +15,8 @@
 
 // What a SAUCE record says about a page besides its size.
 struct ExportMetadata {
-    std::string title, author, group;  // cut to 35, 20 and 20 characters in the record
-    std::string date;                  // CCYYMMDD; empty writes today's date
+    std::string title, author, group;   // cut to 35, 20 and 20 characters in the record
+    std::string date;                   // CCYYMMDD; empty writes today's date
     std::vector<std::string> comments;  // up to 255 lines of 64 characters
 };
 
@@ -24,7 +24,7 @@ struct ExportMetadata {
 // rows; art read by the converter may have more).
 struct ExportPage {
     const Cell* cells = nullptr;
-    int width = 80;                   // 80 or 40
+    int width = 80;  // 80 or 40
     int rows = 25;
     bool bright_backgrounds = false;  // bit 7 brightens the background instead of blinking
     ExportMetadata metadata;

@@ -5,7 +5,8 @@
 #include "files/export.hpp"
 
 std::string export_binary(const ExportPage& page) {
-    std::string out(reinterpret_cast<const char*>(page.cells), static_cast<size_t>(page.width) * page.rows * 2);
+    std::string out(reinterpret_cast<const char*>(page.cells),
+                    static_cast<size_t>(page.width) * page.rows * 2);
     ExportSauceType type;
     type.data_type = 5;  // binary text: the file type is half the width
     type.file_type = static_cast<uint8_t>(page.width / 2);

@@ -5,17 +5,18 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <span>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <span>
 
-#include "core/settings.hpp"
+#include "console/display.hpp"
 #include "core/file_format.hpp"
 #include "core/sauce.hpp"
+#include "core/settings.hpp"
 #include "files/codec.hpp"
-#include "files/formats.hpp"
 #include "files/file_layer.hpp"
+#include "files/formats.hpp"
 
 namespace {
 
@@ -33,14 +34,13 @@ bool read_whole_file(const std::string& name, std::string& bytes, std::string& e
     return read_error == 0;
 }
 
-bool is_same_file(const std::string& a, const std::string& b) {
-    return resolve_path(a) == resolve_path(b);
-}
+bool is_same_file(const std::string& a, const std::string& b) { return resolve_path(a) == resolve_path(b); }
 
 // Writes one converted file; false with the reason.
 bool write_output(const std::string& target, const std::string& bytes, FILE* out, std::string& error) {
     if (target == "-") {
-        if (std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size() && std::fflush(out) == 0) return true;
+        if (std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size() && std::fflush(out) == 0)
+            return true;
         error = std::string("standard output: ") + file_error_message(errno);
         return false;
     }
@@ -50,7 +50,8 @@ bool write_output(const std::string& target, const std::string& bytes, FILE* out
 }
 
 bool convert_one(const ConvertRequest& request, const std::string& name, FILE* out, std::string& error) {
-    const std::string target = request.output.empty() ? export_file_name(name, request.format) : request.output;
+    const std::string target =
+        request.output.empty() ? export_file_name(name, request.format) : request.output;
     if (target != "-" && is_same_file(target, name)) {
         error = "the output would replace the file itself; name another with -o";
         return false;
@@ -169,7 +170,8 @@ bool export_convert_read(const std::string& name, const std::string& from, Conve
     source.metadata = export_metadata_of(sauce);
     source.cells.resize(static_cast<size_t>(source.width) * source.rows);
     for (int row = 0; row < source.rows; ++row)
-        for (int col = 0; col < source.width; ++col) source.cells[row * source.width + col] = image.at(row, col);
+        for (int col = 0; col < source.width; ++col)
+            source.cells[row * source.width + col] = image.at(row, col);
     return true;
 }
 

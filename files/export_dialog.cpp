@@ -11,6 +11,7 @@
 #include <string>
 
 #include "console/console.hpp"
+#include "console/display.hpp"
 #include "core/file_format.hpp"
 #include "core/keys.hpp"
 #include "core/sauce.hpp"
@@ -82,13 +83,13 @@ bool ask_field(const char* label, int max_len, std::string& value) {
 }
 
 bool ask_names(ExportFormat format, std::string& name, ExportMetadata& metadata) {
-    const bool sauce = format == ExportFormat::ansi_art || format == ExportFormat::xbin ||
-                       format == ExportFormat::binary;
+    const bool sauce =
+        format == ExportFormat::ansi_art || format == ExportFormat::xbin || format == ExportFormat::binary;
     open_window(10, 8, 60, sauce ? 7 : 3, ui_colour(UiSlot::file_format), framed_window, " Export ");
-    const bool answered = ask_field("  File name: ", 80, name) &&
-                          (!sauce || (ask_field("\n\n  Title:  ", 35, metadata.title) &&
-                                      ask_field("\n  Author: ", 20, metadata.author) &&
-                                      ask_field("\n  Group:  ", 20, metadata.group)));
+    const bool answered =
+        ask_field("  File name: ", 80, name) && (!sauce || (ask_field("\n\n  Title:  ", 35, metadata.title) &&
+                                                            ask_field("\n  Author: ", 20, metadata.author) &&
+                                                            ask_field("\n  Group:  ", 20, metadata.group)));
     close_window();
     return answered && !name.empty();
 }
@@ -112,9 +113,8 @@ void write_export(const std::string& name, ExportFormat format, const std::strin
     window_printf("  Format: %s\n", format_name(export_format_info(format).layout));
     window_puts("  Saved: ");
     int last_shown = -1;
-    const int error = export_write_file(name.c_str(), bytes, [&](int percent) {
-        show_progress(name.c_str(), 9, percent, last_shown);
-    });
+    const int error = export_write_file(
+        name.c_str(), bytes, [&](int percent) { show_progress(name.c_str(), 9, percent, last_shown); });
     if (error != 0) error_box(file_error_message(error));
     close_window();
 }

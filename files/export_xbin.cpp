@@ -67,7 +67,8 @@ void put_run(std::string& out, const Cell* cells, const Run& run) {
     }
     const bool shared_character = run.kind == run_character;
     out += static_cast<char>(shared_character ? cells[0].ch : cells[0].attr);
-    for (int i = 0; i < run.length; ++i) out += static_cast<char>(shared_character ? cells[i].attr : cells[i].ch);
+    for (int i = 0; i < run.length; ++i)
+        out += static_cast<char>(shared_character ? cells[i].attr : cells[i].ch);
 }
 
 // Runs never cross a row's end, so that each row can be read on its own.

@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "console/console.hpp"
+#include "console/display.hpp"
 #include "core/document.hpp"
 #include "core/keys.hpp"
 #include "core/sauce.hpp"
+#include "core/state.hpp"
 #include "files/codec.hpp"
 #include "files/file_layer.hpp"
 #include "files/formats.hpp"
@@ -372,7 +374,7 @@ void load_page() {
 
 bool check_access_code(const uint8_t* code) {
     bool result = true;
-    for (int i = 0; i < 16; ++i) {
+    for (int i = 0; i < access_code_length; ++i) {
         const int c = console_getch();
         if (c == key::enter || c == key::line_feed)
             return (code[i] == key::enter || code[i] == key::line_feed) && result;

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "console/display.hpp"
 #include "core/document.hpp"
+#include "core/state.hpp"
 #include "files/codec.hpp"
 #include "files/file_layer.hpp"
 #include "files/formats.hpp"

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "console/console.hpp"
+#include "console/display.hpp"
 #include "core/file_format.hpp"
 #include "core/keys.hpp"
 #include "core/read_key.hpp"

@@ -586,6 +586,37 @@ TEST(TerminalPty, FramesSendTheCellsThatChanged) {
     }
 }
 
+// Keys that arrive together are taken together: the frame comes once none is left,
+// not once per key, and it shows the last state.
+TEST(TerminalPty, ABurstOfKeysShowsOneFrame) {
+    PtyChild child("xterm-256color", 80, 25, [](int fd) {
+        console_install(make_terminal_console());
+        console_backend().start();
+        report(fd, ready_marker);
+        for (int n = 0;; ++n) {
+            const PcKey key = console_backend().wait_key();
+            if (key.ch == 17) break;
+            display_memory.page(0)[5] = Cell{static_cast<uint8_t>('A' + n % 26), 0x07};
+            report(fd, key);
+        }
+        console_backend().stop();
+        return 0;
+    });
+    ASSERT_TRUE(child.wait_ready());
+    ASSERT_TRUE(child.pump([&] { return child.output_has(mouse_on); }));
+    const size_t mark = child.output.size();
+    child.send(std::string(51, 'x'));
+    for (int i = 0; i < 51; ++i) ASSERT_TRUE(child.next_key());
+    ASSERT_TRUE(child.pump([&] {
+        return glyphs_of(printed_glyphs(child.output.substr(mark))).find(U'Y') != std::u32string::npos;
+    })) << "the last key's cell is shown";
+    std::u32string letters = glyphs_of(printed_glyphs(child.output.substr(mark)));
+    std::erase(letters, U' ');  // the first frame may still be on its way
+    EXPECT_EQ(letters, U"Y");
+    child.send("\021");
+    child.wait_exit();
+}
+
 // After a stop and `fg`, the shell has left the terminal cooked and its text on the
 // screen: the program takes its modes back and repaints everything. A stop that can
 // be caught gives the terminal back to the shell first; SIGSTOP cannot.

@@ -1,10 +1,11 @@
 // PNG export draws the page as the ansilove command draws the same page as binary
 // text, pixel for pixel. This test links libansilove through the PNG library.
+#include "files/export_png.hpp"
+
 #include <gtest/gtest.h>
 
 #include "export_test_support.hpp"
 #include "files/export_convert.hpp"
-#include "files/export_png.hpp"
 
 namespace {
 
@@ -26,8 +27,8 @@ TEST_F(ExportPngTest, ThePictureIsAnsilovesPictureOfTheBinaryText) {
                 if (!bright)
                     for (Cell& cell : cells) cell.attr &= 0x7F;
                 write_file("page.bin", normal_bytes(cells));
-                const std::string options = "-t bin -c " + std::to_string(width) + " -b " + std::to_string(bits) +
-                                            (bright ? " -i" : "");
+                const std::string options = "-t bin -c " + std::to_string(width) + " -b " +
+                                            std::to_string(bits) + (bright ? " -i" : "");
                 ASSERT_TRUE(ansilove_draw("page.bin", "reference.png", options));
                 EXPECT_EQ(pixel_difference("export.png", "reference.png"), "");
             }
@@ -41,7 +42,8 @@ TEST_F(ExportPngTest, TheProgramsWriterIsTheOneExportUses) {
     EXPECT_FALSE(export_page(page_of(cells, 80, false), ExportFormat::png, PngOptions{}, bytes, error));
     EXPECT_FALSE(error.empty());
     export_install_png_writer(export_png);
-    ASSERT_TRUE(export_page(page_of(cells, 80, false), ExportFormat::png, PngOptions{}, bytes, error)) << error;
+    ASSERT_TRUE(export_page(page_of(cells, 80, false), ExportFormat::png, PngOptions{}, bytes, error))
+        << error;
     EXPECT_EQ(bytes.substr(0, 8), "\x89PNG\r\n\x1a\n");
     export_install_png_writer(nullptr);
 }

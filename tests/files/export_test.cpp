@@ -6,8 +6,8 @@
 #include <cstdio>
 
 #include "console/cp437.hpp"
-#include "export_test_support.hpp"
 #include "core/file_format.hpp"
+#include "export_test_support.hpp"
 #include "files/file_layer.hpp"
 #include "files/formats.hpp"
 
@@ -33,8 +33,8 @@ int ansi_digit(int pc_colour) { return (pc_colour & 1) << 2 | (pc_colour & 2) | 
 // What pyte shows of `file`, cell by cell, compared with the page; returns the number
 // of cells that differ (reporting the first few).
 int pyte_mismatches(const std::string& file, const std::vector<Cell>& cells, int width, bool bright) {
-    const std::string command = "/usr/bin/python3 " MORVEX_SOURCE_DIR "/tests/files/utf8_pyte_screen.py " + file +
-                                " " + std::to_string(width);
+    const std::string command = "/usr/bin/python3 " MORVEX_SOURCE_DIR "/tests/files/utf8_pyte_screen.py " +
+                                file + " " + std::to_string(width);
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return -1;
     int mismatches = 0;
@@ -52,13 +52,14 @@ int pyte_mismatches(const std::string& file, const std::vector<Cell>& cells, int
         // pyte takes 100-107 for bold as well (aixterm's meaning), so bold shows only
         // on cells without a bright background.
         const bool high_background = bright && (cell.attr & 0x80);
-        const bool same = code == static_cast<int>(cp437_to_unicode(cell.ch)) && fg == ansi_digit(cell.attr & 7) &&
-                          bg == want_bg && (high_background || bold == ((cell.attr & 8) != 0)) &&
+        const bool same = code == static_cast<int>(cp437_to_unicode(cell.ch)) &&
+                          fg == ansi_digit(cell.attr & 7) && bg == want_bg &&
+                          (high_background || bold == ((cell.attr & 8) != 0)) &&
                           (blink == -1 || blink == want_blink);
         if (!same && ++mismatches <= 5)
-            ADD_FAILURE() << "cell " << i << ": shows U+" << std::hex << code << std::dec << " fg " << fg << " bg "
-                          << bg << " bold " << bold << " blink " << blink << "; page has " << int(cell.ch)
-                          << " attribute " << std::hex << int(cell.attr);
+            ADD_FAILURE() << "cell " << i << ": shows U+" << std::hex << code << std::dec << " fg " << fg
+                          << " bg " << bg << " bold " << bold << " blink " << blink << "; page has "
+                          << int(cell.ch) << " attribute " << std::hex << int(cell.attr);
     }
     pclose(pipe);
     return mismatches;
@@ -111,7 +112,8 @@ namespace {
 // The picture the page should give: its Normal file drawn by ansilove as binary text.
 void draw_reference(const std::vector<Cell>& cells, int width, bool bright, const std::string& png) {
     std::ofstream("reference.bin", std::ios::binary) << normal_bytes(cells);
-    ASSERT_TRUE(ansilove_draw("reference.bin", png, "-t bin -c " + std::to_string(width) + (bright ? " -i" : "")));
+    ASSERT_TRUE(
+        ansilove_draw("reference.bin", png, "-t bin -c " + std::to_string(width) + (bright ? " -i" : "")));
 }
 
 struct OracleCase {
@@ -137,8 +139,8 @@ TEST_F(ExportTest, AnsiloveDrawsEachExportAsTheNormalFile) {
     for (const OracleCase& layout : oracle_cases)
         for (int width : {80, 40})
             for (bool bright : {false, true}) {
-                SCOPED_TRACE(testing::Message() << layout.name << ", " << width << " columns, bright backgrounds "
-                                                << bright);
+                SCOPED_TRACE(testing::Message()
+                             << layout.name << ", " << width << " columns, bright backgrounds " << bright);
                 std::vector<Cell> cells = busy_cells(width);
                 // Viewers differ on blinking cells (XBin viewers brighten their
                 // backgrounds whatever the header says), so a page with blinking
@@ -187,7 +189,11 @@ TEST_F(ExportTest, AnsiloveReadsTheSauceRecords) {
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {80, true, "page.ans", export_ansi_art, {"Datatype: 1", "Filetype: 1", "Tinfo1: 80", "Tinfo2: 25", "Flags: 0b00000001"}},
+        {80,
+         true,
+         "page.ans",
+         export_ansi_art,
+         {"Datatype: 1", "Filetype: 1", "Tinfo1: 80", "Tinfo2: 25", "Flags: 0b00000001"}},
         {40, false, "page.ans", export_ansi_art, {"Datatype: 1", "Tinfo1: 40", "Tinfo2: 25"}},
         {40, true, "page.bin", export_binary, {"Datatype: 5", "Filetype: 20", "Flags: 0b00000001"}},
         {80, false, "page.xb", xbin_compressed, {"Datatype: 6"}},
@@ -202,7 +208,8 @@ TEST_F(ExportTest, AnsiloveReadsTheSauceRecords) {
         page.metadata.comments = {"drawn in one evening"};
         write_file(c.file, c.write(page));
         const std::string report = sauce_report(c.file);
-        for (const std::string& line : c.lines) EXPECT_NE(report.find(line + "\n"), std::string::npos) << report;
+        for (const std::string& line : c.lines)
+            EXPECT_NE(report.find(line + "\n"), std::string::npos) << report;
         EXPECT_NE(report.find("Title: Sunrise over the bay, a long title \n"), std::string::npos) << report;
         EXPECT_NE(report.find("Author: Ada Lovelace        \n"), std::string::npos) << report;
         EXPECT_NE(report.find("Group: MORVEX"), std::string::npos) << report;
@@ -220,7 +227,8 @@ namespace {
 bool same_look(Cell got, Cell want, FileFormat layout) {
     if (layout == format_ansi_art) want.ch = export_ansi_art_glyph(want.ch);
     if (export_blank_on_black(want)) return export_blank_on_black(got);
-    if (layout == format_utf8_ansi) return cp437_to_unicode(got.ch) == cp437_to_unicode(want.ch) && got.attr == want.attr;
+    if (layout == format_utf8_ansi)
+        return cp437_to_unicode(got.ch) == cp437_to_unicode(want.ch) && got.attr == want.attr;
     return got.ch == want.ch && got.attr == want.attr;
 }
 
@@ -232,7 +240,7 @@ TEST_F(ExportTest, MorvexReadsItsExportsBack) {
         FileFormat layout;
         std::string (*write)(const ExportPage&);
     } cases[] = {
-        {"ANSI art", format_ansi_art, export_ansi_art}, {"XBin", format_xbin, xbin_plain},
+        {"ANSI art", format_ansi_art, export_ansi_art},    {"XBin", format_xbin, xbin_plain},
         {"compressed XBin", format_xbin, xbin_compressed}, {"binary text", format_bin, export_binary},
         {"UTF-8 ANSI", format_utf8_ansi, export_utf8},
     };
@@ -246,7 +254,8 @@ TEST_F(ExportTest, MorvexReadsItsExportsBack) {
                 page.metadata.title = "Dawn";
                 page.metadata.author = "Ada";
                 const std::string text = c.write(page);
-                const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+                const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()),
+                                                     text.size());
                 EXPECT_EQ(guess_layout(bytes, width), c.layout);
                 static ArtImage image;
                 SauceInfo sauce;
@@ -257,9 +266,9 @@ TEST_F(ExportTest, MorvexReadsItsExportsBack) {
                 for (int i = 0; i < width * 25; ++i) {
                     const Cell got = image.at(i / width, i % width);
                     if (!same_look(got, cells[i], c.layout) && ++mismatches <= 3)
-                        ADD_FAILURE() << "cell " << i << " reads " << int(got.ch) << "/" << std::hex << int(got.attr)
-                                      << ", page has " << std::dec << int(cells[i].ch) << "/" << std::hex
-                                      << int(cells[i].attr);
+                        ADD_FAILURE() << "cell " << i << " reads " << int(got.ch) << "/" << std::hex
+                                      << int(got.attr) << ", page has " << std::dec << int(cells[i].ch) << "/"
+                                      << std::hex << int(cells[i].attr);
                 }
                 EXPECT_EQ(mismatches, 0);
                 if (c.layout == format_utf8_ansi) continue;  // no record in text for terminals

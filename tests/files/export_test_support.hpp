@@ -34,7 +34,8 @@ inline bool have_ansilove() { return have_program("command -v ansilove >/dev/nul
 inline bool have_pil() { return have_program("/usr/bin/python3 -c 'import PIL' >/dev/null 2>&1"); }
 
 // Draws `input` with the ansilove command into `output`; true when it succeeded.
-inline bool ansilove_draw(const std::string& input, const std::string& output, const std::string& options = "") {
+inline bool ansilove_draw(const std::string& input, const std::string& output,
+                          const std::string& options = "") {
     const std::string command = "ansilove -q " + options + " -o " + output + " " + input + " >/dev/null 2>&1";
     return std::system(command.c_str()) == 0;
 }

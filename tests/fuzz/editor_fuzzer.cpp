@@ -152,14 +152,15 @@ void refill_directory() {
     link("MORVEX.SCN", "LINK.SCN");
 }
 
-// A save's new file is ".NAME.XXXXXX" until it is renamed; a typed name may begin
-// with a dot too ("..X"), so only that shape counts.
+// A save's new file is ".NAME.XXXXXX" beside NAME until it is renamed. A typed name
+// may have that shape too, so only one beside an existing NAME counts.
 bool is_new_file_of_a_save(const std::string& name) {
     const size_t n = name.size();
     if (n < 9 || name[0] != '.' || name[n - 7] != '.') return false;
     for (size_t i = n - 6; i < n; ++i)
         if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
-    return true;
+    std::error_code ignored;
+    return fs::exists(work / name.substr(1, n - 8), ignored);
 }
 
 void check_directories() {
@@ -167,6 +168,7 @@ void check_directories() {
         const std::string name = entry.path().filename().string();
         if (name != "work" && name != "home") broken("a file was created outside the directory");
     }
+    if (file_saves_in_progress() != 0) broken("a save is still in progress");
     for (const auto& entry : fs::directory_iterator(work))
         if (is_new_file_of_a_save(entry.path().filename().string()))
             broken("a save left its new file behind");
