@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "console/console.hpp"
+#include "console/display.hpp"
 #include "core/document.hpp"
 #include "core/settings.hpp"
 #include "core/state.hpp"

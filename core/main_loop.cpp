@@ -16,6 +16,7 @@
 #include "core/editor_commands.hpp"
 #include "core/history.hpp"
 #include "core/journal.hpp"
+#include "core/keys.hpp"
 #include "core/menu_system.hpp"
 #include "core/mouse_editing.hpp"
 #include "core/plot.hpp"
@@ -33,7 +34,6 @@
 #include "files/screen_files.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/help.hpp"
-#include "ui/pickers.hpp"
 #include "ui/window.hpp"
 
 namespace {

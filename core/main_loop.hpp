@@ -1,8 +1,5 @@
 // Program start, the editing loop with its direct keys, and the quit sequence.
 #pragma once
-#include <functional>
-
-#include "core/keys.hpp"
 
 // Runs MORVEX on the installed console: start-up, the main loop, the quit sequence.
 // Returns the exit status.

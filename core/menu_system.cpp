@@ -9,7 +9,6 @@
 
 #include "console/display.hpp"
 #include "core/editor_commands.hpp"
-#include "core/plot.hpp"
 #include "core/screen_commands.hpp"
 #include "core/state.hpp"
 #include "draw/area_ops.hpp"
@@ -20,7 +19,6 @@
 #include "files/screen_files.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/help.hpp"
-#include "ui/pickers.hpp"
 #include "ui/window.hpp"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "console/cp437.hpp"
+#include "console/display.hpp"
 #include "core/editor_commands.hpp"
 #include "core/history.hpp"
 #include "core/plot.hpp"

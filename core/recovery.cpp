@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "console/console.hpp"
+#include "console/display.hpp"
 #include "core/document.hpp"
 #include "core/history.hpp"
 #include "core/journal.hpp"

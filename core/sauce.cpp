@@ -32,13 +32,12 @@ constexpr int comments_at = 104;
 constexpr int flags_at = 105;
 constexpr int font_at = 106, font_size = 22;
 
-// A text field without the blanks and NULs that pad it.
+// A text field without the blanks and NULs that pad it; a NUL inside ends the text,
+// as C writers left it.
 std::string field_text(const uint8_t* at, int size) {
-    int length = size;
-    while (length > 0 && (at[length - 1] == ' ' || at[length - 1] == 0)) --length;
-    // A NUL inside ends the text, as C writers left it.
-    const void* nul = std::memchr(at, 0, length);
-    if (nul) length = static_cast<int>(static_cast<const uint8_t*>(nul) - at);
+    const void* nul = std::memchr(at, 0, size);
+    int length = nul ? static_cast<int>(static_cast<const uint8_t*>(nul) - at) : size;
+    while (length > 0 && at[length - 1] == ' ') --length;
     return std::string(reinterpret_cast<const char*>(at), length);
 }
 

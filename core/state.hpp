@@ -39,35 +39,38 @@ enum class PaintFlag : uint8_t { off = 0, symbols = 'S', colours = 'C' };
 // "Off", "Symbols" or "Colours", as the panels show the flag.
 const char* paint_flag_name(PaintFlag flag);
 
+// The drawing state. Positions are in plot units: cells, or half cells along the axis a
+// half-block mode splits.
 struct EditorState {
-    int16_t cursor_x = 40;
-    int16_t cursor_y = 12;
-    int16_t last_x = 40;
-    int16_t last_y = 12;
-    int8_t last_dx = 0;
-    int8_t last_dy = 0;
-    uint8_t symbol = 0x20;
-    uint8_t colour = 0x07;
-    uint8_t draw_flag = 0;
-    uint8_t erase_flag = 0;
-    PaintFlag paint_flag = PaintFlag::off;
-    uint8_t text_mode = 3;
-    uint8_t restore_text_mode = 3;
-    uint8_t screen_width = 80;
-    uint16_t plot_columns = 80;
-    uint8_t plot_rows = 25;
-    uint8_t current_page = 0;
-    Cell* page_cells = display_memory.page(0);
-    uint8_t half_block_mode = 0;
-    uint8_t seen_half_block_mode = 0;
-    uint8_t line_draw_mode = 0;
-    int8_t copy_page = -1;
-    uint8_t bright_backgrounds = 0;
-    uint16_t border_colour = 0;
-    uint8_t erase_saved_symbol = 0;
-    uint8_t erase_saved_colour = 0;
-    FileName mask;
-    FileName aux_file_name;
+    int16_t cursor_x = 40;                      // cursor column in plot units
+    int16_t cursor_y = 12;                      // cursor row in plot units
+    int16_t last_x = 40;                        // the previous plot position (record_move), column
+    int16_t last_y = 12;                        // and row
+    int8_t last_dx = 0;                         // the last recorded step, columns; box lines join along it
+    int8_t last_dy = 0;                         // and rows
+    uint8_t symbol = 0x20;                      // what a plot writes
+    uint8_t colour = 0x07;                      // and in which attribute
+    uint8_t draw_flag = 0;                      // 1: every key plots at the cursor
+    uint8_t erase_flag = 0;                     // 1: erase mode, plotting grey spaces (toggle_erase)
+    PaintFlag paint_flag = PaintFlag::off;      // whether plots write symbol, colour or both
+    uint8_t text_mode = 3;                      // platform text mode: 3 for 80 columns, 1 for 40
+    uint8_t restore_text_mode = 3;              // the text mode restore_buffer was taken in
+    uint8_t screen_width = 80;                  // cells per row, 80 or 40
+    uint16_t plot_columns = 80;                 // columns in plot units (twice the cells in mode 2)
+    uint8_t plot_rows = 25;                     // rows in plot units (50 in mode 1)
+    uint8_t current_page = 0;                   // the page shown and edited, 0..3
+    Cell* page_cells = display_memory.page(0);  // its first cell
+    uint8_t half_block_mode = 0;                // 0 off, 1 top and bottom halves, 2 left and right halves
+    uint8_t seen_half_block_mode = 0;           // the mode whose plot units the cursor and anchors are in
+    uint8_t line_draw_mode = 0;                 // 0 off, 1-4 the box line styles, 5 erases lines
+    int8_t copy_page = -1;                      // the page plots copy their cells from, -1 for none
+    uint8_t bright_backgrounds = 0;             // 1: attribute bit 7 brightens the background, 0: it blinks
+    uint16_t border_colour = 0;                 // the display border, 0..15
+    uint8_t erase_saved_symbol = 0;             // the symbol put aside while erase mode is on
+    uint8_t erase_saved_colour = 0;             // and the colour
+    FileName mask;                              // what the file selection dialog lists
+    FileName aux_file_name;  // the file of area writes and reads, palettes and header bytes
+    // The symbol toolbox's palette, keys 0-9 then A-Y: each slot's symbol and its colour.
     std::array<uint8_t, 35> toolbox_symbols = {0xDB, 0xB2, 0xB1, 0xB0, 0x14, 0x23, 0x58, 0x02, 0x03,
                                                0x04, 0xF0, 0x7C, 0xA8, 0xFA, 0x5C, 0x2F, 0x3C, 0x3E,
                                                0x5B, 0x5D, 0xFE, 0x5E, 0xC1, 0xC2, 0xCD, 0xC4, 0x06,
@@ -84,7 +87,8 @@ extern FileName file_names[page_count];
 extern FileFormat file_formats[page_count];
 extern HeaderBuffer headers[page_count];
 // The access code shared by all pages; a shorter code ends with 13 (or 10).
-extern uint8_t access_code[16];
+constexpr int access_code_length = 16;
+extern uint8_t access_code[access_code_length];
 // Compressed files scramble their planes and the access code with this constant, and
 // the history's page images keep the code scrambled the same way.
 extern const uint8_t scramble_constant;

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "console/cp437.hpp"
+#include "console/display.hpp"
 #include "core/document.hpp"
 #include "core/plot.hpp"
 #include "core/state.hpp"

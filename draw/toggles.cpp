@@ -5,6 +5,7 @@
 
 #include "console/console.hpp"
 #include "console/cp437.hpp"
+#include "console/display.hpp"
 #include "core/document.hpp"
 #include "core/plot.hpp"
 #include "core/state.hpp"

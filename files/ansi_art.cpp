@@ -6,7 +6,6 @@
 #include <unordered_map>
 
 #include "console/cp437.hpp"
-#include "console/vga_palette.hpp"
 #include "files/formats.hpp"
 
 namespace {

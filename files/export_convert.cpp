@@ -10,6 +10,7 @@
 #include <iterator>
 #include <span>
 
+#include "console/display.hpp"
 #include "core/file_format.hpp"
 #include "core/sauce.hpp"
 #include "core/settings.hpp"

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "console/console.hpp"
+#include "console/display.hpp"
 #include "core/file_format.hpp"
 #include "core/keys.hpp"
 #include "core/sauce.hpp"

@@ -532,8 +532,6 @@ void file_discard(FileStream* file) {
     if (file) abandon(file);
 }
 
-const char* file_name(const FileStream* file) { return file->name.c_str(); }
-
 int file_error(const FileStream* file) { return file->error; }
 
 const char* file_error_message(int error_number) {
@@ -577,6 +575,12 @@ int device_error_code(int error_number, bool writing) {
 void file_remove_unfinished_saves() {
     for (UnfinishedSave& record : unfinished_saves)
         if (record.in_use) unlink(record.path);
+}
+
+int file_saves_in_progress() {
+    int count = 0;
+    for (const UnfinishedSave& record : unfinished_saves) count += record.in_use ? 1 : 0;
+    return count;
 }
 
 void file_inject_fault(FileOp op, int error_number, int skip) { faults.push_back({op, error_number, skip}); }

@@ -56,8 +56,6 @@ long file_length(FileStream* file);
 int file_close(FileStream* file);
 // Abandons a write stream: the new file is removed, the old one stays.
 void file_discard(FileStream* file);
-// The name the stream was opened with.
-const char* file_name(const FileStream* file);
 // The errno of the first failed read or write of the stream, or 0 (so that a reader
 // can tell the end of the file from an error: both make file_getc return -1).
 int file_error(const FileStream* file);
@@ -91,6 +89,9 @@ int device_error_code(int error_number, bool writing);
 // Removes the new files of saves still in progress. Safe to call from a signal
 // handler: it only calls unlink on paths recorded when each save began.
 void file_remove_unfinished_saves();
+// The saves whose new file is still on the disk, not yet renamed or removed: none
+// once every stream is closed (the editor's fuzzer checks this after every pass).
+int file_saves_in_progress();
 
 // Fault injection for tests: the next `op` (after `skip` successful ones) fails
 // with `error_number`. Several faults may be queued. open is any open or create

@@ -270,12 +270,15 @@ TEST_F(FileLayerTest, UnfinishedSaveIsRemovedForASignal) {
     ASSERT_NE(file, nullptr);
     file_puts(file, "half");
     EXPECT_EQ(list_dir().size(), 2u);
+    EXPECT_EQ(file_saves_in_progress(), 1);
     file_remove_unfinished_saves();
     EXPECT_EQ(list_dir(), std::vector<std::string>{"keep.scn"});
     file_discard(file);
+    EXPECT_EQ(file_saves_in_progress(), 0);
 
     // A finished save leaves nothing for the signal path to remove.
     EXPECT_TRUE(save("keep.scn", "new"));
+    EXPECT_EQ(file_saves_in_progress(), 0);
     file_remove_unfinished_saves();
     EXPECT_EQ(read_file("keep.scn"), "new");
 }

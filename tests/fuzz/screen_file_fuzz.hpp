@@ -70,7 +70,7 @@ inline void load(int format, int width, const std::string& typed) {
         for (int i = 0; i < page_bytes; ++i)
             if (bytes[i] != 0xA5) std::abort();
     }
-    if (file_formats[1] < format_normal || file_formats[1] > format_guess) std::abort();
+    if (!format_info(file_formats[1])) std::abort();
 }
 
 inline int run(int format, const uint8_t* data, size_t size, const std::string& typed = "") {

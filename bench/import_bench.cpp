@@ -1,0 +1,72 @@
+// Importing a 1 MB ANSI art file: Guess's decision on the whole file and the ANSI
+// driver playing it into the image, in CP437 and in UTF-8. An import should take
+// well under 50 ms. The file is busy: a colour change every few cells, cursor moves,
+// line ends, and rows far past the four pages the image keeps.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "console/scripted_console.hpp"
+#include "core/reset.hpp"
+#include "core/state.hpp"
+#include "files/formats.hpp"
+#include "files/screen_files.hpp"
+
+namespace {
+
+std::vector<uint8_t> busy_ansi(size_t size, bool utf8) {
+    std::string art;
+    const char* block = utf8 ? "\xe2\x96\x88" : "\xdb";
+    for (int n = 0; art.size() < size; ++n) {
+        art += "\x1b[" + std::to_string(30 + n % 8) + ";" + std::to_string(40 + n / 8 % 8) + "m";
+        art += n % 3 ? block : "A";
+        art += "xy";
+        if (n % 23 == 0) art += "\x1b[3C";
+        if (n % 29 == 0) art += "\r\n";
+    }
+    return {art.begin(), art.end()};
+}
+
+void import(benchmark::State& state, bool utf8) {
+    const std::vector<uint8_t> bytes = busy_ansi(1 << 20, utf8);
+    static ArtImage image;
+    for (auto _ : state) {
+        const FileFormat format = guess_layout(bytes, 80);
+        SauceInfo sauce;
+        std::string error;
+        benchmark::DoNotOptimize(read_art(*find_layout(format), bytes, 80, image, sauce, error));
+        benchmark::DoNotOptimize(image.cells.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+}
+
+void BM_ImportAnsiArt1MB(benchmark::State& state) { import(state, false); }
+void BM_ImportUtf8Ansi1MB(benchmark::State& state) { import(state, true); }
+
+// The whole load of the page from the file, as 'l' does it, notice about the rows
+// left out included.
+void BM_LoadPageAnsiArt1MB(benchmark::State& state) {
+    const std::vector<uint8_t> bytes = busy_ansi(1 << 20, false);
+    const std::string name = "/tmp/morvex-import-bench.ans";
+    FILE* out = std::fopen(name.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    std::fclose(out);
+    reset_program_state();
+    ScriptedConsole& console = install_scripted_console();
+    for (auto _ : state) {
+        console.keys("Space");
+        file_names[0] = name;
+        file_formats[0] = format_ansi_art;
+        load_page();
+    }
+    std::remove(name.c_str());
+}
+
+}  // namespace
+
+BENCHMARK(BM_LoadPageAnsiArt1MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportAnsiArt1MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportUtf8Ansi1MB)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

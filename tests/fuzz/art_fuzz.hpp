@@ -1,0 +1,34 @@
+// The harness of the art reader fuzzers: the input is decoded straight into an art
+// image (whose cells past the page's width must stay blank), then loaded as the
+// file of page 1 through load_page, which must leave the other pages alone.
+#pragma once
+#include <cstdlib>
+
+#include "files/formats.hpp"
+#include "screen_file_fuzz.hpp"
+
+namespace art_fuzz {
+
+inline void decode(FileFormat format, std::span<const uint8_t> bytes, int width) {
+    static ArtImage image;
+    SauceInfo sauce;
+    std::string error;
+    const FileLayout* layout = find_layout(format);
+    if (!layout || !layout->read) std::abort();
+    const bool read = read_art(*layout, bytes, width, image, sauce, error);
+    if (!read && error.empty()) std::abort();  // a refusal always says why
+    if (image.rows < 0) std::abort();
+    for (int row = 0; row < art_max_rows; ++row)
+        for (int col = width; col < art_max_columns; ++col) {
+            const Cell cell = image.at(row, col);
+            if (cell.ch != ' ' || cell.attr != 0x07) std::abort();
+        }
+}
+
+inline int run(FileFormat format, const uint8_t* data, size_t size) {
+    const std::span<const uint8_t> bytes(data, size);
+    for (int width : {80, 40}) decode(format, bytes, width);
+    return screen_file_fuzz::run(format, data, size);
+}
+
+}  // namespace art_fuzz
