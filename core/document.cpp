@@ -52,7 +52,7 @@ void document_capture(uint8_t* image) {
         std::memcpy(image + at::header_lengths + 2 * p, &headers[p].length, 2);
         image[at::security_flags + p] = headers[p].security;
     }
-    for (int i = 0; i < 16; ++i)
+    for (int i = 0; i < access_code_length; ++i)
         image[at::scrambled_access_code + i] = static_cast<uint8_t>(access_code[i] + scramble_constant);
     image[at::text_mode] = editor.text_mode;
     image[at::restore_text_mode] = editor.restore_text_mode;
@@ -76,7 +76,7 @@ bool document_matches(const uint8_t* image) {
             image[at::security_flags + p] != headers[p].security)
             return false;
     }
-    for (int i = 0; i < 16; ++i)
+    for (int i = 0; i < access_code_length; ++i)
         if (image[at::scrambled_access_code + i] != static_cast<uint8_t>(access_code[i] + scramble_constant))
             return false;
     return image[at::text_mode] == editor.text_mode &&
@@ -103,7 +103,7 @@ void document_restore(const uint8_t* image) {
         std::memcpy(&headers[p].length, image + at::header_lengths + 2 * p, 2);
         headers[p].security = image[at::security_flags + p];
     }
-    for (int i = 0; i < 16; ++i)
+    for (int i = 0; i < access_code_length; ++i)
         access_code[i] = static_cast<uint8_t>(image[at::scrambled_access_code + i] - scramble_constant);
     console_show_page(editor.current_page);
 }
