@@ -43,7 +43,7 @@ std::string field_text(const uint8_t* at, int size) {
 
 void put_text(uint8_t* at, int size, const std::string& text, uint8_t pad) {
     std::memset(at, pad, size);
-    std::memcpy(at, text.data(), std::min<size_t>(text.size(), size));
+    std::copy_n(text.data(), std::min<size_t>(text.size(), size), at);  // padded, not terminated
 }
 
 uint16_t word_at(const uint8_t* at) { return static_cast<uint16_t>(at[0] | at[1] << 8); }

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -34,9 +35,7 @@ std::string lower(std::string_view text) {
 }
 
 bool has_control_characters(std::string_view text) {
-    for (unsigned char c : text)
-        if (c < 32 || c == 127) return true;
-    return false;
+    return std::ranges::any_of(text, [](unsigned char c) { return c < 32 || c == 127; });
 }
 
 // Each parser returns an empty string when it took the value, else what is wrong.
@@ -159,8 +158,12 @@ void settings_parse_line(std::string_view line, size_t number, Settings& into, s
     for (const KeyEntry& entry : settings_keys)
         if (entry.name == key) {
             const std::string fault = entry.parse(value, into);
-            if (!fault.empty())
-                warn(warnings, origin, number, key + " = " + shown(value) + ": " + fault + " (default kept)");
+            if (!fault.empty()) {
+                std::string message = key;
+                message += " = " + shown(value);
+                message += ": " + fault + " (default kept)";
+                warn(warnings, origin, number, message);
+            }
             return;
         }
     warn(warnings, origin, number, "unknown key '" + key + "'");

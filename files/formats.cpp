@@ -131,7 +131,7 @@ bool is_ansi_colour_file(std::span<const uint8_t> bytes) {
         // followed by ";" or, for the last, "m". A file may end anywhere inside.
         // Every sequence the writer makes starts with ESC "[0;", which resets the colour.
         for (const char expected : {'[', '0', ';'})
-            if (i < n && bytes[i++] != expected) return false;
+            if (i < n && bytes[i++] != static_cast<uint8_t>(expected)) return false;
         for (;;) {
             if (i >= n) return true;
             const uint8_t parameter = bytes[i++];
