@@ -34,9 +34,9 @@ std::string lower(std::string_view text) {
     return out;
 }
 
-bool has_control_characters(std::string_view text) {
-    return std::ranges::any_of(text, [](unsigned char c) { return c < 32 || c == 127; });
-}
+bool is_control_character(char c) { return static_cast<unsigned char>(c) < 32 || c == 127; }
+
+bool has_control_characters(std::string_view text) { return std::ranges::any_of(text, is_control_character); }
 
 // Each parser returns an empty string when it took the value, else what is wrong.
 using KeyParser = std::string (*)(std::string_view value, Settings& into);
@@ -132,8 +132,7 @@ std::string_view unquote(std::string_view value) {
 // A value as a warning shows it: control characters as '?', cut at 40 characters.
 std::string shown(std::string_view value) {
     std::string out(value.substr(0, 40));
-    for (char& c : out)
-        if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+    std::ranges::replace_if(out, is_control_character, '?');
     return value.size() > 40 ? out + "..." : out;
 }
 
@@ -159,10 +158,9 @@ void settings_parse_line(std::string_view line, size_t number, Settings& into, s
         if (entry.name == key) {
             const std::string fault = entry.parse(value, into);
             if (!fault.empty()) {
-                std::string message = key;
-                message += " = " + shown(value);
-                message += ": " + fault + " (default kept)";
-                warn(warnings, origin, number, message);
+                std::string what = key;
+                what.append(" = ").append(shown(value)).append(": ").append(fault).append(" (default kept)");
+                warn(warnings, origin, number, what);
             }
             return;
         }
