@@ -16,7 +16,7 @@ EditorState editor;
 FileName file_names[page_count];
 FileFormat file_formats[page_count];
 HeaderBuffer headers[page_count];
-uint8_t access_code[16];
+uint8_t access_code[access_code_length];
 const uint8_t scramble_constant = 0x5A;
 std::span<uint8_t> restore_buffer;
 AreaOperation area_operation;

@@ -87,7 +87,8 @@ extern FileName file_names[page_count];
 extern FileFormat file_formats[page_count];
 extern HeaderBuffer headers[page_count];
 // The access code shared by all pages; a shorter code ends with 13 (or 10).
-extern uint8_t access_code[16];
+constexpr int access_code_length = 16;
+extern uint8_t access_code[access_code_length];
 // Compressed files scramble their planes and the access code with this constant, and
 // the history's page images keep the code scrambled the same way.
 extern const uint8_t scramble_constant;

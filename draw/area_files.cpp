@@ -20,11 +20,6 @@ namespace {
 bool has_characters(int mode) { return mode == 0 || mode == 'S' || mode == 's'; }
 bool has_attributes(int mode) { return mode == 0 || mode == 'C' || mode == 'c'; }
 
-// Text forms never carry the codes a terminal would act on.
-bool is_control_character(uint8_t ch) {
-    return ch == 7 || ch == 8 || ch == 9 || ch == 10 || ch == 13 || ch == 26 || ch == 27;
-}
-
 // A corner as a cell, kept on the page: anchors are recorded on the page, but a
 // corner off it must never index past the snapshot.
 CellPosition corner_cell(int x, int y) {
@@ -82,7 +77,7 @@ struct AreaWriter {
                     last = c.attr;
                     write_ansi_attribute(last, file);
                 }
-                file_putc(file, is_control_character(c.ch) ? ' ' : c.ch);
+                file_putc(file, ansi_text_character(c.ch));
                 count_cell();
             }
             if (ansi) file_puts(file, "\x1b[40m");

@@ -18,12 +18,21 @@ namespace {
 constexpr int plane_size = max_page_cells;
 constexpr int plane_block_size = 2 * plane_size;
 constexpr int max_header_length = header_size;
+// A group packs up to eight items under one control byte, whose bits (the first
+// item's at the top) mark runs; a run repeats a value at most 255 times.
+constexpr int items_per_group = 8;
+constexpr uint8_t first_item_bit = 0x80;
+constexpr int longest_run = 255;
+// A block without items ends at once: an all-runs control byte and a zero count.
+constexpr uint8_t end_marker[] = {0xFF, 0x00};
+// Bit 7 of the protection byte says the page has an access code.
+constexpr uint8_t protected_bit = 0x80;
 
 // The group being filled: its control byte (one bit per item, top bit first, set
 // for a run) and up to eight items of one or two bytes.
 struct Group {
-    uint8_t control = 0xFF;
-    uint8_t bytes[16];
+    uint8_t control = 0xFF;  // every item a run until a literal clears its bit
+    uint8_t bytes[2 * items_per_group];
     int size = 0;
     int items = 0;
 };
@@ -37,13 +46,13 @@ void flush_group(Group& group, uint8_t* packed, int& length) {
 
 void emit_item(Group& group, uint8_t value, int count, uint8_t* packed, int& length) {
     if (count == 1) {
-        group.control &= static_cast<uint8_t>(~(0x80 >> group.items));
+        group.control &= static_cast<uint8_t>(~(first_item_bit >> group.items));
         group.bytes[group.size++] = value;
     } else {
         group.bytes[group.size++] = static_cast<uint8_t>(count);
         group.bytes[group.size++] = value;
     }
-    if (++group.items == 8) flush_group(group, packed, length);
+    if (++group.items == items_per_group) flush_group(group, packed, length);
 }
 
 // Reads a byte of a compressed file; a missing byte means the file is not valid.
@@ -75,7 +84,7 @@ int pack_block(const uint8_t* plane_block, uint8_t* packed) {
     for (int i = 0; i < plane_block_size; ++i) {
         const uint8_t x = plane_block[i];
         // A run closes at 255 even when the next byte repeats its value.
-        if (x == value && count < 255) {
+        if (x == value && count < longest_run) {
             ++count;
         } else {
             emit_item(group, value, count, packed, length);
@@ -87,8 +96,7 @@ int pack_block(const uint8_t* plane_block, uint8_t* packed) {
     if (group.items > 0) {
         flush_group(group, packed, length);
     } else {
-        packed[length++] = 0xFF;
-        packed[length++] = 0x00;
+        for (const uint8_t byte : end_marker) packed[length++] = byte;
     }
     return length;
 }
@@ -99,8 +107,8 @@ bool unpack_block(const uint8_t* packed, size_t packed_length, uint8_t* output) 
     while (out < plane_block_size) {
         if (in >= packed_length) return false;
         const uint8_t control = packed[in++];
-        for (int k = 0; k < 8 && out < plane_block_size; ++k) {
-            if (control & (0x80 >> k)) {
+        for (int k = 0; k < items_per_group && out < plane_block_size; ++k) {
+            if (control & (first_item_bit >> k)) {
                 if (in >= packed_length) return false;
                 const int count = packed[in++];
                 if (count == 0) return false;  // an end marker before the page is complete
@@ -128,13 +136,13 @@ bool write_compressed_file(const char* name, const CompressedContent& content) {
     FileHandle file(file_open(name, "wb"));
     if (!file) return false;
     // Only bit 7 of the protection byte means anything; the rest is noise.
-    const uint8_t noise = static_cast<uint8_t>(std::rand() % 128);
+    const uint8_t noise = static_cast<uint8_t>(std::rand() % protected_bit);
     const auto header_length =
         static_cast<int16_t>(std::clamp<int>(content.header_length, 0, max_header_length));
     bool ok = write_word(file.get(), static_cast<uint16_t>(packed_length));
     if (content.security == 1) {
-        ok = ok && file_putc(file.get(), noise + 128);
-        for (int i = 0; i < 16 && ok; ++i)
+        ok = ok && file_putc(file.get(), noise | protected_bit);
+        for (int i = 0; i < access_code_length && ok; ++i)
             ok = file_putc(file.get(), static_cast<uint8_t>(content.access_code[i] + scramble_constant));
     } else {
         ok = ok && file_putc(file.get(), noise);
@@ -159,9 +167,9 @@ int read_compressed_file(const char* name, CompressedContent& content) {
     uint16_t packed_length = 0, header_length = 0;
     uint8_t protection = 0;
     bool valid = read_word(in, packed_length) && read_byte(in, protection);
-    if (valid && protection >= 128) {
+    if (valid && (protection & protected_bit)) {
         content.security = 1;
-        for (int i = 0; i < 16 && valid; ++i) {
+        for (int i = 0; i < access_code_length && valid; ++i) {
             uint8_t byte = 0;
             valid = read_byte(in, byte);
             content.access_code[i] = static_cast<uint8_t>(byte - scramble_constant);

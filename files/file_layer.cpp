@@ -532,8 +532,6 @@ void file_discard(FileStream* file) {
     if (file) abandon(file);
 }
 
-const char* file_name(const FileStream* file) { return file->name.c_str(); }
-
 int file_error(const FileStream* file) { return file->error; }
 
 const char* file_error_message(int error_number) {

@@ -56,8 +56,6 @@ long file_length(FileStream* file);
 int file_close(FileStream* file);
 // Abandons a write stream: the new file is removed, the old one stays.
 void file_discard(FileStream* file);
-// The name the stream was opened with.
-const char* file_name(const FileStream* file);
 // The errno of the first failed read or write of the stream, or 0 (so that a reader
 // can tell the end of the file from an error: both make file_getc return -1).
 int file_error(const FileStream* file);

@@ -111,7 +111,7 @@ void set_access_code(HeaderEditor& /*editor*/) {
         window_puts("\n  Enter security code :");
         // Nothing of an earlier, longer code may survive behind the new one.
         std::memcpy(access_code, filler, sizeof access_code);
-        for (int i = 0; i < 16; ++i) {
+        for (int i = 0; i < access_code_length; ++i) {
             const int ch = console_getch();
             access_code[i] = static_cast<uint8_t>(ch);
             if (ch == key::enter || ch == key::line_feed) break;

@@ -10,7 +10,7 @@ struct FileStream;
 
 struct CompressedContent {
     uint8_t security = 0;
-    uint8_t access_code[16] = {};
+    uint8_t access_code[access_code_length] = {};
     int16_t header_length = 0;
     uint8_t header[header_size] = {};
     uint8_t cells[max_page_size] = {};

@@ -1,9 +1,11 @@
 // Saving the current page in its file's layout (Normal, Compressed, Character or
 // ANSI colour), the ANSI colour escape sequences, and the progress line that the
 // saving and loading windows share. The shared access code lives here.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "console/display.hpp"
 #include "core/document.hpp"
@@ -28,15 +30,18 @@ void show_file_progress(int column, int percent, int& last_shown) {
     show_progress(file_names[editor.current_page].c_str(), column, percent, last_shown);
 }
 
+// Bell, backspace, tab, line feed, return, end of file and escape: a terminal would act
+// on them, so the text layouts write spaces in their place.
 uint8_t ansi_text_character(uint8_t ch) {
-    const bool control = ch == 7 || ch == 8 || ch == 9 || ch == 10 || ch == 13 || ch == 26 || ch == 27;
-    return control ? ' ' : ch;
+    constexpr uint8_t acted_on[] = {0x07, 0x08, 0x09, 0x0A, 0x0D, 0x1A, 0x1B};
+    return std::ranges::find(acted_on, ch) != std::end(acted_on) ? ' ' : ch;
 }
 
 void write_ansi_attribute(uint8_t attribute, FileStream* stream) {
+    constexpr uint8_t blink_bit = 0x80, intensity_bit = 0x08;
     file_puts(stream, "\x1b[0;");
-    if (attribute & 0x80) file_puts(stream, "5;");
-    if (attribute & 0x08) file_puts(stream, "1;");
+    if (attribute & blink_bit) file_puts(stream, "5;");
+    if (attribute & intensity_bit) file_puts(stream, "1;");
     file_putc(stream, '3');
     file_putc(stream, '0' + ansi_colour_order[attribute & 7]);
     file_puts(stream, ";4");

@@ -127,3 +127,21 @@ TEST_F(ExportDialogTest, ADeviceErrorAsksRetryOrAbort) {
 }
 
 }  // namespace
+
+namespace {
+
+// The popup's windows switch a 40-column display to 80 columns while they are open;
+// the page exported is the 40-column page as it was before.
+TEST_F(ExportDialogTest, AFortyColumnPageIsExportedAsItIs) {
+    use_width(40);
+    draw_test_page();
+    std::vector<Cell> before(display_memory.page(0), display_memory.page(0) + 1000);
+    console->keys("g B Enter Enter Enter Enter");
+    run_editor();
+    const std::string file = read_file("ART.BIN");
+    ASSERT_EQ(file.size(), 2000u + 1 + 128);
+    EXPECT_TRUE(file.substr(0, 2000) == normal_bytes(before));
+    EXPECT_EQ(static_cast<uint8_t>(file[2001 + 95]), 20);  // SAUCE file type: half the width
+}
+
+}  // namespace

@@ -197,13 +197,24 @@ void check_editor() {
 // Backspace, 9 Tab, 13 Enter, 27 Escape), except that '/' and '\' type '-' so that
 // no typed name leaves the directory; 0x80-0x95 the extended keys below; 0xA0-0xAF
 // a sample file's name, typed; 0xB0-0xBF a file-layer fault from the next two
-// bytes; anything else the character of that code.
+// bytes; 0xC0-0xC7 a mouse event at the cell the next two bytes give; anything else
+// the character of that code.
 constexpr uint8_t extended_scan_codes[] = {59,  60, 61, 62, 63, 64, 65, 66, 67, 68, 133,  // F1-F11
                                            134, 71, 72, 73, 75, 77, 79, 80, 81, 82, 83};  // F12, Home..Del
 const char* const sample_names[] = {"MORVEX.SCN",       "PIC.TXT",    "PIC.ANS",  "PIC.CMP",
                                     "LOCKED.CMP",       "MORVEX.BIT", "PAL.PAL",  "SHORT.SCN",
                                     "SUB\\IN.SCN",      "FIFO.SCN",   "LINK.SCN", "NEW.SCN",
                                     "sub\\..\\pic.txt", "SUB",        "..",       "*.SCN"};
+constexpr MouseEvent mouse_events[] = {
+    {MouseAction::press, MouseButton::left},
+    {MouseAction::drag, MouseButton::left},
+    {MouseAction::release, MouseButton::left},
+    {MouseAction::press, MouseButton::right},
+    {MouseAction::wheel_up},
+    {MouseAction::wheel_down},
+    {MouseAction::wheel_up, MouseButton::none, 0, 0, 0, mouse_modifier::shift},
+    {MouseAction::drag, MouseButton::right},
+};
 constexpr int fault_errors[] = {EIO, ENOSPC, EACCES, EROFS, ENXIO, EDQUOT, ENOENT, EISDIR};
 constexpr FileOp fault_ops[] = {FileOp::open,        FileOp::read, FileOp::write,
                                 FileOp::short_write, FileOp::sync, FileOp::close};
@@ -226,6 +237,13 @@ void decode_input(const uint8_t* data, size_t size, ScriptedConsole& console) {
             const uint8_t what = data[++i], skip = data[++i];
             file_inject_fault(fault_ops[what % std::size(fault_ops)],
                               fault_errors[what / 8 % std::size(fault_errors)], skip % 32);
+        } else if (b >= 0xC0 && b < 0xC0 + std::size(mouse_events)) {
+            if (i + 2 >= size) break;
+            MouseEvent event = mouse_events[b - 0xC0];
+            event.column = static_cast<int16_t>(data[++i] % 80);
+            event.half = static_cast<uint8_t>(data[i] >> 7);
+            event.row = static_cast<int16_t>(data[++i] % 25);
+            console.mouse(event);
         } else {
             console.key({b, 0});
         }
