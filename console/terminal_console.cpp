@@ -491,7 +491,6 @@ void TerminalConsole::take_terminal_back() {
         write_bytes(bytes.data(), bytes.size());
     }
     if (mouse_reporting) write_bytes(mouse_on, sizeof mouse_on - 1);
-    if (mouse_reporting) putp(mouse_on);
     clearok(curscr, TRUE);
     need_full = true;
     message_shown = false;

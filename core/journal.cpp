@@ -18,6 +18,7 @@
 #include "console/console.hpp"
 #include "console/display.hpp"
 #include "core/document.hpp"
+#include "core/file_format.hpp"
 #include "core/history.hpp"
 #include "core/state.hpp"
 #include "ui/window.hpp"
@@ -86,9 +87,9 @@ void get_names(const uint8_t* p) {
         file_names[i] = std::string_view(text, strnlen(text, FileName::max_length));
     }
     for (int i = 0; i < page_count; ++i) {
-        const int16_t format = get_i16(p + page_count * name_bytes + 2 * i);
-        file_formats[i] = format >= format_normal && format <= format_guess ? static_cast<FileFormat>(format)
-                                                                            : format_guess;
+        // Any layout MORVEX knows, art layouts included; anything else guesses again.
+        const auto format = static_cast<FileFormat>(get_i16(p + page_count * name_bytes + 2 * i));
+        file_formats[i] = format_info(format) ? format : format_guess;
     }
 }
 

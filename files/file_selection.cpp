@@ -12,9 +12,9 @@
 
 #include "core/file_format.hpp"
 #include "core/keys.hpp"
-#include "core/read_key.hpp"
 #include "core/state.hpp"
 #include "files/directory.hpp"
+#include "ui/dialog_input.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/window.hpp"
 
@@ -189,6 +189,28 @@ void move_down(ListView& view) {
     }
 }
 
+// The next key the list takes. A click on a listed name highlights it and is Enter;
+// a click outside the window is Escape.
+KeyCode file_list_key(ListView& view) {
+    for (;;) {
+        const DialogInput input = read_dialog_input();
+        if (input.kind == DialogInput::Kind::outside) return key::escape;
+        if (input.kind == DialogInput::Kind::click) {
+            const int row = input.row - 2;
+            if (input.col < 1 || input.col > 14 || row < 0 || row >= list_rows ||
+                view.list_top + row >= view.entries())
+                continue;
+            view.list_row = row;
+            view.choose_entry = true;
+            return key::enter;
+        }
+        const KeyCode key = input.key;
+        if (key == key::up || key == key::down || key == key::enter || key == key::escape || key == key::f1 ||
+            key == key::f2)
+            return key;
+    }
+}
+
 // Enter: the chosen name in the mask's directory. A result that would not fit the
 // 80 characters of the name gives back the name as the dialog was given it.
 void take_choice(const ListView& view, FileName& name, const FileName& given) {
@@ -303,11 +325,7 @@ FileName& file_selection(const char* title, FileName& name) {
         show_file_details(view.list_row, index);
         // A row without an entry must not keep showing another file's details.
         if (index == -1) clear_details();
-        KeyCode key;
-        do {
-            key = read_key(0);
-        } while (key != key::up && key != key::down && key != key::enter && key != key::escape &&
-                 key != key::f1 && key != key::f2);
+        const KeyCode key = file_list_key(view);
         switch (key) {
             case key::f1: take_new_name(view, name); break;
             case key::f2: take_new_mask(view, name.c_str()); break;

@@ -231,8 +231,8 @@ LoadResult load_compressed(uint8_t* cells) {
 
 // A message about a load that went through but left something out.
 void load_notice(const char* message) {
-    open_window(10, 10, 60, 5, ui_colour(UiSlot::loading_file), framed_window, " Notice ");
-    window_printf("\n  %s", message);
+    open_window(10, 9, 60, 5, ui_colour(UiSlot::loading_file), framed_window, " Notice ");
+    window_printf("  %s", message);
     console_wait_any_key();
     close_window();
 }
@@ -285,11 +285,11 @@ LoadResult load_art(const FileLayout& layout, FileFormat given, const std::vecto
         if (load_continues_onto_pages) {
             continue_onto_pages(image, sauce);
         } else {
-            char message[160];
+            char message[200];
             std::snprintf(message, sizeof message,
-                          "%d rows past the page were left out. Load the\n  file as the only name on "
-                          "the command line to\n  see up to %d rows on pages 0 to 3.",
-                          image.rows - page_rows, art_max_rows);
+                          "%.56s:\n  %d rows past the page were left out. Load the file\n  as the only "
+                          "name on the command line to see up to\n  %d rows on pages 0 to 3.",
+                          current_file_name(), image.rows - page_rows, art_max_rows);
             load_notice(message);
         }
     }

@@ -217,8 +217,8 @@ std::string sauce_date_text(const std::string& date) {
 
 // The record a page was loaded with, in a window below the information panel.
 void show_sauce_window(const SauceInfo& sauce) {
-    constexpr int comment_rows = 3;
-    open_window(10, 17, 60, 8, ui_colour(UiSlot::information), framed_window, " SAUCE ");
+    constexpr int comment_rows = 1;
+    open_window(10, 19, 60, 5, ui_colour(UiSlot::information), framed_window, " SAUCE ");
     window_printf("  Title : %.35s\n", sauce.title.c_str());
     window_printf("  Author: %-20.20s  Group: %.20s\n", sauce.author.c_str(), sauce.group.c_str());
     window_printf("  Date  : %-10.10s  %.34s", sauce_date_text(sauce.date).c_str(),

@@ -1,7 +1,8 @@
 // menu_choice: turns entries a caller has printed into the top window into a grid
-// chosen by typing an entry's character or by moving an inverse highlight and Enter.
+// chosen by typing an entry's character, by moving an inverse highlight and Enter, or
+// by a click on the entry; a click outside the window is Escape.
 #include "core/keys.hpp"
-#include "core/read_key.hpp"
+#include "ui/dialog_input.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/window.hpp"
 
@@ -34,6 +35,13 @@ struct Grid {
     void highlight(int col, int row) const {
         for (int k = 0; k < entry_width; ++k) swap_cell(col, row, k);
     }
+
+    // The entry under an interior cell of the window, or -1.
+    int at(int window_col, int window_row) const {
+        const int col = window_col - x0, row = window_row - y0;
+        if (col < 0 || row < 0 || col >= columns * entry_width || row >= rows) return -1;
+        return row * columns + col / entry_width;
+    }
 };
 
 bool is_navigation(KeyCode key) {
@@ -55,7 +63,14 @@ int menu_choice(const char* letters, int x0, int y0, int columns, int rows, int 
     grid.highlight(col, row);
 
     for (;;) {
-        const KeyCode key = read_key(0);
+        const DialogInput input = read_dialog_input();
+        if (input.kind == DialogInput::Kind::outside) return -1;
+        if (input.kind == DialogInput::Kind::click) {
+            const int entry = grid.at(input.col, input.row);
+            if (entry >= 0) return grid.letters[entry];
+            continue;
+        }
+        const KeyCode key = input.key;
         if (!is_navigation(key)) {
             // Only the low byte counts, so an extended key chooses by its scan code
             // (F1 chooses ';').

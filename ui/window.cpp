@@ -278,4 +278,14 @@ Cell& window_cell(int col, int row) {
     return interior_cell(top_window(), col, row);
 }
 
+WindowSpot window_spot(int column, int row) {
+    if (window_stack.top < 0) return {WindowPart::outside};
+    const Window& w = top_window();
+    const int col = column - w.x, r = row - w.y;
+    if (col >= 0 && col < w.width && r >= 0 && r < w.height) return {WindowPart::interior, col, r};
+    const bool on_frame = col >= -w.left_border && col < w.width + w.right_border && r >= -w.top_border &&
+                          r < w.height + w.bottom_border;
+    return {on_frame ? WindowPart::frame : WindowPart::outside};
+}
+
 void window_stack_reset() { window_stack = initial_window_stack(); }

@@ -42,5 +42,14 @@ void window_gotoxy(int col, int row);
 void clear_window();
 Cell& window_cell(int col, int row);
 
+// Where a screen cell lies for the top window: on one of its interior cells (col and
+// row as window_cell takes them), on its frame, or outside it.
+enum class WindowPart : uint8_t { interior, frame, outside };
+struct WindowSpot {
+    WindowPart part;
+    int col = 0, row = 0;
+};
+WindowSpot window_spot(int column, int row);
+
 // Closes every window and returns the stack to its initial state (tests).
 void window_stack_reset();

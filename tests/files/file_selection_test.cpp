@@ -156,6 +156,21 @@ TEST_F(FileSelectionTest, DownStopsOnTheLastEntryOfAShortList) {
     EXPECT_EQ(highlighted_row(), 2);
 }
 
+// A click on a listed name takes it as Enter on it would; a click outside the dialog
+// is Escape. Clicks beside the names or below the last one choose nothing.
+TEST_F(FileSelectionTest, ClicksChooseListRowsAndOutsideIsEscape) {
+    make_numbered_files(3);
+    const int x = dialog_x, y = dialog_y + 2;  // the first list row
+    const auto click = [](int col, int row) {
+        return "Click:" + std::to_string(col) + "," + std::to_string(row);
+    };
+    EXPECT_EQ(select("F00.SCN", click(x + 3, y + 1).c_str()), "F01.SCN");
+    EXPECT_EQ(select("F00.SCN", click(x + 14, y + 2).c_str()), "F02.SCN");
+    EXPECT_EQ(select("F01.SCN", click(0, 0).c_str()), "F01.SCN");
+    const std::string passed_over = click(x + 3, y + 3) + " " + click(x + 20, y + 1) + " Enter";
+    EXPECT_EQ(select("F01.SCN", passed_over.c_str()), "F01.SCN");
+}
+
 TEST_F(FileSelectionTest, ChoosingALongNameGivesTheWholeName) {
     make_file("a_very_long_name.scn");
     make_file("b.scn");

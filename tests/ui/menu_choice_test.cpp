@@ -116,4 +116,26 @@ TEST_F(MenuChoiceTest, GridOfAllCodesReturnsEachOrdinaryKeyButEnterAndEscapeOnly
     EXPECT_EQ(choose(codes, 16, 16, 1, 0, 1, "Esc"), -1);
 }
 
+// A left press on an entry chooses it, as moving there and Enter would; one outside
+// the window is Escape. The frame, cells between entries and the other buttons
+// choose nothing. The window's interior starts at screen (10, 5); the grid at (11, 6).
+TEST_F(MenuChoiceTest, ClicksChooseEntriesAndOutsideIsEscape) {
+    const ChoiceCase cases[] = {
+        {"click on an entry", "DCFSO", 1, 5, 'D', 0, "Click:12,8", 'F'},
+        {"last cell of an entry", "DCFSO", 1, 5, 'D', 0, "Click:16,10", 'O'},
+        {"outside the window", "DCFSO", 1, 5, 'S', 0, "Click:0,0", -1},
+        {"the frame chooses nothing", "DCFSO", 1, 5, 'D', 0, "Click:9,8 Click:12,4 S", 'S'},
+        {"inside, left of the grid", "DCFSO", 1, 5, 'C', 0, "Click:10,8 Enter", 'C'},
+        {"right button and release", "DCFSO", 1, 5, 'D', 0, "RClick:12,8 Release:12,8 Esc", -1},
+        {"second column of a grid", "0A1B", 2, 2, '0', 0, "Click:15,7", 'B'},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_program_state();
+        console = &install_scripted_console();
+        const int width = std::string(c.letters).size() == 4 ? 3 : 6;
+        EXPECT_EQ(choose(c.letters, c.columns, c.rows, width, c.initial, c.case_sensitive, c.keys), c.want);
+    }
+}
+
 }  // namespace
