@@ -475,3 +475,33 @@ TEST_F(ArtImportTest, SauceIsKeptWithThePageAndShownByTheInformationPanel) {
 }
 
 }  // namespace
+
+namespace {
+
+// 'l' on a page set to ANSI colour: MORVEX's own file stays with the ANSI colour
+// reader, other programs' art starting with ESC "[0;" goes to the art reader.
+TEST_F(ArtImportTest, AnsiColourPageLoadsOtherArtAsArt) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        FileFormat format;
+        Cell cell_1;
+    } cases[] = {
+        {"MORVEX's own form", "\x1b[0;31mR\x1b[0;32mG", format_ansi, {'G', 0x02}},
+        {"art with line ends", "\x1b[0;31mR\r\nG", format_ansi_art, {' ', 0x07}},
+        {"art with a second sequence", "\x1b[0;31mR\x1b[32mG", format_ansi_art, {'G', 0x02}},
+        {"art with SAUCE", "\x1b[0;31mRG" + ansi_sauce(80), format_ansi_art, {'G', 0x04}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file("PAGE.ANS", c.bytes);
+        file_names[0] = "PAGE.ANS";
+        file_formats[0] = format_ansi;
+        run([] { load_page(); });
+        EXPECT_EQ(file_formats[0], c.format);
+        EXPECT_EQ(as_int(page_cell(0)), as_int(Cell{'R', 0x04}));
+        EXPECT_EQ(as_int(page_cell(1)), as_int(c.cell_1));
+    }
+}
+
+}  // namespace
