@@ -417,7 +417,7 @@ std::string tall_art(int rows) {
 }
 
 TEST_F(ArtImportTest, OnlyNameOnTheCommandLineFillsPagesZeroToThree) {
-    write_file("TALL.ANS", tall_art(120));
+    write_file("TALL.ANS", tall_art(100));
     char name[] = "TALL.ANS";
     char* names[] = {name};
     run([&] { load_command_line_files(1, names); });
@@ -427,9 +427,18 @@ TEST_F(ArtImportTest, OnlyNameOnTheCommandLineFillsPagesZeroToThree) {
         for (size_t i = 0; i < first.size(); ++i) shown += static_cast<char>(display_memory.page(page)[i].ch);
         EXPECT_EQ(shown, first) << "page " << page;
     }
-    EXPECT_FALSE(some_frame_shows(*console, "rows past the page"));
+    EXPECT_FALSE(some_frame_shows(*console, "rows past the"));
     EXPECT_EQ(editor.current_page, 0);
     EXPECT_EQ(file_formats[0], format_ansi_art);
+
+    // Past the four pages, a notice says what did not fit.
+    write_file("TALLER.ANS", tall_art(171));
+    char taller[] = "TALLER.ANS";
+    char* more_names[] = {taller};
+    console->keys("Space");
+    run([&] { load_command_line_files(1, more_names); });
+    EXPECT_TRUE(some_frame_shows(*console, "71 rows past the four pages"));
+    EXPECT_EQ(display_memory.page(3)[0].ch, 'r');
 }
 
 TEST_F(ArtImportTest, OtherwiseTheRowsLeftOutAreNamedAndOtherPagesStay) {
