@@ -264,7 +264,7 @@ private:
     bool looks_built = false;
 
     // The cells as last drawn; a frame touches only the rows that differ.
-    Cell drawn[2000] = {};
+    Cell drawn[max_page_cells] = {};
     int drawn_columns = 0;
     int drawn_border = -1;
     bool need_full = true;
