@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 PACKAGES := .ci/packages.sh
 
-.PHONY: all build run test asan fuzz bench clean
+.PHONY: all build run test asan fuzz tidy bench clean
 
 all: build
 
@@ -34,6 +34,10 @@ fuzz:
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DMORVEX_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build build-fuzz -j $(JOBS)
 	tests/fuzz/run_fuzzers.sh build-fuzz $(FUZZ_SECONDS)
+
+# clang-tidy with the checks of .clang-tidy over the program's own files.
+tidy: build
+	.ci/clang-tidy $(BUILD)
 
 bench: build
 	for b in $(BUILD)/*_bench; do [ -x "$$b" ] && "$$b"; done

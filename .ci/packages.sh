@@ -16,7 +16,7 @@ set -uo pipefail
 
 build_packages=(g++ make cmake pkg-config libncurses-dev libgtest-dev libbenchmark-dev libansilove-dev)
 test_packages=(tmux python3 python3-pyte python3-pil ansilove imagemagick groff locales)
-ci_packages=(clang libclang-rt-14-dev clang-tidy)
+ci_packages=(clang libclang-rt-14-dev clang-tidy-14)
 
 usage() {
     echo "usage: $0 list|check|install build|test|ci" >&2

@@ -30,27 +30,32 @@ void change_one_cell(uint64_t k) {
         Cell{static_cast<uint8_t>('a' + k / max_page_cells % 26), static_cast<uint8_t>(k % 127 + 1)});
 }
 
-// A cursor key: the pass compares the document and finds nothing.
+// A key that changes nothing: a cursor key (nothing written, nothing compared) and a
+// command that changed nothing (the whole document compared in place).
 void BM_PassWithoutChange(benchmark::State& state) {
     fresh_history();
+    const PassKind kind = state.range(0) ? PassKind::command : PassKind::move;
     for (auto _ : state) {
         history_begin_pass();
-        history_end_pass(PassKind::move);
+        history_end_pass(kind);
     }
 }
-BENCHMARK(BM_PassWithoutChange);
+BENCHMARK(BM_PassWithoutChange)->ArgName("whole")->Arg(0)->Arg(1);
 
-// A plot: the pass finds one cell changed and keeps it as a step.
+// A plot: the pass finds one cell changed and keeps it as a step. A key that runs no
+// command has only the cells it wrote compared; a command's pass compares the whole
+// document.
 void BM_PassWithOnePlot(benchmark::State& state) {
     fresh_history();
+    const PassKind kind = state.range(0) ? PassKind::command : PassKind::move;
     uint64_t k = 0;
     for (auto _ : state) {
         history_begin_pass();
         change_one_cell(k++);
-        history_end_pass(PassKind::command);
+        history_end_pass(kind);
     }
 }
-BENCHMARK(BM_PassWithOnePlot);
+BENCHMARK(BM_PassWithOnePlot)->ArgName("whole")->Arg(0)->Arg(1);
 
 // Undo then redo of a step that changed every cell of the page and its line codes.
 void BM_UndoRedoWholePage(benchmark::State& state) {

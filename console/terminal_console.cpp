@@ -84,7 +84,7 @@ void give_back_terminal_from_signal() {
 // whatever handled it before (the default action, or a sanitizer's report). A fault
 // raised by the processor is left to happen again on return; a signal sent by
 // someone is raised again here.
-extern "C" void terminal_signal_handler(int sig, siginfo_t* info, void*) {
+extern "C" void terminal_signal_handler(int sig, siginfo_t* info, void* /*context*/) {
     const int saved_errno = errno;
     if (signal_cleanup) signal_cleanup();
     give_back_terminal_from_signal();
@@ -102,7 +102,7 @@ extern "C" void terminal_signal_handler(int sig, siginfo_t* info, void*) {
 // takes the terminal back first.
 volatile sig_atomic_t continued = 0;
 
-extern "C" void terminal_continue_handler(int) {
+extern "C" void terminal_continue_handler(int /*sig*/) {
     const int saved_errno = errno;
     continued = 1;
     raise(SIGWINCH);
@@ -112,7 +112,7 @@ extern "C" void terminal_continue_handler(int) {
 // A stop that can be caught (kill -TSTP; Ctrl-Z is a key) gives the terminal back to
 // the shell first. With a handler of ours in place, curses also leaves SIGTSTP alone
 // instead of blocking it around every update, two system calls a frame.
-extern "C" void terminal_stop_handler(int) {
+extern "C" void terminal_stop_handler(int /*sig*/) {
     const int saved_errno = errno;
     if (signal_restore.taken) write_terminal_restore();
     raise(SIGSTOP);
@@ -160,6 +160,8 @@ void install_signal_handlers() {
 // tputs would turn into waits are left out. Empty when the terminal has none.
 std::string capability_bytes(const char* name) {
     const char* value = tigetstr(name);
+    // terminfo marks a cancelled capability with (char*)-1.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
     if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
     std::string bytes;
     for (const char* p = value; *p != 0; ++p) {
@@ -203,6 +205,7 @@ void prepare_signal_restore() {
 // glyphs are UTF-8), so those three bytes go from the terminal's entry.
 void trim_attribute_reset() {
     char* sgr0 = tigetstr("sgr0");
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): a cancelled capability
     if (sgr0 == nullptr || sgr0 == reinterpret_cast<char*>(-1)) return;
     if (char* charset = std::strstr(sgr0, "\033(B"))
         std::memmove(charset, charset + 3, std::strlen(charset + 3) + 1);
@@ -239,7 +242,7 @@ private:
     void init_colours();
     Look look_of(const CellLook& cell) const;
     void build_looks(bool bright_backgrounds);
-    bool too_small() const { return LINES < screen_rows || COLS < screen_columns; }
+    static bool too_small() { return LINES < screen_rows || COLS < screen_columns; }
     void show_frame();
     void take_terminal_back();
     void show_too_small();
@@ -261,7 +264,7 @@ private:
     bool looks_built = false;
 
     // The cells as last drawn; a frame touches only the rows that differ.
-    Cell drawn[2000] = {};
+    Cell drawn[max_page_cells] = {};
     int drawn_columns = 0;
     int drawn_border = -1;
     bool need_full = true;
@@ -613,7 +616,7 @@ InputEvent TerminalConsole::wait_event() {
     }
 }
 
-void TerminalConsole::bell(int) {
+void TerminalConsole::bell(int /*hz*/) {
     show_frame();
     beep();
 }

@@ -6,30 +6,56 @@
 
 #include "core/state.hpp"
 
+namespace {
+DocumentTouch touch;
+void touch_cells(int first, int last) {
+    if (first < touch.first) touch.first = first;
+    if (last > touch.last) touch.last = last;
+}
+}  // namespace
+
+DocumentTouch document_take_touch() {
+    const DocumentTouch taken = touch;
+    touch = DocumentTouch{};
+    return taken;
+}
+
 void document_put_char(int index, uint8_t ch) {
+    touch_cells(index, index);
     editor.page_cells[index].ch = ch;
     set_line_code(index, ch);
 }
 
-void document_put_attr(int index, uint8_t attr) { editor.page_cells[index].attr = attr; }
+void document_put_attr(int index, uint8_t attr) {
+    touch_cells(index, index);
+    editor.page_cells[index].attr = attr;
+}
 
 void document_put_cell(int index, Cell cell) {
+    touch_cells(index, index);
     editor.page_cells[index] = cell;
     set_line_code(index, cell.ch);
 }
 
 void document_put_char_with_code(int index, uint8_t ch, uint8_t code) {
+    touch_cells(index, index);
     editor.page_cells[index].ch = ch;
     document_put_line_code(index, code);
 }
 
 void document_put_line_code(int index, uint8_t code) {
-    if (index >= 0 && index < 2000) line_draw_map[index] = code;
+    if (index < 0 || index >= max_page_cells) return;
+    touch_cells(index, index);
+    line_draw_map[index] = code;
 }
 
-void document_put_page(const uint8_t* bytes, int size) { std::memcpy(editor.page_cells, bytes, size); }
+void document_put_page(const uint8_t* bytes, int size) {
+    touch_cells(0, max_page_cells - 1);
+    std::memcpy(editor.page_cells, bytes, size);
+}
 
 void document_swap_page(uint8_t* other, int size) {
+    touch_cells(0, max_page_cells - 1);
     uint8_t* page = reinterpret_cast<uint8_t*>(editor.page_cells);
     for (int b = 0; b < size; ++b) {
         std::swap(page[b], other[b]);

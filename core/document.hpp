@@ -28,6 +28,18 @@ void document_put_page(const uint8_t* bytes, int size);
 // characters of the first `size / 2` cells.
 void document_swap_page(uint8_t* other, int size);
 
+// The cells of the current page that the calls above wrote (characters, attributes
+// or line codes) since the last look: the first and the last index, or none. A pass
+// that runs no command writes only through these calls, so the history compares
+// only that stretch of the page after it.
+struct DocumentTouch {
+    int first = max_page_cells;
+    int last = -1;
+    bool empty() const { return last < first; }
+};
+// Returns the stretch written since the last call, and starts a new one.
+DocumentTouch document_take_touch();
+
 // A cell of the current page for drawing over it between passes.
 Cell& overlay_cell(int index);
 // The current page's cells for putting back what an overlay covered.

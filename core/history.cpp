@@ -25,6 +25,16 @@ constexpr size_t step_trailer = 4;
 // twice, a new run four bytes of offset and length.
 constexpr int run_gap = 2;
 
+// The image bytes of a stretch of cells of one page, and of their line codes.
+struct Stretch {
+    int page = 0;
+    DocumentTouch cells;
+    int cell_offset() const { return document_image::pages + page * max_page_size + 2 * cells.first; }
+    int cell_bytes() const { return 2 * (cells.last - cells.first + 1); }
+    int code_offset() const { return document_image::line_codes + cells.first; }
+    int code_bytes() const { return cells.last - cells.first + 1; }
+};
+
 struct History {
     Image last;  // the document as the last pass left it
     Image base;  // the document before the step in progress
@@ -37,6 +47,9 @@ struct History {
     PassKind open_kind = PassKind::command;
     int16_t space_x = 0, space_y = 0;
     bool continue_requested = false;
+    // The open step's passes all ran no command: its changes lie in this stretch.
+    bool step_in_stretch = false;
+    Stretch step_stretch;
     HistoryPlace pass_start;
     size_t budget = size_t{64} << 20;
     HistoryListener listener = nullptr;
@@ -56,25 +69,44 @@ void append_u16(std::vector<uint8_t>& out, int v) {
     out.push_back(static_cast<uint8_t>(v >> 8));
 }
 
-// Appends the runs that turn `from` into `to`.
-void history_diff(const uint8_t* from, const uint8_t* to, std::vector<uint8_t>& out) {
-    constexpr int size = document_image::size;
+// Appends the runs that turn `length` bytes at `from` into those at `to`, which lie
+// at `offset` in the image.
+void diff_block(const uint8_t* from, const uint8_t* to, int length, int offset, std::vector<uint8_t>& out) {
     int i = 0;
-    while (i < size) {
+    while (i < length) {
         // Equal stretches go by in blocks: most of the image never changes.
-        while (i + 64 <= size && std::memcmp(from + i, to + i, 64) == 0) i += 64;
-        while (i < size && from[i] == to[i]) ++i;
-        if (i >= size) break;
+        while (i + 64 <= length && std::memcmp(from + i, to + i, 64) == 0) i += 64;
+        while (i < length && from[i] == to[i]) ++i;
+        if (i >= length) break;
         const int start = i;
         int end = i + 1;  // one past the last differing byte
-        for (int j = end; j < size && j - end <= run_gap; ++j)
+        for (int j = end; j < length && j - end <= run_gap; ++j)
             if (from[j] != to[j]) end = j + 1;
-        append_u16(out, start);
+        append_u16(out, offset + start);
         append_u16(out, end - start);
         out.insert(out.end(), from + start, from + end);
         out.insert(out.end(), to + start, to + end);
         i = end;
     }
+}
+
+// Appends the runs that turn image `from` into image `to`.
+void history_diff(const uint8_t* from, const uint8_t* to, std::vector<uint8_t>& out) {
+    diff_block(from, to, document_image::size, 0, out);
+}
+
+// The runs from image `from` to the document as it is, within a stretch.
+void diff_live(const uint8_t* from, const Stretch& s, std::vector<uint8_t>& out) {
+    const auto* page = reinterpret_cast<const uint8_t*>(display_memory.page(s.page));
+    diff_block(from + s.cell_offset(), page + 2 * s.cells.first, s.cell_bytes(), s.cell_offset(), out);
+    diff_block(from + s.code_offset(), line_draw_map.data() + s.cells.first, s.code_bytes(), s.code_offset(),
+               out);
+}
+
+// The runs from image `from` to image `to`, within a stretch.
+void diff_stretch(const uint8_t* from, const uint8_t* to, const Stretch& s, std::vector<uint8_t>& out) {
+    diff_block(from + s.cell_offset(), to + s.cell_offset(), s.cell_bytes(), s.cell_offset(), out);
+    diff_block(from + s.code_offset(), to + s.code_offset(), s.code_bytes(), s.code_offset(), out);
 }
 
 // Checks that runs lie inside the image; a journal is outside input.
@@ -185,7 +217,10 @@ void take_pass(HistoryEvent event, const HistoryPlace& before, const HistoryPlac
         history.arena.resize(history.head);
         --history.done;
         std::vector<uint8_t> merged;
-        history_diff(history.base, history.last, merged);
+        if (history.step_in_stretch)
+            diff_stretch(history.base, history.last, history.step_stretch, merged);
+        else
+            history_diff(history.base, history.last, merged);
         push_step(first, after, merged);
     } else {
         apply_runs(runs, history.last, true);
@@ -278,17 +313,26 @@ void history_begin_pass() {
 
 void history_end_pass(PassKind kind) {
     const HistoryPlace before = history.pass_start, after = current_place();
-    // Most passes change nothing: that is found by reading the document in place.
-    if (document_matches(history.last)) {
+    const DocumentTouch touched = document_take_touch();
+    // A pass that ran no command wrote only through the document calls, so only the
+    // stretch they touched is compared; a command's pass is compared whole. Most
+    // passes change nothing, and the document is read in place to find that out.
+    const bool in_stretch = kind != PassKind::command && !history.continue_requested;
+    const Stretch stretch{editor.current_page, touched};
+    history.runs.clear();
+    if (in_stretch) {
+        if (!touched.empty()) diff_live(history.last, stretch, history.runs);
+    } else if (!document_matches(history.last)) {
+        uint8_t now[document_image::size];
+        document_capture(now);
+        history_diff(history.last, now, history.runs);
+    }
+    if (history.runs.empty()) {
         if (kind == PassKind::command) history.open = false;
         // A page switch is journalled so that a recovery opens on the page in use.
         if (before.page != after.page) tell_listener(HistoryEvent::quiet, before, after, {});
         return;
     }
-    uint8_t now[document_image::size];
-    document_capture(now);
-    history.runs.clear();
-    history_diff(history.last, now, history.runs);
     HistoryEvent event;
     if (joins_open_step(kind))
         event = HistoryEvent::join_step;
@@ -296,6 +340,18 @@ void history_end_pass(PassKind kind) {
         event = HistoryEvent::quiet;
     else
         event = HistoryEvent::new_step;
+    // The stretch every change since the open step began lies in, while the passes
+    // since then ran no command (quiet ones included, so that a join compares all
+    // that a whole comparison would).
+    if (event == HistoryEvent::new_step) {
+        history.step_in_stretch = in_stretch;
+        history.step_stretch = stretch;
+    } else if (!in_stretch || history.step_stretch.page != stretch.page) {
+        history.step_in_stretch = false;
+    } else {
+        history.step_stretch.cells.first = std::min(history.step_stretch.cells.first, touched.first);
+        history.step_stretch.cells.last = std::max(history.step_stretch.cells.last, touched.last);
+    }
     take_pass(event, before, after, history.runs);
     tell_listener(event, before, after, history.runs);
     if (event == HistoryEvent::new_step) history.open_kind = kind;

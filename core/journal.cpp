@@ -285,11 +285,12 @@ void journal_end_pass() {
 }
 
 void journal_close_and_remove() {
+    journal.reopen = false;
+    history_set_listener(nullptr);
     if (journal.fd < 0) return;
     ::close(journal.fd);
     journal.fd = -1;
     ::unlink(journal.path.c_str());
-    history_set_listener(nullptr);
     console_set_idle_work(nullptr, -1);
 }
 

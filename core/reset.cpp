@@ -4,6 +4,7 @@
 #include "console/console.hpp"
 #include "console/display.hpp"
 #include "core/history.hpp"
+#include "core/journal.hpp"
 #include "core/mouse_editing.hpp"
 #include "core/state.hpp"
 #include "files/file_layer.hpp"
@@ -17,6 +18,7 @@ void reset_program_state() {
     window_stack_reset();
     screen_files_reset();
     file_layer_reset();
+    journal_close_and_remove();
     history_reset();
     mouse_editing_reset();
     history_start();

@@ -41,9 +41,10 @@ std::string field_text(const uint8_t* at, int size) {
     return std::string(reinterpret_cast<const char*>(at), length);
 }
 
+// A text field, padded with `pad`; it has no terminator of its own.
 void put_text(uint8_t* at, int size, const std::string& text, uint8_t pad) {
-    std::memset(at, pad, size);
-    std::memcpy(at, text.data(), std::min<size_t>(text.size(), size));
+    std::fill(at, at + size, pad);
+    std::copy_n(text.begin(), std::min<size_t>(text.size(), size), at);
 }
 
 uint16_t word_at(const uint8_t* at) { return static_cast<uint16_t>(at[0] | at[1] << 8); }

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -33,11 +34,9 @@ std::string lower(std::string_view text) {
     return out;
 }
 
-bool has_control_characters(std::string_view text) {
-    for (unsigned char c : text)
-        if (c < 32 || c == 127) return true;
-    return false;
-}
+bool is_control_character(char c) { return static_cast<unsigned char>(c) < 32 || c == 127; }
+
+bool has_control_characters(std::string_view text) { return std::ranges::any_of(text, is_control_character); }
 
 // Each parser returns an empty string when it took the value, else what is wrong.
 using KeyParser = std::string (*)(std::string_view value, Settings& into);
@@ -133,8 +132,7 @@ std::string_view unquote(std::string_view value) {
 // A value as a warning shows it: control characters as '?', cut at 40 characters.
 std::string shown(std::string_view value) {
     std::string out(value.substr(0, 40));
-    for (char& c : out)
-        if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+    std::ranges::replace_if(out, is_control_character, '?');
     return value.size() > 40 ? out + "..." : out;
 }
 
@@ -159,8 +157,11 @@ void settings_parse_line(std::string_view line, size_t number, Settings& into, s
     for (const KeyEntry& entry : settings_keys)
         if (entry.name == key) {
             const std::string fault = entry.parse(value, into);
-            if (!fault.empty())
-                warn(warnings, origin, number, key + " = " + shown(value) + ": " + fault + " (default kept)");
+            if (!fault.empty()) {
+                std::string what = key;
+                what.append(" = ").append(shown(value)).append(": ").append(fault).append(" (default kept)");
+                warn(warnings, origin, number, what);
+            }
             return;
         }
     warn(warnings, origin, number, "unknown key '" + key + "'");

@@ -59,7 +59,7 @@ Replacement ask_replacement() {
     const bool colours = paints_colours();
     const uint8_t window_colour = ui_colour(UiSlot::find_and_replace);
     Replacement r;
-    open_window(1, 1, 30, 6, window_colour, 1, " Find and replace ");
+    open_window(1, 1, 30, 6, window_colour, framed_window, " Find and replace ");
     if (symbols) {
         window_puts("  Enter symbol to find: ");
         r.find_symbol = pick_symbol(" Symbol to find ");

@@ -107,7 +107,8 @@ bool read_bin(std::span<const uint8_t> content, const SauceInfo& sauce, ArtImage
     return true;
 }
 
-bool read_xbin(std::span<const uint8_t> content, const SauceInfo&, ArtImage& image, std::string& error) {
+bool read_xbin(std::span<const uint8_t> content, const SauceInfo& /*sauce*/, ArtImage& image,
+               std::string& error) {
     if (content.size() < xbin_header_size || std::memcmp(content.data(), "XBIN\x1A", 5) != 0) {
         error = "Not a valid XBin file: no XBin header";
         return false;

@@ -127,10 +127,10 @@ bool is_ansi_colour_file(std::span<const uint8_t> bytes) {
         const uint8_t b = bytes[i++];
         if (b == '\r' || b == '\n' || b == 0x1A) return false;
         if (b != escape) continue;
-        // ESC "[0;" then parameters of one character ('3' and '4' with a digit), each
-        // followed by ";" or, for the last, "m". A file may end anywhere inside.
-        // Every sequence the writer makes starts with ESC "[0;", which resets the colour.
-        for (const char expected : {'[', '0', ';'})
+        // ESC "[0;" (every sequence the writer makes resets the colour first), then
+        // parameters of one character ('3' and '4' with a digit), each followed by ";"
+        // or, for the last, "m". A file may end anywhere inside.
+        for (const uint8_t expected : {uint8_t{'['}, uint8_t{'0'}, uint8_t{';'}})
             if (i < n && bytes[i++] != expected) return false;
         for (;;) {
             if (i >= n) return true;

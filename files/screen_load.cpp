@@ -282,10 +282,16 @@ LoadResult load_art(const FileLayout& layout, FileFormat given, const std::vecto
     if (image.rows > page_rows)
         cut_art_files[editor.current_page] = CutArtFile{current_file_name(), image.rows};
     if (image.rows > page_rows) {
+        char message[200];
         if (load_continues_onto_pages) {
             continue_onto_pages(image, sauce);
+            if (image.rows > art_max_rows) {
+                std::snprintf(message, sizeof message,
+                              "%.56s:\n  %d rows past the four pages (%d rows) were left\n  out.",
+                              current_file_name(), image.rows - art_max_rows, art_max_rows);
+                load_notice(message);
+            }
         } else {
-            char message[200];
             std::snprintf(message, sizeof message,
                           "%.56s:\n  %d rows past the page were left out. Load the file\n  as the only "
                           "name on the command line to see up to\n  %d rows on pages 0 to 3.",

@@ -1,6 +1,7 @@
 // The popup window stack: windows drawn straight into the shown page's cells, each
 // keeping the cells it covers, with a small terminal-like text output inside.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -18,7 +19,7 @@ struct Window {
 struct WindowStack {
     int16_t top = -1;
     Window windows[10];
-    std::unique_ptr<uint8_t[]> save_buffers[10];     // what each window covers
+    std::array<std::unique_ptr<uint8_t[]>, 10> save_buffers;  // what each window covers
     Cell* window_page = nullptr;                     // 25 rows of 80 cells; page 0 at start
     uint8_t saved_cursor_x = 0, saved_cursor_y = 0;  // 1-based, as the console reports
     uint8_t saved_attribute = 0;

@@ -63,6 +63,8 @@ TEST_F(HistoryTest, EveryKindOfStepUndoesAndRedoesByteForByte) {
         {"restore", "*", "u"},
         {"draw-flag trail", "", "F6 Right*4 Down*3 Left F6"},
         {"run of Spaces", "", "Space Right Space Right Space"},
+        // In half blocks the cursor clears the line code of the cell it stands on.
+        {"half blocks", "t ~", "Space Down Space Right Space Up Space"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -81,6 +83,7 @@ TEST_F(HistoryTest, EveryKindOfStepUndoesAndRedoesByteForByte) {
         keys(c.step);
         const Image after = image_now();
         EXPECT_TRUE(before != after) << c.name << ": the step changes nothing";
+        EXPECT_TRUE(document_matches(history_image())) << c.name << ": the history lost a change";
         EXPECT_EQ(history_undo_count(), 1) << c.name;
 
         keys("Ctrl-Z");

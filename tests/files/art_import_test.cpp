@@ -417,7 +417,7 @@ std::string tall_art(int rows) {
 }
 
 TEST_F(ArtImportTest, OnlyNameOnTheCommandLineFillsPagesZeroToThree) {
-    write_file("TALL.ANS", tall_art(120));
+    write_file("TALL.ANS", tall_art(100));
     char name[] = "TALL.ANS";
     char* names[] = {name};
     run([&] { load_command_line_files(1, names); });
@@ -427,9 +427,18 @@ TEST_F(ArtImportTest, OnlyNameOnTheCommandLineFillsPagesZeroToThree) {
         for (size_t i = 0; i < first.size(); ++i) shown += static_cast<char>(display_memory.page(page)[i].ch);
         EXPECT_EQ(shown, first) << "page " << page;
     }
-    EXPECT_FALSE(some_frame_shows(*console, "rows past the page"));
+    EXPECT_FALSE(some_frame_shows(*console, "rows past the"));
     EXPECT_EQ(editor.current_page, 0);
     EXPECT_EQ(file_formats[0], format_ansi_art);
+
+    // Past the four pages, a notice says what did not fit.
+    write_file("TALLER.ANS", tall_art(171));
+    char taller[] = "TALLER.ANS";
+    char* more_names[] = {taller};
+    console->keys("Space");
+    run([&] { load_command_line_files(1, more_names); });
+    EXPECT_TRUE(some_frame_shows(*console, "71 rows past the four pages"));
+    EXPECT_EQ(display_memory.page(3)[0].ch, 'r');
 }
 
 TEST_F(ArtImportTest, OtherwiseTheRowsLeftOutAreNamedAndOtherPagesStay) {
@@ -472,6 +481,36 @@ TEST_F(ArtImportTest, SauceIsKeptWithThePageAndShownByTheInformationPanel) {
     run([] { show_information(); });
     EXPECT_TRUE(some_frame_shows(*console, "Title : Fixture"));
     EXPECT_TRUE(some_frame_shows(*console, "ANSI art, 80 x 25, iCE colours"));
+}
+
+}  // namespace
+
+namespace {
+
+// 'l' on a page set to ANSI colour: MORVEX's own file stays with the ANSI colour
+// reader, other programs' art starting with ESC "[0;" goes to the art reader.
+TEST_F(ArtImportTest, AnsiColourPageLoadsOtherArtAsArt) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        FileFormat format;
+        Cell cell_1;
+    } cases[] = {
+        {"MORVEX's own form", "\x1b[0;31mR\x1b[0;32mG", format_ansi, {'G', 0x02}},
+        {"art with line ends", "\x1b[0;31mR\r\nG", format_ansi_art, {' ', 0x07}},
+        {"art with a second sequence", "\x1b[0;31mR\x1b[32mG", format_ansi_art, {'G', 0x02}},
+        {"art with SAUCE", "\x1b[0;31mRG" + ansi_sauce(80), format_ansi_art, {'G', 0x04}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file("PAGE.ANS", c.bytes);
+        file_names[0] = "PAGE.ANS";
+        file_formats[0] = format_ansi;
+        run([] { load_page(); });
+        EXPECT_EQ(file_formats[0], c.format);
+        EXPECT_EQ(as_int(page_cell(0)), as_int(Cell{'R', 0x04}));
+        EXPECT_EQ(as_int(page_cell(1)), as_int(c.cell_1));
+    }
 }
 
 }  // namespace
