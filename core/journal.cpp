@@ -197,7 +197,8 @@ bool create_file(std::string* error) {
     localtime_r(&now, &local);
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
     journal.path = dir + "/session-" + stamp + "-" + std::to_string(getpid()) + ".journal";
-    journal.fd = ::open(journal.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0600);
+    journal.fd =
+        ::open(journal.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_APPEND | O_CLOEXEC, 0600);
     if (journal.fd < 0) {
         if (error) *error = std::strerror(errno);
         journal.path.clear();
