@@ -197,7 +197,8 @@ bool create_file(std::string* error) {
     localtime_r(&now, &local);
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
     journal.path = dir + "/session-" + stamp + "-" + std::to_string(getpid()) + ".journal";
-    journal.fd = ::open(journal.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0600);
+    journal.fd =
+        ::open(journal.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_APPEND | O_CLOEXEC, 0600);
     if (journal.fd < 0) {
         if (error) *error = std::strerror(errno);
         journal.path.clear();
@@ -250,8 +251,11 @@ bool journal_open(std::string* error) {
     return !journal.failed;
 }
 
-bool journal_open_with(const std::vector<uint8_t>& records, std::string* error) {
+bool journal_open_with(const std::vector<uint8_t>& records, const std::vector<uint8_t>& files_image,
+                       std::string* error) {
     if (!create_file(error)) return false;
+    // The recovered pages are unsaved: a save is judged against the files.
+    if (files_image.size() == journal.saved.size()) journal.saved = files_image;
     write_bytes(records.data(), records.size());
     return !journal.failed;
 }
@@ -402,7 +406,7 @@ JournalRecovery journal_replay(const uint8_t* data, size_t size) {
         out.records_dropped = size > 0 ? 1 : 0;
         return out;
     }
-    std::vector<uint8_t> start(history_image(), history_image() + document_image::size);
+    out.start_image.assign(history_image(), history_image() + document_image::size);
     out.usable = true;
     out.records_used = 1;
     at = record_frame + record.size;
@@ -417,7 +421,7 @@ JournalRecovery journal_replay(const uint8_t* data, size_t size) {
         ++out.records_dropped;
         if (!frame_fits(data, size, at, length)) break;
     }
-    out.pages_changed = pages_changed(start.data(), history_image());
+    out.pages_changed = pages_changed(out.start_image.data(), history_image());
     editor.current_page = place.page;
     editor.page_cells = display_memory.page(place.page);
     window_stack.window_page = editor.page_cells;

@@ -19,8 +19,10 @@ std::string journal_directory();
 // directory cannot be made or the file cannot be written.
 bool journal_open(std::string* error = nullptr);
 // Starts it with the records of a recovered journal, so that a second crash still
-// has the history of the first.
-bool journal_open_with(const std::vector<uint8_t>& records, std::string* error = nullptr);
+// has the history of the first. `files_image` is the document as the page files
+// hold it (the journal's start), against which a save is judged.
+bool journal_open_with(const std::vector<uint8_t>& records, const std::vector<uint8_t>& files_image,
+                       std::string* error = nullptr);
 // Puts what was appended on the disk (at idle and on save).
 void journal_sync();
 // After each main-loop pass: a save puts the journal on the disk, and when no page
@@ -42,6 +44,7 @@ struct JournalRecovery {
     uint32_t pid = 0;
     int64_t started = 0;  // seconds since 1970
     std::vector<int> pages_changed;
+    std::vector<uint8_t> start_image;  // the document as the journal began
 };
 // Reads a journal and replays it into the history and the page names and layouts;
 // the document is shown from the history's image only when it is usable.

@@ -165,7 +165,7 @@ bool offer(const std::string& dir, const std::string& name, Saved& saved) {
     }
     journal_replay(bytes.data(), bytes.size());
     std::string error;
-    if (journal_open_with(found.records, &error)) ::unlink(path.c_str());
+    if (journal_open_with(found.records, found.start_image, &error)) ::unlink(path.c_str());
     if (found.records_dropped > 0)
         tell("The journal was cut short: " + std::to_string(found.records_dropped) +
                  (found.records_dropped == 1 ? " record was" : " records were") + " dropped.",

@@ -225,12 +225,14 @@ def main():
         print("extra: run %d/%d" % (i + 1, runs), file=sys.stderr)
         for r in runners:
             lab = r.t["label"]
-            for kind in ("draw", "move"):
+            kinds = ("draw",) if lab == "morvex-trail" else ("draw", "move")
+            for kind in kinds:
                 b = r.burst(kind)
                 add(lab, "burst_%s_settle_ms" % kind, b["settle_ms"])
                 add(lab, "burst_%s_bytes" % kind, b["bytes"])
                 add(lab, "burst_%s_cpu_ms" % kind, b["cpu_ms"])
-            add(lab, "busy_startup_ms", r.busy_startup(busy)["ms"])
+            if lab != "morvex-trail":
+                add(lab, "busy_startup_ms", r.busy_startup(busy)["ms"])
     # Idle: the plain editor, the main menu open, and half-block markers shown.
     scenarios = {"idle_plain": "", "idle_menu": "<esc>", "idle_markers": "t~bBb"}
     for name, keys in scenarios.items():
@@ -238,7 +240,7 @@ def main():
         results["morvex"][name + "_cpu_ms"] = [v["cpu_ms"]]
         results["morvex"][name + "_ctx"] = [v["ctx_switches"]]
     if not opt.no_strace and shutil.which("strace"):
-        for r in runners:
+        for r in (by["baseline"], morvex):
             low, high = r.syscalls(60), r.syscalls(180)
             results[r.t["label"]]["syscalls_per_move"] = [round((high - low) / 120, 2)]
     shutil.rmtree(work, ignore_errors=True)
@@ -250,30 +252,36 @@ def main():
             for k, v in t["median"].items():
                 med.setdefault(t["label"], {})[k] = v
 
+    # Drawing is the draw flag's trail (F6, then Right plots each cell it reaches), one
+    # key a cell as the baseline's; Space then Right is the plot key's figure.
+    trail = "morvex-trail" if "morvex-trail" in med else "morvex"
     rows = [
-        ("bytes per drawing key", "draw.bytes_per_key", "<= 0.85"),
-        ("draw latency, median ms", "draw.lat_last_ms_median", "<= 1.0"),
-        ("draw latency, mean ms", "draw.lat_last_ms_mean", "<= 1.0"),
-        ("draw CPU per key ms", "draw.cpu_ms_per_key_sched", "<= 1.0"),
-        ("move latency, median ms", "move.lat_last_ms_median", "<= 1.0"),
-        ("move latency, mean ms", "move.lat_last_ms_mean", "<= 1.0"),
-        ("move CPU per key ms", "move.cpu_ms_per_key_sched", "<= 1.0"),
-        ("1000 draws burst: settle ms", "burst_draw_settle_ms", "<= 0.5"),
-        ("1000 draws burst: bytes", "burst_draw_bytes", "<= 0.2"),
-        ("1000 draws burst: CPU ms", "burst_draw_cpu_ms", ""),
-        ("1000 moves burst: settle ms", "burst_move_settle_ms", "<= 0.5"),
-        ("1000 moves burst: bytes", "burst_move_bytes", "<= 0.2"),
-        ("startup to last byte ms", "startup.ms", "<= 0.9"),
-        ("startup with a busy file ms", "busy_startup_ms", "<= 1.1"),
-        ("system calls per move", "syscalls_per_move", ""),
-        ("idle CPU ms over %gs: plain" % opt.idle, "idle_plain_cpu_ms", "0"),
-        ("idle CPU ms: main menu open", "idle_menu_cpu_ms", "0"),
-        ("idle CPU ms: half-block markers", "idle_markers_cpu_ms", "0"),
-        ("idle context switches: menu, markers", None, "0"),
+        ("bytes per drawing key (trail)", "draw.bytes_per_key", "<= 0.85", trail),
+        ("draw latency, median ms", "draw.lat_last_ms_median", "<= 1.0", trail),
+        ("draw latency, mean ms", "draw.lat_last_ms_mean", "<= 1.0", trail),
+        ("draw CPU per key ms", "draw.cpu_ms_per_key_sched", "<= 1.0", trail),
+        ("bytes per plot (Space, Right)", "draw.bytes_per_key", "", "morvex"),
+        ("plot CPU per Space, Right ms", "draw.cpu_ms_per_key_sched", "", "morvex"),
+        ("move latency, median ms", "move.lat_last_ms_median", "<= 1.0", "morvex"),
+        ("move latency, mean ms", "move.lat_last_ms_mean", "<= 1.0", "morvex"),
+        ("move CPU per key ms", "move.cpu_ms_per_key_sched", "<= 1.0", "morvex"),
+        ("1000 draws burst: settle ms", "burst_draw_settle_ms", "<= 0.5", trail),
+        ("1000 draws burst: bytes", "burst_draw_bytes", "<= 0.2", trail),
+        ("1000 draws burst: CPU ms", "burst_draw_cpu_ms", "", trail),
+        ("1000 moves burst: settle ms", "burst_move_settle_ms", "<= 0.5", "morvex"),
+        ("1000 moves burst: bytes", "burst_move_bytes", "<= 0.2", "morvex"),
+        ("startup to last byte ms", "startup.ms", "<= 0.9", "morvex"),
+        ("startup with a busy file ms", "busy_startup_ms", "<= 1.1", "morvex"),
+        ("system calls per move", "syscalls_per_move", "", "morvex"),
+        ("idle CPU ms over %gs: plain" % opt.idle, "idle_plain_cpu_ms", "0", "morvex"),
+        ("idle CPU ms: main menu open", "idle_menu_cpu_ms", "0", "morvex"),
+        ("idle CPU ms: half-block markers", "idle_markers_cpu_ms", "0", "morvex"),
+        ("idle context switches: menu, markers", None, "0", "morvex"),
     ]
-    base, mv = med.get("baseline", {}), med.get("morvex", {})
+    base = med.get("baseline", {})
     table = []
-    for label, key, target in rows:
+    for label, key, target, which in rows:
+        mv = med.get(which, {})
         if key is None:
             table.append([label, "-", "%s, %s" % (mv.get("idle_menu_ctx"), mv.get("idle_markers_ctx")), "-", target])
             continue

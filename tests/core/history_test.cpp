@@ -113,6 +113,29 @@ TEST_F(HistoryTest, UndoShowsThePageTheStepChanged) {
     EXPECT_TRUE(image_now() == two_plots) << "the line map of page 2 comes back with it";
 }
 
+// Steps on three pages between page switches, a width switch and a fill among them:
+// undoing everything gives the start back, redoing everything the end, and each undo
+// shows the page of its step.
+TEST_F(HistoryTest, MixedStepsAcrossPagesUndoAndRedoInOrder) {
+    draw_all_pages();
+    history_start();
+    const Image start = image_now();
+    keys("Space p 1 F6 Right*3 F6 p 3 * p 0 m Down Space p 1 x ab Enter");
+    const Image end = image_now();
+    const int steps = history_undo_count();
+    EXPECT_EQ(steps, 6);
+    const int pages[] = {1, 0, 0, 3, 1, 0};  // the page each undo shows, last step first
+    for (int page : pages) {
+        keys("Ctrl-Z");
+        EXPECT_EQ(editor.current_page, page);
+        EXPECT_EQ(console_state.shown_page, page);
+    }
+    EXPECT_TRUE(image_now() == start);
+    for (int i = 0; i < steps; ++i) keys("Ctrl-Y");
+    EXPECT_TRUE(image_now() == end);
+    EXPECT_EQ(editor.current_page, 1);
+}
+
 TEST_F(HistoryTest, ANewChangeDropsTheRedoBranch) {
     keys("Space Right*5 Space");  // two steps: the Spaces are not next to each other
     EXPECT_EQ(history_undo_count(), 2);

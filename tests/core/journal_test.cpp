@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "../files/file_test_support.hpp"
 #include "core/document.hpp"
 #include "core/history.hpp"
-#include "../files/file_test_support.hpp"
 #include "core/recovery.hpp"
 #include "files/screen_files.hpp"
 
@@ -209,6 +209,12 @@ TEST_F(JournalTest, RecoveryOffersOnlyJournalsOfEndedSessions) {
     EXPECT_FALSE(std::filesystem::exists(folder + gone));
     EXPECT_TRUE(std::filesystem::exists(journal_path()));
     EXPECT_TRUE(std::filesystem::exists(folder + running));
+    // The recovered pages are not in their files: saving one keeps the journal.
+    const std::string carried = journal_path();
+    keys("w");
+    EXPECT_TRUE(std::filesystem::exists(carried));
+    keys("p 0 w");
+    EXPECT_FALSE(std::filesystem::exists(carried));
 }
 
 }  // namespace
