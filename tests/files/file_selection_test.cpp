@@ -279,3 +279,28 @@ TEST_F(FileSelectionTest, FormatChoiceSetsTheCurrentPagesFormat) {
 }
 
 }  // namespace
+
+namespace {
+
+// The menu is printed from the table of layouts; it shows the same six lines.
+TEST_F(FileSelectionTest, FormatMenuShowsItsSixLines) {
+    console->keys("Esc");
+    run(choose_file_format);
+    ASSERT_FALSE(console->frames.empty());
+    const Frame& frame = console->frames.front();
+    int row = 0;
+    while (row < page_rows && frame.row_text(row).find("Select format:") == std::string::npos) ++row;
+    ASSERT_LT(row, page_rows);
+    const size_t col = frame.row_text(row).find("Select format:") - 2;
+    const char* const lines[] = {
+        "  Select format:   N. Normal      ",      "                   C. Compressed  ",
+        "                   T. Character   ",      "                   A. ANSI colour ",
+        "                   G. Guess (or Normal)", "                 ESC. Return to editor",
+    };
+    for (int k = 0; k < 6; ++k) {
+        const std::string want = lines[k];
+        EXPECT_EQ(frame.row_text(row + k).substr(col, want.size()), want) << k;
+    }
+}
+
+}  // namespace
