@@ -53,7 +53,8 @@ struct History {
     HistoryPlace pass_start;
     size_t budget = size_t{64} << 20;
     HistoryListener listener = nullptr;
-    std::vector<uint8_t> runs;  // scratch for a pass's runs
+    std::vector<uint8_t> runs;    // scratch for a pass's runs
+    std::vector<uint8_t> merged;  // and for a step with the pass joined to it
 };
 History history;
 
@@ -216,7 +217,8 @@ void take_pass(HistoryEvent event, const HistoryPlace& before, const HistoryPlac
         history.head = step_before(history.head);
         history.arena.resize(history.head);
         --history.done;
-        std::vector<uint8_t> merged;
+        std::vector<uint8_t>& merged = history.merged;
+        merged.clear();
         if (history.step_in_stretch)
             diff_stretch(history.base, history.last, history.step_stretch, merged);
         else

@@ -152,13 +152,19 @@ void write_pass(const HistoryPass& pass) {
         return;
     }
     write_names_if_changed();
-    std::vector<uint8_t> payload;
-    payload.reserve(1 + 2 * place_size + pass.runs.size());
-    payload.push_back(static_cast<uint8_t>(pass.event));
-    put_place(payload, pass.before);
-    put_place(payload, pass.after);
-    payload.insert(payload.end(), pass.runs.begin(), pass.runs.end());
-    write_record(pass_record, payload);
+    // The record is built in place in one buffer that stays: a pass allocates nothing.
+    static std::vector<uint8_t> record;
+    record.clear();
+    record.push_back(pass_record);
+    put_u32(record, 0);  // the length, set below
+    record.push_back(static_cast<uint8_t>(pass.event));
+    put_place(record, pass.before);
+    put_place(record, pass.after);
+    record.insert(record.end(), pass.runs.begin(), pass.runs.end());
+    const auto length = static_cast<uint32_t>(record.size() - 5);
+    for (int i = 0; i < 4; ++i) record[1 + i] = static_cast<uint8_t>(length >> (8 * i));
+    put_u32(record, journal_crc32(record.data(), record.size()));
+    write_bytes(record.data(), record.size());
 }
 
 std::vector<uint8_t> start_payload() {
