@@ -40,10 +40,10 @@ protected:
     // Renders both files with ansilove; the cells (row, column) whose pixels differ.
     static std::vector<std::pair<int, int>> oracle_differences(const std::string& original,
                                                                const std::string& saved, bool ice,
-                                                               int* compared) {
-        const std::string command = "/usr/bin/python3 " MORVEX_SOURCE_DIR
-                                    "/tests/files/ansilove_compare.py '" +
-                                    original + "' '" + saved + "'" + (ice ? " --ice" : "");
+                                                               int* compared, int columns = 80) {
+        const std::string command =
+            "/usr/bin/python3 " MORVEX_SOURCE_DIR "/tests/files/ansilove_compare.py '" + original + "' '" +
+            saved + "'" + (ice ? " --ice" : "") + " --columns " + std::to_string(columns);
         FILE* pipe = popen(command.c_str(), "r");
         std::vector<std::pair<int, int>> cells;
         int different = -1;
@@ -453,6 +453,51 @@ TEST_F(ArtImportTest, SmallFixturesMatchAnsilove) {
         save_normal("SAVED.BIN");
         int compared = 0;
         EXPECT_EQ(oracle_differences("SMALL.ANS", "SAVED.BIN", c.ice, &compared), c.known);
+        EXPECT_GT(compared, 0);
+    }
+}
+
+// Small XBin and BIN fixtures against ansilove: packed cells with a palette, and binary
+// text 40 columns wide by its SAUCE record.
+TEST_F(ArtImportTest, SmallBinaryFixturesMatchAnsilove) {
+    if (!have_oracle()) GTEST_SKIP() << "ansilove or python3-pil is not installed";
+    std::string vga_palette;
+    for (int i = 0; i < 16; ++i)
+        for (int shift : {16, 8, 0})
+            vga_palette += static_cast<char>((vga_rgb(i) >> shift & 0xFF) * 63 / 255);
+    std::string bin40;
+    for (int i = 0; i < 40 * 30; ++i)
+        bin40 += std::string{static_cast<char>(0xB0 + i % 4), static_cast<char>(i % 128)};
+    const struct {
+        const char* name;
+        std::string bytes;
+        FileFormat format;
+        int columns;
+    } cases[] = {
+        {"PACKED.XB",
+         xbin_header(4, 3, 0x05) + vga_palette +
+             "\x01"
+             "A\x07"
+             "B\x1e"
+             "\x42"
+             "C\x01\x02\x03"
+             "\x81\x4f"
+             "DE"
+             "\xc3"
+             "F\x70",
+         format_xbin, 80},
+        {"NARROW.BIN", bin40 + sauce_bytes(SauceDataType::binary_text, 20, 0, 0), format_bin, 40},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file(c.name, c.bytes);
+        console->keys("Space");  // the notice about rows left out
+        load_guessing(c.name);
+        ASSERT_EQ(file_formats[0], c.format);
+        save_normal("SAVED.BIN");
+        int compared = 0;
+        EXPECT_EQ(oracle_differences(c.name, "SAVED.BIN", false, &compared, c.columns),
+                  (std::vector<std::pair<int, int>>{}));
         EXPECT_GT(compared, 0);
     }
 }
