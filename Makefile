@@ -14,7 +14,11 @@ build:
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only the program is built for run; the tests wait for make test.
+run:
+	@$(PACKAGES) install build
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) --target morvex
 	./$(BUILD)/morvex $(ARGS)
 
 # The test packages are checked before the build, so that one command does everything.
