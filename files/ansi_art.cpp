@@ -141,6 +141,15 @@ struct Driver {
 
     static constexpr int reset_value = 0;
 
+    // ESC "[0;R;G;Bt" (background) and ESC "[1;R;G;Bt" (foreground): the 24-bit colours
+    // of PabloDraw, as the nearest of the 16.
+    void true_colour(const int* p, int count) {
+        if (count != 4 || (p[0] != 0 && p[0] != 1)) return;
+        const int colour = nearest_vga_colour(std::min(p[1], 255), std::min(p[2], 255), std::min(p[3], 255));
+        if (p[0] == 1) fg = colour, bold = false;
+        if (p[0] == 0) bg = colour, blink = false;
+    }
+
     // A control sequence: its parameters and final byte. Private ones (ESC "[?7h",
     // ESC "[=5h") are skipped, as is every final byte the driver does not know.
     void sequence(const int* p, int count, bool is_private, uint8_t final) {
@@ -162,6 +171,7 @@ struct Driver {
             case 'J': erase_display(count > 0 ? p[0] : 0); break;
             case 'K': erase_line(count > 0 ? p[0] : 0); break;
             case 'm': rendition(p, count); break;
+            case 't': true_colour(p, count); break;
             default: break;
         }
     }

@@ -2,6 +2,7 @@
 # Renders an art file and MORVEX's Normal save of its first page with ansilove, and
 # compares the two pictures cell by cell over the rows both hold (at most 25).
 # Usage: ansilove_compare.py ORIGINAL SAVED [--ice] [--columns N]
+# (N: the columns of a .bin original, 80 unless given)
 # Prints "cells N" (cells compared), "different N", then "row col" of each cell that
 # differs.
 import subprocess

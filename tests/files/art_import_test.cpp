@@ -40,10 +40,10 @@ protected:
     // Renders both files with ansilove; the cells (row, column) whose pixels differ.
     static std::vector<std::pair<int, int>> oracle_differences(const std::string& original,
                                                                const std::string& saved, bool ice,
-                                                               int* compared) {
-        const std::string command = "/usr/bin/python3 " MORVEX_SOURCE_DIR
-                                    "/tests/files/ansilove_compare.py '" +
-                                    original + "' '" + saved + "'" + (ice ? " --ice" : "");
+                                                               int* compared, int columns = 80) {
+        const std::string command =
+            "/usr/bin/python3 " MORVEX_SOURCE_DIR "/tests/files/ansilove_compare.py '" + original + "' '" +
+            saved + "'" + (ice ? " --ice" : "") + " --columns " + std::to_string(columns);
         FILE* pipe = popen(command.c_str(), "r");
         std::vector<std::pair<int, int>> cells;
         int different = -1;
@@ -206,8 +206,12 @@ TEST(ArtReaderTest, ByteSequences) {
          "\x1b[38;5;9;48;5;4mA\x1b[38;5;196mB\x1b[38;2;0;0;170;48;2;255;255;85mC",
          format_ansi_art,
          {{0, 0, {'A', 0x1C}}, {0, 1, {'B', 0x14}}, {0, 2, {'C', 0xE1}}}},
+        {"PabloDraw's 24-bit colours",
+         "\x1b[1;255;255;85t\x1b[0;170;0;170tY",
+         format_ansi_art,
+         {{0, 0, {'Y', 0x5E}}}},
         {"private and unknown sequences are skipped whole",
-         "\x1b[?7h\x1b[=5h\x1b[1;0;0;0tA\x1b"
+         "\x1b[?7h\x1b[=5h\x1b[8;25;80tA\x1b"
          "7B",
          format_ansi_art,
          {{0, 0, {'A', 7}}, {0, 1, {'B', 7}}}},
@@ -414,6 +418,88 @@ std::string tall_art(int rows) {
     std::string art;
     for (int row = 0; row < rows; ++row) art += "row " + std::to_string(row) + "\r\n";
     return art;
+}
+
+// Small fixtures of each driver feature, against ansilove too. `known` lists the cells
+// ansilove draws otherwise, for the reasons beside them.
+TEST_F(ArtImportTest, SmallFixturesMatchAnsilove) {
+    if (!have_oracle()) GTEST_SKIP() << "ansilove or python3-pil is not installed";
+    using Cells = std::vector<std::pair<int, int>>;
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool ice;
+        Cells known;
+    } cases[] = {
+        {"colours replace each other", "\x1b[0;31mR\x1b[32mG\x1b[1;44mB\x1b[0mW\r\n", false, {}},
+        {"cursor moves", "\x1b[3;3fA\x1b[2AB\x1b[3BC\x1b[10DD\x1b[HE\x1b[5CF\r\n\r\n\r\n\r\n", false, {}},
+        {"save and restore", "\x1b[5;5H\x1b[sA\x1b[HB\x1b[uC\r\n", false, {}},
+        // ansilove moves a tab on by eight columns; the DOS driver to the next multiple
+        // of eight, so after one character the two differ (B at 8 here, at 9 there).
+        {"line ends and tabs", "A\tB\r\nC\r\n\tD\r\n", false, {{0, 8}, {0, 9}}},
+        {"autowrap", std::string(80, 'x') + "W\r\n", false, {}},
+        // ansilove does not know the bright colours 90-97 and 100-107.
+        {"bright colours", "\x1b[91mA\x1b[94;103mB\x1b[0;5;37mC\r\n", true, {{0, 0}, {0, 1}}},
+        {"reverse", "\x1b[0;33;44;7mR\x1b[27mN\r\n", false, {}},
+        {"24-bit colours of VGA values", "\x1b[1;170;0;0tR\x1b[0;0;0;170tB\r\n", false, {}},
+        {"skipped sequences", "\x1b[?7h\x1b[=5hA\x1b[2;3hB\r\n", false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file("SMALL.ANS", c.bytes);
+        editor.bright_backgrounds = c.ice ? 1 : 0;
+        load_guessing("SMALL.ANS");
+        ASSERT_EQ(file_formats[0], format_ansi_art);
+        save_normal("SAVED.BIN");
+        int compared = 0;
+        EXPECT_EQ(oracle_differences("SMALL.ANS", "SAVED.BIN", c.ice, &compared), c.known);
+        EXPECT_GT(compared, 0);
+    }
+}
+
+// Small XBin and BIN fixtures against ansilove: packed cells with a palette, and binary
+// text 40 columns wide by its SAUCE record.
+TEST_F(ArtImportTest, SmallBinaryFixturesMatchAnsilove) {
+    if (!have_oracle()) GTEST_SKIP() << "ansilove or python3-pil is not installed";
+    std::string vga_palette;
+    for (int i = 0; i < 16; ++i)
+        for (int shift : {16, 8, 0})
+            vga_palette += static_cast<char>((vga_rgb(i) >> shift & 0xFF) * 63 / 255);
+    std::string bin40;
+    for (int i = 0; i < 40 * 30; ++i)
+        bin40 += std::string{static_cast<char>(0xB0 + i % 4), static_cast<char>(i % 128)};
+    const struct {
+        const char* name;
+        std::string bytes;
+        FileFormat format;
+        int columns;
+    } cases[] = {
+        {"PACKED.XB",
+         xbin_header(4, 3, 0x05) + vga_palette +
+             "\x01"
+             "A\x07"
+             "B\x1e"
+             "\x42"
+             "C\x01\x02\x03"
+             "\x81\x4f"
+             "DE"
+             "\xc3"
+             "F\x70",
+         format_xbin, 80},
+        {"NARROW.BIN", bin40 + sauce_bytes(SauceDataType::binary_text, 20, 0, 0), format_bin, 40},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file(c.name, c.bytes);
+        console->keys("Space");  // the notice about rows left out
+        load_guessing(c.name);
+        ASSERT_EQ(file_formats[0], c.format);
+        save_normal("SAVED.BIN");
+        int compared = 0;
+        EXPECT_EQ(oracle_differences(c.name, "SAVED.BIN", false, &compared, c.columns),
+                  (std::vector<std::pair<int, int>>{}));
+        EXPECT_GT(compared, 0);
+    }
 }
 
 TEST_F(ArtImportTest, OnlyNameOnTheCommandLineFillsPagesZeroToThree) {
