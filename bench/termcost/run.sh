@@ -20,7 +20,11 @@ cmake --build "$build" --target morvex -j "$(nproc)" >/dev/null
 cc -O2 -o "$build/termcost_baseline" "$shared/bench/baseline_cells.c" -lncursesw
 suite=$(mktemp)
 figures=$(mktemp)
-trap 'rm -f "$suite" "$figures"' EXIT
+# The programs measured run with a home of their own (termcost.py passes HOME on), so
+# a run that is cut short leaves no crash journal in the real one.
+home=$(mktemp -d)
+trap 'rm -rf "$suite" "$figures" "$home"' EXIT
+export HOME=$home
 sed "s#\"build/#\"$build/#" bench/termcost/suite.json >"$suite"
 if [ -n "${RUNS:-}" ]; then sed -i "s/\"runs\": [0-9]*/\"runs\": $RUNS/" "$suite"; fi
 python3 "$shared/bench/termcost.py" --suite "$suite" "$@" | tee "$figures"
