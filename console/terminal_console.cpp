@@ -211,6 +211,27 @@ void trim_attribute_reset() {
         std::memmove(charset, charset + 3, std::strlen(charset + 3) + 1);
 }
 
+// xterm's setaf and setab choose between three forms of colour number on every
+// colour change. At 256 colours every colour MORVEX asks for is 16 or above, which
+// takes the third form: only that form is left in the entry, so ncurses has less to
+// interpret for each change and sends the same bytes.
+void narrow_colour_strings() {
+    const struct {
+        const char* name;
+        const char* xterm;
+        const char* narrowed;
+    } strings[] = {
+        {"setaf", "\033[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m", "\033[38;5;%p1%dm"},
+        {"setab", "\033[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m", "\033[48;5;%p1%dm"},
+    };
+    for (const auto& string : strings) {
+        char* value = tigetstr(string.name);
+        if (value == nullptr || value == reinterpret_cast<char*>(-1) || std::strcmp(value, string.xterm) != 0)
+            continue;
+        std::memcpy(value, string.narrowed, std::strlen(string.narrowed) + 1);
+    }
+}
+
 // The curses attributes and colour pair of each attribute byte.
 struct Look {
     attr_t attrs = A_NORMAL;
@@ -361,6 +382,7 @@ void TerminalConsole::init_colours() {
     colour_count = depth == ColourDepth::eight ? 8 : 16;
     if (depth == ColourDepth::mono) return;
     use_default_colors();
+    if (depth == ColourDepth::full) narrow_colour_strings();
 }
 
 // A pair is given its colours the first time a cell uses it: a start-up that set all
