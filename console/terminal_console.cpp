@@ -211,6 +211,27 @@ void trim_attribute_reset() {
         std::memmove(charset, charset + 3, std::strlen(charset + 3) + 1);
 }
 
+// xterm's setaf and setab choose between three forms of colour number on every
+// colour change. At 256 colours every colour MORVEX asks for is 16 or above, which
+// takes the third form: only that form is left in the entry, so ncurses has less to
+// interpret for each change and sends the same bytes.
+void narrow_colour_strings() {
+    const struct {
+        const char* name;
+        const char* xterm;
+        const char* narrowed;
+    } strings[] = {
+        {"setaf", "\033[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m", "\033[38;5;%p1%dm"},
+        {"setab", "\033[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m", "\033[48;5;%p1%dm"},
+    };
+    for (const auto& string : strings) {
+        char* value = tigetstr(string.name);
+        if (value == nullptr || value == reinterpret_cast<char*>(-1) || std::strcmp(value, string.xterm) != 0)
+            continue;
+        std::memcpy(value, string.narrowed, std::strlen(string.narrowed) + 1);
+    }
+}
+
 // The curses attributes and colour pair of each attribute byte.
 struct Look {
     attr_t attrs = A_NORMAL;
@@ -241,6 +262,8 @@ public:
 private:
     void init_colours();
     Look look_of(const CellLook& cell) const;
+    short take_pair(short pair);
+    void set_cell(cchar_t& out, char32_t glyph, const Look& look);
     void build_looks(bool bright_backgrounds);
     static bool too_small() { return LINES < screen_rows || COLS < screen_columns; }
     void show_frame();
@@ -260,6 +283,7 @@ private:
     ColourDepth depth = ColourDepth::mono;
     int colour_count = 16;  // colours per pair axis: 16, or 8 at eight colours
     Look looks[256];
+    bool pair_ready[257] = {};  // pairs 1-256 that have their colours
     bool looks_bright = false;
     bool looks_built = false;
 
@@ -358,13 +382,18 @@ void TerminalConsole::init_colours() {
     colour_count = depth == ColourDepth::eight ? 8 : 16;
     if (depth == ColourDepth::mono) return;
     use_default_colors();
-    for (int fg = 0; fg < colour_count; ++fg)
-        for (int bg = 0; bg < colour_count; ++bg) {
-            const int pair = 1 + fg * colour_count + bg;
-            if (pair < COLOR_PAIRS)
-                init_pair(static_cast<short>(pair), static_cast<short>(terminal_colour(fg, depth)),
-                          static_cast<short>(terminal_colour(bg, depth)));
-        }
+    if (depth == ColourDepth::full) narrow_colour_strings();
+}
+
+// A pair is given its colours the first time a cell uses it: a start-up that set all
+// 256 spent a tenth of its instructions on colours most pages never show.
+short TerminalConsole::take_pair(short pair) {
+    if (pair <= 0 || pair_ready[pair]) return pair;
+    pair_ready[pair] = true;
+    const int fg = (pair - 1) / colour_count, bg = (pair - 1) % colour_count;
+    init_pair(pair, static_cast<short>(terminal_colour(fg, depth)),
+              static_cast<short>(terminal_colour(bg, depth)));
+    return pair;
 }
 
 Look TerminalConsole::look_of(const CellLook& cell) const {
@@ -395,11 +424,12 @@ void TerminalConsole::build_looks(bool bright_backgrounds) {
     looks_built = true;
 }
 
-void set_cell(cchar_t& out, char32_t glyph, const Look& look) {
+void TerminalConsole::set_cell(cchar_t& out, char32_t glyph, const Look& look) {
     wchar_t text[2] = {look.solid ? L' ' : static_cast<wchar_t>(glyph), 0};
-    if (setcchar(&out, text, look.attrs, look.pair, nullptr) != OK) {
+    const short pair = take_pair(look.pair);
+    if (setcchar(&out, text, look.attrs, pair, nullptr) != OK) {
         text[0] = L'?';
-        setcchar(&out, text, look.attrs, look.pair, nullptr);
+        setcchar(&out, text, look.attrs, pair, nullptr);
     }
 }
 
@@ -416,7 +446,7 @@ void TerminalConsole::keep_corner_unclearable(cchar_t& corner, int bg) {
         return;
     const int other = bg == 0 ? 7 : 0;
     text[1] = 0;
-    setcchar(&corner, text, A_REVERSE, static_cast<short>(1 + bg * colour_count + other), nullptr);
+    setcchar(&corner, text, A_REVERSE, take_pair(static_cast<short>(1 + bg * colour_count + other)), nullptr);
 }
 
 // Draws cells `from` to `to` (inclusive) of a screen row: ncurses takes only what

@@ -24,6 +24,15 @@ namespace {
 // A page keeps its file name in 81 bytes.
 constexpr size_t longest_file_name = 80;
 
+// An argument as a message shows it: control characters as '?', so a name holding
+// escape sequences never reaches the terminal as them.
+std::string printable(std::string_view text) {
+    std::string out(text);
+    std::ranges::replace_if(
+        out, [](char c) { return static_cast<unsigned char>(c) < 32 || c == 127; }, '?');
+    return out;
+}
+
 CommandLine usage_error(std::string message, bool show_usage) {
     CommandLine line;
     line.action = CommandLine::Action::usage_error;
@@ -107,7 +116,7 @@ CommandLine command_line_parse(int argc, const char* const* argv) {
         } else if (arg == "--no-mouse") {
             line.no_mouse = true;
         } else {
-            return usage_error("unknown option '" + std::string(arg) + "'", true);
+            return usage_error("unknown option '" + printable(arg) + "'", true);
         }
     }
     if (convert) return finish_convert(std::move(line), format, bits);
@@ -115,8 +124,9 @@ CommandLine command_line_parse(int argc, const char* const* argv) {
         return usage_error("-o, --from and --bits go with --export FORMAT", true);
     for (size_t i = 0; i < line.files.size() && i < command_line_pages; ++i)
         if (line.files[i].size() > longest_file_name)
-            return usage_error("file name longer than 80 characters: " + line.files[i].substr(0, 40) + "...",
-                               false);
+            return usage_error(
+                "file name longer than 80 characters: " + printable(line.files[i].substr(0, 40)) + "...",
+                false);
     return line;
 }
 
@@ -203,7 +213,7 @@ int command_line_edit(const CommandLine& line) {
     if (line.files.size() > command_line_pages) {
         std::string ignored;
         for (size_t i = command_line_pages; i < line.files.size(); ++i)
-            ignored += (ignored.empty() ? "" : ", ") + line.files[i];
+            ignored += (ignored.empty() ? "" : ", ") + printable(line.files[i]);
         std::fprintf(stderr, "morvex: one file for each of the four pages; ignored %s\n", ignored.c_str());
     }
     return status;

@@ -129,7 +129,7 @@ std::string_view unquote(std::string_view value) {
     return value;
 }
 
-// A value as a warning shows it: control characters as '?', cut at 40 characters.
+// A key or value as a warning shows it: control characters as '?', cut at 40 characters.
 std::string shown(std::string_view value) {
     std::string out(value.substr(0, 40));
     std::ranges::replace_if(out, is_control_character, '?');
@@ -164,7 +164,7 @@ void settings_parse_line(std::string_view line, size_t number, Settings& into, s
             }
             return;
         }
-    warn(warnings, origin, number, "unknown key '" + key + "'");
+    warn(warnings, origin, number, "unknown key '" + shown(key) + "'");
 }
 
 }  // namespace

@@ -61,4 +61,11 @@ TEST(CommandLine, NamesLongerThanAPageNameAreRefused) {
     EXPECT_EQ(parse({"a", "b", "c", "d", too_long.c_str()}).action, Action::edit);
 }
 
+// What the messages quote of an argument never carries its control characters.
+TEST(CommandLine, MessagesShowControlCharactersAsQuestionMarks) {
+    EXPECT_EQ(parse({"--\x1b[2J"}).error, "unknown option '--?[2J'");
+    const std::string long_name = "\x1b]0;" + std::string(80, 'n');
+    EXPECT_EQ(parse({long_name.c_str()}).error.find('\x1b'), std::string::npos);
+}
+
 }  // namespace

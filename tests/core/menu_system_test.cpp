@@ -297,7 +297,7 @@ TEST_F(MenuSystemTest, HalfBlockChoicesInOneSessionKeepTheCursorOnThePage) {
         {"Esc D S ~ Esc D S | Esc D S \\ Esc Esc", 40, 12, 80, 25},
     };
     for (const Case& c : cases) {
-        SetUp();
+        MorvexTest::SetUp();  // a fresh editor in the same temporary directory
         area_operation = AreaOperation{'b', 1, 2, 1, {}, {40, 12, ' ', 0x07}, 0};
         console->keys(c.keys);
         run_editor();

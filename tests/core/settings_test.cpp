@@ -63,6 +63,8 @@ TEST(Settings, EachLineTakesItsValueOrWarnsAndKeepsTheDefault) {
          "colour_file = /nonexistent/dir/x.col: cannot be read",
          {}},
         {"colour = 7\n", "1: unknown key 'colour'", {}},
+        // A key never reaches the terminal with its escape sequences.
+        {"x\x1b[31mred\a = 1\n", "1: unknown key 'x?[31mred?'", {}},
         {"\n\nmouse off\n", "3: expected key = value", {}},
         {"\xEF\xBB\xBFmouse = off", "", with([](Settings& s) { s.mouse = false; })},
         // A bad line keeps what an earlier line set.

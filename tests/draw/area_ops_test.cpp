@@ -266,7 +266,7 @@ TEST_F(AreaOpsTest, ABoxLineStartsWithoutAStubTowardTheCursor) {
         {52, 16, 50, 15, {"│  ", "└──"}},
     };
     for (const Case& c : cases) {
-        SetUp();
+        MorvexTest::SetUp();  // a fresh editor in the same temporary directory
         editor.line_draw_mode = 1;
         editor.cursor_x = static_cast<int16_t>(c.x1);
         editor.cursor_y = static_cast<int16_t>(c.y1);

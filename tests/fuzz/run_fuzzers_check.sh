@@ -5,6 +5,8 @@ set -uo pipefail
 runner="$(cd "$(dirname "$0")" && pwd)/run_fuzzers.sh"
 build=$(mktemp -d "${TMPDIR:-/tmp}/morvex-fuzz-check-XXXXXX")
 trap 'rm -rf "$build"' EXIT
+# The runner keeps a failed fuzzer's work directory under TMPDIR: keep those in here.
+export TMPDIR=$build
 
 stand_in() {  # NAME MESSAGE: a "fuzzer" that prints MESSAGE and exits 0
     printf '#!/bin/sh\necho "%s"\necho "stat::number_of_executed_units: 1"\n' "$2" >"$build/$1_fuzzer"
