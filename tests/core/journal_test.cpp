@@ -6,41 +6,29 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "../files/file_test_support.hpp"
-#include "core/document.hpp"
 #include "core/history.hpp"
 #include "core/recovery.hpp"
 #include "core/sauce.hpp"
+#include "document_test_support.hpp"
 #include "files/screen_files.hpp"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes image_now() {
-    Bytes image(document_image::size);
-    document_capture(image.data());
-    return image;
-}
-
-class JournalTest : public FileTest {
+class JournalTest : public DocumentTest {
 protected:
     void SetUp() override {
-        FileTest::SetUp();
+        DocumentTest::SetUp();
         const char* old = std::getenv("XDG_STATE_HOME");
         old_state = old ? old : "";
         state = (dir / "state").string();
         setenv("XDG_STATE_HOME", state.c_str(), 1);
-        editor.symbol = '#';
     }
     void TearDown() override {
         journal_close_and_remove();
         setenv("XDG_STATE_HOME", old_state.c_str(), 1);
-        FileTest::TearDown();
-    }
-    void keys(const char* k) {
-        console->keys(k);
-        run_editor();
+        DocumentTest::TearDown();
     }
     // The journal's bytes as they are on disk now.
     Bytes journal_bytes() {
@@ -72,11 +60,11 @@ protected:
 
 TEST_F(JournalTest, ReplayBringsBackPagesNamesAndHistory) {
     const Bytes bytes = session();
-    const Bytes want = image_now();
+    const Bytes want = document_image_now();
     const int steps = history_undo_count(), redo = history_redo_count();
     const uint8_t page = editor.current_page;
     keys("Ctrl-Z");
-    const Bytes after_undo = image_now();
+    const Bytes after_undo = document_image_now();
     journal_close_and_remove();
 
     reset_program_state();
@@ -85,13 +73,13 @@ TEST_F(JournalTest, ReplayBringsBackPagesNamesAndHistory) {
     EXPECT_TRUE(got.usable);
     EXPECT_EQ(got.records_dropped, 0);
     EXPECT_EQ(got.pages_changed, (std::vector<int>{0, 2}));
-    EXPECT_TRUE(image_now() == want);
+    EXPECT_TRUE(document_image_now() == want);
     EXPECT_EQ(history_undo_count(), steps);
     EXPECT_EQ(history_redo_count(), redo);
     EXPECT_EQ(editor.current_page, page);
     EXPECT_STREQ(file_names[2].c_str(), "PAGE2.SCN");
     keys("Ctrl-Z");
-    EXPECT_TRUE(image_now() == after_undo) << "the recovered history undoes as the first did";
+    EXPECT_TRUE(document_image_now() == after_undo) << "the recovered history undoes as the first did";
 }
 
 // Every way a journal's end can be torn: the records before the tear are taken.
@@ -195,7 +183,7 @@ TEST_F(JournalTest, RecoveryOffersOnlyJournalsOfEndedSessions) {
 
     reset_program_state();
     console = &install_scripted_console();
-    const Bytes fresh = image_now();
+    const Bytes fresh = document_image_now();
     console->keys("n Space");
     bool recovered = true;
     run([&] { recovered = recovery_offer_journals(); });
@@ -203,7 +191,7 @@ TEST_F(JournalTest, RecoveryOffersOnlyJournalsOfEndedSessions) {
     EXPECT_TRUE(some_frame_shows(*console, "Recover the unsaved drawing of "));
     EXPECT_TRUE(some_frame_shows(*console, "(pages 0, 2)? (Y/N)"));
     EXPECT_TRUE(some_frame_shows(*console, "The unsaved drawing is kept in"));
-    EXPECT_TRUE(image_now() == fresh) << "N changes nothing";
+    EXPECT_TRUE(document_image_now() == fresh) << "N changes nothing";
     EXPECT_EQ(list_dir(folder), (std::vector<std::string>{"kept-" + gone, running}));
 
     // Y takes it, and the journal goes on as this session's.
