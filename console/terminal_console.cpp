@@ -156,13 +156,22 @@ void install_signal_handlers() {
     }
 }
 
+// A string capability of the terminal's entry, or nullptr when it has none: terminfo
+// marks a cancelled capability with (char*)-1.
+char* string_capability(const char* name) {
+    char* value = tigetstr(name);
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): the value terminfo documents
+    return value == reinterpret_cast<char*>(-1) ? nullptr : value;
+}
+
+// The same, read-only, for the key decoder's table.
+const char* capability_string(const char* name) { return string_capability(name); }
+
 // A capability's bytes as a terminal takes them: the padding delays ("$<50>") that
 // tputs would turn into waits are left out. Empty when the terminal has none.
 std::string capability_bytes(const char* name) {
-    const char* value = tigetstr(name);
-    // terminfo marks a cancelled capability with (char*)-1.
-    // NOLINTNEXTLINE(performance-no-int-to-ptr)
-    if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
+    const char* value = string_capability(name);
+    if (value == nullptr) return {};
     std::string bytes;
     for (const char* p = value; *p != 0; ++p) {
         if (p[0] == '$' && p[1] == '<') {
@@ -204,9 +213,8 @@ void prepare_signal_restore() {
 // the end of every update, and MORVEX never selects another character set (its
 // glyphs are UTF-8), so those three bytes go from the terminal's entry.
 void trim_attribute_reset() {
-    char* sgr0 = tigetstr("sgr0");
-    // NOLINTNEXTLINE(performance-no-int-to-ptr): a cancelled capability
-    if (sgr0 == nullptr || sgr0 == reinterpret_cast<char*>(-1)) return;
+    char* sgr0 = string_capability("sgr0");
+    if (sgr0 == nullptr) return;
     if (char* charset = std::strstr(sgr0, "\033(B"))
         std::memmove(charset, charset + 3, std::strlen(charset + 3) + 1);
 }
@@ -225,9 +233,8 @@ void narrow_colour_strings() {
         {"setab", "\033[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m", "\033[48;5;%p1%dm"},
     };
     for (const auto& string : strings) {
-        char* value = tigetstr(string.name);
-        if (value == nullptr || value == reinterpret_cast<char*>(-1) || std::strcmp(value, string.xterm) != 0)
-            continue;
+        char* value = string_capability(string.name);
+        if (value == nullptr || std::strcmp(value, string.xterm) != 0) continue;
         std::memcpy(value, string.narrowed, std::strlen(string.narrowed) + 1);
     }
 }
@@ -238,12 +245,6 @@ struct Look {
     short pair = 0;
     bool solid = false;  // foreground and background are one colour: drawn as a blank
 };
-
-// A capability of the terminal's description, or nullptr.
-const char* capability_string(const char* name) {
-    const char* value = tigetstr(name);
-    return reinterpret_cast<intptr_t>(value) == -1 ? nullptr : value;  // -1: not a string capability
-}
 
 void write_bytes(const char* bytes, size_t length) {
     ssize_t written = write(STDOUT_FILENO, bytes, length);
@@ -341,7 +342,7 @@ void TerminalConsole::start() {
     if (capability_bytes("smcup").empty()) clear_on_exit = capability_bytes("clear");
     signal_restore.taken = 1;
     // Only a terminal whose description has a mouse is asked to report it.
-    if (mouse_wanted && capability_string("kmous") != nullptr) {
+    if (mouse_wanted && string_capability("kmous") != nullptr) {
         write_bytes(mouse_on, sizeof mouse_on - 1);
         mouse_reporting = true;
         signal_restore.mouse_reporting = 1;

@@ -20,7 +20,9 @@
 #include "core/document.hpp"
 #include "core/file_format.hpp"
 #include "core/history.hpp"
+#include "core/sauce.hpp"
 #include "core/state.hpp"
+#include "files/screen_files.hpp"
 #include "ui/window.hpp"
 
 namespace {
@@ -28,15 +30,51 @@ namespace {
 constexpr uint8_t start_record = 'S';
 constexpr uint8_t pass_record = 'P';
 constexpr uint8_t names_record = 'N';
+constexpr uint8_t art_record = 'A';
 constexpr char magic[8] = {'M', 'X', 'J', 'O', 'U', 'R', 'N', '1'};
 constexpr size_t record_frame = 1 + 4 + 4;
 constexpr size_t name_bytes = FileName::max_length + 1;
 constexpr size_t names_size = page_count * (name_bytes + 2);
 constexpr size_t place_size = 5;
 constexpr size_t start_size = sizeof magic + 8 + 4 + names_size + place_size + document_image::size;
+// The longest SAUCE tail: 1Ah, a full comment block and the record.
+constexpr size_t longest_sauce = 1 + 5 + sauce_max_comments * sauce_comment_size + sauce_record_size;
+constexpr size_t longest_art = 1 + page_count * (4 + longest_sauce + 1 + FileName::max_length + 4);
 // A record longer than this is a bad length: the largest pass changes the whole image.
-constexpr size_t longest_payload = 1 + 2 * place_size + 3 * document_image::size;
+constexpr size_t longest_payload =
+    std::max(1 + 2 * place_size + 3 * document_image::size, std::max(start_size, longest_art));
 constexpr int idle_flush_ms = 1000;
+
+// What a page keeps besides its cells, names and layout, so that a recovered page saves
+// as the loaded one would: the SAUCE record it came with (the art layouts write it
+// back), the guard that stops a save of cut art over its taller file, and whether
+// bit 7 brightens backgrounds (the record's iCE flag on the next save).
+struct ArtFacts {
+    SauceInfo sauce[page_count];
+    CutArtFile cut[page_count];
+    uint8_t bright_backgrounds = 0;
+};
+
+ArtFacts art_facts_now() {
+    ArtFacts facts;
+    std::copy(std::begin(page_sauce), std::end(page_sauce), facts.sauce);
+    std::copy(std::begin(cut_art_files), std::end(cut_art_files), facts.cut);
+    facts.bright_backgrounds = editor.bright_backgrounds;
+    return facts;
+}
+
+// Compared in place after every pass: nothing is copied while they stay the same.
+bool art_facts_are_now(const ArtFacts& facts) {
+    return std::equal(std::begin(page_sauce), std::end(page_sauce), facts.sauce) &&
+           std::equal(std::begin(cut_art_files), std::end(cut_art_files), facts.cut) &&
+           facts.bright_backgrounds == editor.bright_backgrounds;
+}
+
+void set_art_facts(const ArtFacts& facts) {
+    std::copy(std::begin(facts.sauce), std::end(facts.sauce), page_sauce);
+    std::copy(std::begin(facts.cut), std::end(facts.cut), cut_art_files);
+    editor.bright_backgrounds = facts.bright_backgrounds;
+}
 
 struct Journal {
     int fd = -1;
@@ -48,6 +86,7 @@ struct Journal {
     FileName names[page_count];
     FileFormat formats[page_count] = {};
     unsigned save_counts[page_count] = {};
+    ArtFacts art;  // as the journal last wrote them
 };
 Journal journal;
 
@@ -91,6 +130,59 @@ void get_names(const uint8_t* p) {
         const auto format = static_cast<FileFormat>(get_i16(p + page_count * name_bytes + 2 * i));
         file_formats[i] = format_info(format) ? format : format_guess;
     }
+}
+
+// The art facts: bright backgrounds (1 byte); then for each page its SAUCE tail as
+// a file ends with it (length, 4 bytes, 0 for none; 1Ah, comments, the record), the
+// name of the taller file it was cut from (length, 1 byte; the name) and that file's
+// rows (4 bytes, 0 when the page holds all of its file).
+void put_art(std::vector<uint8_t>& out) {
+    out.push_back(editor.bright_backgrounds ? 1 : 0);
+    std::vector<uint8_t> tail;
+    for (int p = 0; p < page_count; ++p) {
+        tail.clear();
+        if (page_sauce[p].present) sauce_append(page_sauce[p], tail);
+        put_u32(out, static_cast<uint32_t>(tail.size()));
+        out.insert(out.end(), tail.begin(), tail.end());
+        const std::string& name = cut_art_files[p].name;
+        const size_t length = std::min<size_t>(name.size(), FileName::max_length);
+        out.push_back(static_cast<uint8_t>(length));
+        out.insert(out.end(), name.begin(), name.begin() + static_cast<long>(length));
+        put_u32(out, static_cast<uint32_t>(std::max(cut_art_files[p].rows, 0)));
+    }
+}
+
+// Takes the art facts only when the whole payload reads as put_art writes it.
+bool get_art(const uint8_t* p, size_t size) {
+    ArtFacts facts;
+    size_t at = 0;
+    const auto left = [&](size_t n) { return size - at >= n; };
+    if (!left(1) || p[0] > 1) return false;
+    facts.bright_backgrounds = p[at++];
+    for (int page = 0; page < page_count; ++page) {
+        if (!left(4)) return false;
+        const uint32_t length = get_u32(p + at);
+        at += 4;
+        if (length > longest_sauce || !left(length)) return false;
+        if (length > 0) {
+            size_t content = 0;
+            facts.sauce[page] = sauce_read({p + at, length}, &content);
+            if (!facts.sauce[page].present || content != 0) return false;
+            at += length;
+        }
+        if (!left(1)) return false;
+        const size_t name_length = p[at++];
+        if (name_length > FileName::max_length || !left(name_length + 4)) return false;
+        facts.cut[page].name.assign(reinterpret_cast<const char*>(p + at), name_length);
+        at += name_length;
+        const uint32_t rows = get_u32(p + at);
+        at += 4;
+        if (rows > static_cast<uint32_t>(INT32_MAX)) return false;
+        facts.cut[page].rows = static_cast<int>(rows);
+    }
+    if (at != size) return false;
+    set_art_facts(facts);
+    return true;
 }
 
 // Frames a payload as a record.
@@ -141,6 +233,15 @@ void write_names_if_changed() {
     write_record(names_record, payload);
 }
 
+// So do changed art facts (a load of art, or bright backgrounds switched).
+void write_art_if_changed() {
+    if (art_facts_are_now(journal.art)) return;
+    journal.art = art_facts_now();
+    std::vector<uint8_t> payload;
+    put_art(payload);
+    write_record(art_record, payload);
+}
+
 void write_pass(const HistoryPass& pass) {
     if (journal.fd < 0) {
         // Removed after a save left nothing unsaved: a new journal starts from here,
@@ -152,6 +253,7 @@ void write_pass(const HistoryPass& pass) {
         return;
     }
     write_names_if_changed();
+    write_art_if_changed();
     // The record is built in place in one buffer that stays: a pass allocates nothing.
     static std::vector<uint8_t> record;
     record.clear();
@@ -214,6 +316,7 @@ bool create_file(std::string* error) {
     journal.failed = false;
     journal.saved.assign(history_image(), history_image() + document_image::size);
     remember_names();
+    journal.art = art_facts_now();
     for (int p = 0; p < page_count; ++p) journal.save_counts[p] = document_save_count(p);
     history_set_listener(write_pass);
     return true;
@@ -254,6 +357,9 @@ std::string journal_directory() {
 bool journal_open(std::string* error) {
     if (!create_file(error)) return false;
     write_record(start_record, start_payload());
+    // The start holds no art facts: a replay starts from none, so any there are follow.
+    journal.art = ArtFacts{};
+    write_art_if_changed();
     return !journal.failed;
 }
 
@@ -336,7 +442,7 @@ struct RecordView {
 bool frame_fits(const uint8_t* data, size_t size, size_t at, size_t& length) {
     if (size - at < record_frame) return false;
     length = get_u32(data + at + 1);
-    return length <= std::max(longest_payload, start_size) && size - at - record_frame >= length;
+    return length <= longest_payload && size - at - record_frame >= length;
 }
 
 bool read_record(const uint8_t* data, size_t size, size_t at, RecordView& record) {
@@ -354,6 +460,7 @@ bool replay_record(const RecordView& record, HistoryPlace& place) {
         get_names(record.payload);
         return true;
     }
+    if (record.type == art_record) return get_art(record.payload, record.size);
     if (record.type != pass_record || record.size < 1 + 2 * place_size) return false;
     const uint8_t event = record.payload[0];
     if (event < static_cast<uint8_t>(HistoryEvent::new_step) ||
@@ -380,6 +487,7 @@ bool replay_start(const RecordView& record, JournalRecovery& out, HistoryPlace& 
     get_names(p + 12);
     place = get_place(p + 12 + names_size);
     if (place.page >= page_count) place.page = 0;
+    set_art_facts(ArtFacts{});
     history_reset();
     history_set_image(p + 12 + names_size + place_size);
     return true;
@@ -431,6 +539,7 @@ JournalRecovery journal_replay(const uint8_t* data, size_t size) {
     editor.current_page = place.page;
     editor.page_cells = display_memory.page(place.page);
     window_stack.window_page = editor.page_cells;
+    console_set_bright_backgrounds(editor.bright_backgrounds != 0);
     history_show_image();
     editor.cursor_x = static_cast<int16_t>(std::clamp<int>(place.x, 0, editor.plot_columns - 1));
     editor.cursor_y = static_cast<int16_t>(std::clamp<int>(place.y, 0, editor.plot_rows - 1));

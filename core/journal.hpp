@@ -1,7 +1,9 @@
 // The crash journal: every pass that changes the history is appended to a file of
 // this session, so that a killed terminal or a killed process loses nothing. It
 // starts with the whole document, the page names and layouts, then one record per
-// pass; recovery replays the records through the history. Each record is
+// pass, each after a record of what changed before it: the names and layouts, or what
+// the pages keep of their art files (SAUCE record, cut-art guard, bright
+// backgrounds); recovery replays the records through the history. Each record is
 //   type (1 byte), payload length (4 bytes, little-endian), payload, CRC-32 (4 bytes)
 // of the type, the length and the payload. A reader takes every whole record before
 // the first that is cut short or fails its check.
@@ -46,8 +48,9 @@ struct JournalRecovery {
     std::vector<int> pages_changed;
     std::vector<uint8_t> start_image;  // the document as the journal began
 };
-// Reads a journal and replays it into the history and the page names and layouts;
-// the document is shown from the history's image only when it is usable.
+// Reads a journal and replays it into the history, the page names and layouts and
+// the pages' art facts; the document is shown from the history's image only when it
+// is usable.
 JournalRecovery journal_replay(const uint8_t* data, size_t size);
 
 // CRC-32 (the zlib polynomial) of a record.

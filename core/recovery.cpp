@@ -22,7 +22,9 @@
 #include "core/document.hpp"
 #include "core/history.hpp"
 #include "core/journal.hpp"
+#include "core/sauce.hpp"
 #include "core/state.hpp"
+#include "files/screen_files.hpp"
 #include "ui/window.hpp"
 
 namespace {
@@ -66,17 +68,27 @@ struct Saved {
     std::vector<uint8_t> image = std::vector<uint8_t>(document_image::size);
     FileName names[page_count];
     FileFormat formats[page_count];
+    SauceInfo sauce[page_count];
+    CutArtFile cut[page_count];
+    uint8_t bright_backgrounds;
     uint8_t page;
     int16_t x, y;
     void keep() {
         document_capture(image.data());
         std::copy(std::begin(file_names), std::end(file_names), names);
         std::memcpy(formats, file_formats, sizeof formats);
+        std::copy(std::begin(page_sauce), std::end(page_sauce), sauce);
+        std::copy(std::begin(cut_art_files), std::end(cut_art_files), cut);
+        bright_backgrounds = editor.bright_backgrounds;
         page = editor.current_page, x = editor.cursor_x, y = editor.cursor_y;
     }
     void put_back() const {
         std::copy(std::begin(names), std::end(names), file_names);
         std::memcpy(file_formats, formats, sizeof formats);
+        std::copy(std::begin(sauce), std::end(sauce), page_sauce);
+        std::copy(std::begin(cut), std::end(cut), cut_art_files);
+        editor.bright_backgrounds = bright_backgrounds;
+        console_set_bright_backgrounds(bright_backgrounds != 0);
         editor.current_page = page;
         editor.page_cells = display_memory.page(page);
         window_stack.window_page = editor.page_cells;

@@ -3,9 +3,10 @@
 #pragma once
 
 // Offers every journal left by a session that ended without quitting. Y brings its
-// pages, names, layouts, headers and undo history back and carries the journal on
-// as this session's; N keeps the file under another name and says where. Returns
-// true when one was recovered (the history and the journal are then set up).
+// pages, names, layouts, headers, SAUCE records and undo history back and carries
+// the journal on as this session's; N keeps the file under another name and says
+// where. Returns true when one was recovered (the history and the journal are then
+// set up).
 bool recovery_offer_journals();
 
 // Whether a process with this id is running (its journal is left alone).

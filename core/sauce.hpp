@@ -54,6 +54,7 @@ struct SauceInfo {
     int width() const;
     int height() const;
     bool ice() const { return (flags & sauce_flag_ice) != 0; }
+    bool operator==(const SauceInfo&) const = default;
 };
 
 // Finds a SAUCE record at the end of `bytes`. Returns the record (present false when

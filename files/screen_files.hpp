@@ -42,6 +42,7 @@ extern bool load_continues_onto_pages;
 struct CutArtFile {
     std::string name;
     int rows = 0;  // 0: the page holds all of its file
+    bool operator==(const CutArtFile&) const = default;
 };
 extern CutArtFile cut_art_files[page_count];
 // Loads the current page's file in `format` into `cells` (which holds the page) and

@@ -34,15 +34,15 @@ int read_field_char() {
     }
 }
 
-}  // namespace
-
-void input_line(int max_len, char* buffer) {
-    int i = 0;
+// The keys of a field from its `i`th character on; returns the key that ended it,
+// Enter or (with `escape_ends`) Escape. The entry field takes every code but line
+// feed, Escape included; a field that Escape ends takes only printable characters.
+int read_field(int max_len, char* buffer, int i, bool escape_ends) {
     for (;;) {
         const int c = read_field_char();
-        if (c == key::enter) {
+        if (c == key::enter || (escape_ends && c == key::escape)) {
             buffer[i] = 0;
-            return;
+            return c;
         }
         if (c == key::backspace) {
             if (i == 0) continue;
@@ -50,34 +50,21 @@ void input_line(int max_len, char* buffer) {
             step_back();
             window_putc(' ');
             step_back();
-        } else if (c != key::line_feed && i < max_len) {
-            // Escape and the other control codes are typed like any character.
+        } else if (i < max_len && (escape_ends ? c >= ' ' : c != key::line_feed)) {
             window_putc(c);
             buffer[i++] = static_cast<char>(c);
         }
     }
 }
 
+}  // namespace
+
+void input_line(int max_len, char* buffer) { read_field(max_len, buffer, 0, false); }
+
 bool input_edit_line(int max_len, char* buffer) {
     int i = 0;
     for (; buffer[i] != 0 && i < max_len; ++i) window_putc(static_cast<uint8_t>(buffer[i]));
-    for (;;) {
-        const int c = read_field_char();
-        if (c == key::enter || c == key::escape) {
-            buffer[i] = 0;
-            return c == key::enter;
-        }
-        if (c == key::backspace) {
-            if (i == 0) continue;
-            --i;
-            step_back();
-            window_putc(' ');
-            step_back();
-        } else if (c >= ' ' && i < max_len) {
-            window_putc(c);
-            buffer[i++] = static_cast<char>(c);
-        }
-    }
+    return read_field(max_len, buffer, i, true) == key::enter;
 }
 
 // Leading blanks, an optional sign and decimal digits; the value keeps its low 16 bits.

@@ -3,25 +3,14 @@
 #include <cstring>
 #include <vector>
 
-#include "../files/file_test_support.hpp"
-#include "core/document.hpp"
+#include "document_test_support.hpp"
 
 namespace {
 
 using Image = std::vector<uint8_t>;
 
-Image image_now() {
-    Image image(document_image::size);
-    document_capture(image.data());
-    return image;
-}
-
-class HistoryTest : public FileTest {
+class HistoryTest : public DocumentTest {
 protected:
-    void SetUp() override {
-        FileTest::SetUp();
-        editor.symbol = '#';
-    }
     // Something different on every page, so that a step that touches the wrong page
     // or loses a page shows.
     void draw_all_pages() {
@@ -32,11 +21,6 @@ protected:
             fixture_cell(3 * 80 + 5) = Cell{0xB3, 0x07};  // a line the map knows
         }
         rebuild_line_draw_map();
-    }
-    // Runs keys through the main loop.
-    void keys(const char* k) {
-        console->keys(k);
-        run_editor();
     }
 };
 
@@ -79,38 +63,38 @@ TEST_F(HistoryTest, EveryKindOfStepUndoesAndRedoesByteForByte) {
         editor.colour = 0x2C;
         keys(c.setup);
         history_start();
-        const Image before = image_now();
+        const Image before = document_image_now();
         keys(c.step);
-        const Image after = image_now();
+        const Image after = document_image_now();
         EXPECT_TRUE(before != after) << c.name << ": the step changes nothing";
         EXPECT_TRUE(document_matches(history_image())) << c.name << ": the history lost a change";
         EXPECT_EQ(history_undo_count(), 1) << c.name;
 
         keys("Ctrl-Z");
-        EXPECT_TRUE(image_now() == before) << c.name;
+        EXPECT_TRUE(document_image_now() == before) << c.name;
         keys("Ctrl-Y");
-        EXPECT_TRUE(image_now() == after) << c.name;
+        EXPECT_TRUE(document_image_now() == after) << c.name;
         keys("Ctrl-Z");
-        EXPECT_TRUE(image_now() == before) << c.name << " (second undo)";
+        EXPECT_TRUE(document_image_now() == before) << c.name << " (second undo)";
     }
 }
 
 TEST_F(HistoryTest, UndoShowsThePageTheStepChanged) {
     draw_all_pages();
     history_start();
-    const Image start = image_now();
+    const Image start = document_image_now();
     keys("Space p 2 Right Space p 1");  // a plot on page 0, one on page 2, then page 1 shown
-    const Image two_plots = image_now();
+    const Image two_plots = document_image_now();
     keys("Ctrl-Z");
     EXPECT_EQ(editor.current_page, 2);
     EXPECT_EQ(console_state.shown_page, 2);
     EXPECT_EQ(editor.cursor_x, 41);
     keys("Ctrl-Z");
     EXPECT_EQ(editor.current_page, 0);
-    EXPECT_TRUE(image_now() == start);
+    EXPECT_TRUE(document_image_now() == start);
     keys("Ctrl-Y Ctrl-Y");
     EXPECT_EQ(editor.current_page, 2);
-    EXPECT_TRUE(image_now() == two_plots) << "the line map of page 2 comes back with it";
+    EXPECT_TRUE(document_image_now() == two_plots) << "the line map of page 2 comes back with it";
 }
 
 // Steps on three pages between page switches, a width switch and a fill among them:
@@ -119,9 +103,9 @@ TEST_F(HistoryTest, UndoShowsThePageTheStepChanged) {
 TEST_F(HistoryTest, MixedStepsAcrossPagesUndoAndRedoInOrder) {
     draw_all_pages();
     history_start();
-    const Image start = image_now();
+    const Image start = document_image_now();
     keys("Space p 1 F6 Right*3 F6 p 3 * p 0 m Down Space p 1 x ab Enter");
-    const Image end = image_now();
+    const Image end = document_image_now();
     const int steps = history_undo_count();
     EXPECT_EQ(steps, 6);
     const int pages[] = {1, 0, 0, 3, 1, 0};  // the page each undo shows, last step first
@@ -130,9 +114,9 @@ TEST_F(HistoryTest, MixedStepsAcrossPagesUndoAndRedoInOrder) {
         EXPECT_EQ(editor.current_page, page);
         EXPECT_EQ(console_state.shown_page, page);
     }
-    EXPECT_TRUE(image_now() == start);
+    EXPECT_TRUE(document_image_now() == start);
     for (int i = 0; i < steps; ++i) keys("Ctrl-Y");
-    EXPECT_TRUE(image_now() == end);
+    EXPECT_TRUE(document_image_now() == end);
     EXPECT_EQ(editor.current_page, 1);
 }
 
@@ -140,21 +124,21 @@ TEST_F(HistoryTest, ANewChangeDropsTheRedoBranch) {
     keys("Space Right*5 Space");  // two steps: the Spaces are not next to each other
     EXPECT_EQ(history_undo_count(), 2);
     keys("Ctrl-Z Ctrl-Z");
-    const Image start = image_now();
+    const Image start = document_image_now();
     keys("Ctrl-Y Down*3 Space");
     EXPECT_EQ(history_redo_count(), 0);
     console->tones.clear();
     keys("Ctrl-Y");
     EXPECT_EQ(console->tones.size(), 1u) << "nothing to redo";
     keys("Ctrl-Z Ctrl-Z");
-    EXPECT_TRUE(image_now() == start);
+    EXPECT_TRUE(document_image_now() == start);
 }
 
 TEST_F(HistoryTest, NothingToUndoSoundsTheToneAndChangesNothing) {
-    const Image start = image_now();
+    const Image start = document_image_now();
     keys("Ctrl-Z");
     EXPECT_EQ(console->tones.size(), 1u);
-    EXPECT_TRUE(image_now() == start);
+    EXPECT_TRUE(document_image_now() == start);
     EXPECT_EQ(editor.cursor_x, 40);
 }
 

@@ -6,40 +6,29 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "../files/file_test_support.hpp"
-#include "core/document.hpp"
 #include "core/history.hpp"
 #include "core/recovery.hpp"
+#include "core/sauce.hpp"
+#include "document_test_support.hpp"
 #include "files/screen_files.hpp"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes image_now() {
-    Bytes image(document_image::size);
-    document_capture(image.data());
-    return image;
-}
-
-class JournalTest : public FileTest {
+class JournalTest : public DocumentTest {
 protected:
     void SetUp() override {
-        FileTest::SetUp();
+        DocumentTest::SetUp();
         const char* old = std::getenv("XDG_STATE_HOME");
         old_state = old ? old : "";
         state = (dir / "state").string();
         setenv("XDG_STATE_HOME", state.c_str(), 1);
-        editor.symbol = '#';
     }
     void TearDown() override {
         journal_close_and_remove();
         setenv("XDG_STATE_HOME", old_state.c_str(), 1);
-        FileTest::TearDown();
-    }
-    void keys(const char* k) {
-        console->keys(k);
-        run_editor();
+        DocumentTest::TearDown();
     }
     // The journal's bytes as they are on disk now.
     Bytes journal_bytes() {
@@ -55,16 +44,27 @@ protected:
         keys("Left Space");
         return journal_bytes();
     }
+    // Leaves `bytes` as the journal of a session whose process is gone; its file name.
+    std::string leave_journal_of_ended_session(const Bytes& bytes) {
+        const pid_t child = fork();
+        if (child == 0) _exit(0);
+        waitpid(child, nullptr, 0);
+        EXPECT_FALSE(recovery_process_alive(child));
+        const std::string name = "session-20260101-101010-" + std::to_string(child) + ".journal";
+        std::ofstream(state + "/morvex/" + name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+        return name;
+    }
     std::string state, old_state;
 };
 
 TEST_F(JournalTest, ReplayBringsBackPagesNamesAndHistory) {
     const Bytes bytes = session();
-    const Bytes want = image_now();
+    const Bytes want = document_image_now();
     const int steps = history_undo_count(), redo = history_redo_count();
     const uint8_t page = editor.current_page;
     keys("Ctrl-Z");
-    const Bytes after_undo = image_now();
+    const Bytes after_undo = document_image_now();
     journal_close_and_remove();
 
     reset_program_state();
@@ -73,13 +73,13 @@ TEST_F(JournalTest, ReplayBringsBackPagesNamesAndHistory) {
     EXPECT_TRUE(got.usable);
     EXPECT_EQ(got.records_dropped, 0);
     EXPECT_EQ(got.pages_changed, (std::vector<int>{0, 2}));
-    EXPECT_TRUE(image_now() == want);
+    EXPECT_TRUE(document_image_now() == want);
     EXPECT_EQ(history_undo_count(), steps);
     EXPECT_EQ(history_redo_count(), redo);
     EXPECT_EQ(editor.current_page, page);
     EXPECT_STREQ(file_names[2].c_str(), "PAGE2.SCN");
     keys("Ctrl-Z");
-    EXPECT_TRUE(image_now() == after_undo) << "the recovered history undoes as the first did";
+    EXPECT_TRUE(document_image_now() == after_undo) << "the recovered history undoes as the first did";
 }
 
 // Every way a journal's end can be torn: the records before the tear are taken.
@@ -174,21 +174,16 @@ TEST_F(JournalTest, ASaveOfEveryChangedPageRemovesTheJournal) {
 TEST_F(JournalTest, RecoveryOffersOnlyJournalsOfEndedSessions) {
     const Bytes bytes = session();
     journal_close_and_remove();
-    const pid_t child = fork();
-    if (child == 0) _exit(0);
-    waitpid(child, nullptr, 0);
     const std::string folder = state + "/morvex/";
-    const std::string gone = "session-20260101-101010-" + std::to_string(child) + ".journal";
+    const std::string gone = leave_journal_of_ended_session(bytes);
     const std::string running = "session-20260101-101011-" + std::to_string(getppid()) + ".journal";
-    for (const std::string& name : {gone, running})
-        std::ofstream(folder + name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+    std::ofstream(folder + running, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
     EXPECT_TRUE(recovery_process_alive(getppid()));
-    EXPECT_FALSE(recovery_process_alive(child));
 
     reset_program_state();
     console = &install_scripted_console();
-    const Bytes fresh = image_now();
+    const Bytes fresh = document_image_now();
     console->keys("n Space");
     bool recovered = true;
     run([&] { recovered = recovery_offer_journals(); });
@@ -196,7 +191,7 @@ TEST_F(JournalTest, RecoveryOffersOnlyJournalsOfEndedSessions) {
     EXPECT_TRUE(some_frame_shows(*console, "Recover the unsaved drawing of "));
     EXPECT_TRUE(some_frame_shows(*console, "(pages 0, 2)? (Y/N)"));
     EXPECT_TRUE(some_frame_shows(*console, "The unsaved drawing is kept in"));
-    EXPECT_TRUE(image_now() == fresh) << "N changes nothing";
+    EXPECT_TRUE(document_image_now() == fresh) << "N changes nothing";
     EXPECT_EQ(list_dir(folder), (std::vector<std::string>{"kept-" + gone, running}));
 
     // Y takes it, and the journal goes on as this session's.
@@ -215,6 +210,74 @@ TEST_F(JournalTest, RecoveryOffersOnlyJournalsOfEndedSessions) {
     EXPECT_TRUE(std::filesystem::exists(carried));
     keys("p 0 w");
     EXPECT_FALSE(std::filesystem::exists(carried));
+}
+
+// A page of tall art keeps through a crash what its file gave it: the SAUCE record
+// (the art layouts write it back), its layout, bright backgrounds from the iCE flag,
+// and the guard that stops a save of its first 25 rows over the taller file.
+TEST_F(JournalTest, RecoveredArtKeepsItsRecordLayoutAndSaveGuard) {
+    std::string art = "\x1b[0m";
+    for (int row = 0; row < 31; ++row) art += "row " + std::to_string(row) + "\r\n";
+    SauceInfo record;
+    record.present = true;
+    record.title = "Tall";
+    record.author = "Ann";
+    record.data_type = SauceDataType::character;
+    record.file_type = sauce_file_type::ansi;
+    record.tinfo[0] = 80;
+    record.tinfo[1] = 31;
+    record.flags = sauce_flag_ice;
+    record.comments = {"first line", "second"};
+    std::vector<uint8_t> tail;
+    sauce_append(record, tail);
+    art.append(tail.begin(), tail.end());
+    write_file("TALL.ANS", art);
+
+    ASSERT_TRUE(journal_open());
+    file_names[0] = "TALL.ANS";
+    file_formats[0] = format_guess;
+    keys("l Space Space");  // the notice of the rows left out, then a plot
+    ASSERT_EQ(file_formats[0], format_ansi_art);
+    ASSERT_EQ(cut_art_files[0].rows, 31);
+    ASSERT_TRUE(page_sauce[0].present);
+    const SauceInfo loaded = page_sauce[0];
+    const Bytes bytes = journal_bytes();
+    journal_close_and_remove();
+
+    reset_program_state();
+    console = &install_scripted_console();
+    const std::string name = leave_journal_of_ended_session(bytes);
+    console->keys("n Space");
+    run([] { recovery_offer_journals(); });
+    EXPECT_FALSE(page_sauce[0].present) << "N leaves the pages as they were";
+    EXPECT_EQ(cut_art_files[0].rows, 0);
+    EXPECT_EQ(editor.bright_backgrounds, 0);
+
+    std::filesystem::rename(state + "/morvex/kept-" + name, state + "/morvex/" + name);
+    console->keys("y");
+    bool recovered = false;
+    run([&] { recovered = recovery_offer_journals(); });
+    ASSERT_TRUE(recovered);
+    EXPECT_TRUE(page_sauce[0] == loaded);
+    EXPECT_EQ(page_sauce[0].comments, (std::vector<std::string>{"first line", "second"}));
+    EXPECT_EQ(file_formats[0], format_ansi_art);
+    EXPECT_EQ(editor.bright_backgrounds, 1);
+    EXPECT_EQ(display_memory.page(0)[0].ch, 'r');
+
+    console->frames.clear();
+    keys("w Space");
+    EXPECT_TRUE(some_frame_shows(*console, "It has 31 rows"));
+    EXPECT_EQ(read_file("TALL.ANS"), art) << "the taller file is not cut";
+
+    // Under a new name the page saves as ANSI art with its record.
+    file_names[0] = "TOP.ANS";
+    keys("w");
+    size_t content = 0;
+    const std::string top = read_file("TOP.ANS");
+    const SauceInfo saved = sauce_read({reinterpret_cast<const uint8_t*>(top.data()), top.size()}, &content);
+    EXPECT_EQ(saved.title, "Tall");
+    EXPECT_EQ(saved.comments.size(), 2u);
+    EXPECT_TRUE(saved.ice());
 }
 
 }  // namespace

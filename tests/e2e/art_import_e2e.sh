@@ -10,7 +10,7 @@ e2e_init "${1:-}"
 art="${MORVEX_SOURCE_DIR:-$(dirname "$0")/../..}/tests/files/art"
 tall=$(mktemp /tmp/morvex-e2e-XXXXXX.ans)
 iced=$(mktemp /tmp/morvex-e2e-XXXXXX.ans)
-trap 'rm -f "$tall" "$iced"; e2e_stop' EXIT
+trap 'rm -f "$tall" "$iced"; e2e_cleanup' EXIT
 cp "$art/mkrueger_icy_tools__crates_icy_draw_doc_LO-LES4.ANS" "$tall"
 cp "$art/ansilove__examples_burps_bs-ansilove.ans" "$iced"
 

@@ -6,53 +6,41 @@
 set -u
 source "$(dirname "$0")/lib.sh"
 e2e_init "$1"
-out=$(mktemp) err=$(mktemp)
-trap 'rm -f "$out" "$err"; e2e_stop' EXIT
-
-# run EXPECTED_STATUS ARGS...: runs without a terminal, output kept in $out and $err.
-run() {
-    local expected=$1
-    shift
-    e2e_run "$@" >"$out" 2>"$err" </dev/null
-    e2e_expect_eq "status of morvex $*" "$?" "$expected"
-}
-expect_in() { grep -qF -- "$2" "$1" || e2e_fail "no '$2' in $(basename "$1"): $(cat "$1")"; }
-expect_empty() { [ ! -s "$1" ] || e2e_fail "$(basename "$1") should be empty: $(cat "$1")"; }
 
 for help in --help -h; do
-    run 0 "$help"
-    expect_in "$out" "Usage: morvex"
-    expect_in "$out" "help.txt"
-    expect_in "$out" "Esc"
-    expect_empty "$err"
+    e2e_run_status 0 "$help"
+    e2e_expect_in "$E2E_OUT" "Usage: morvex"
+    e2e_expect_in "$E2E_OUT" "help.txt"
+    e2e_expect_in "$E2E_OUT" "Esc"
+    e2e_expect_empty "$E2E_ERR"
 done
 # Options are read before names, and the first of help, version or a fault decides.
-run 0 picture.scn --help
-expect_in "$out" "Usage: morvex"
+e2e_run_status 0 picture.scn --help
+e2e_expect_in "$E2E_OUT" "Usage: morvex"
 
-run 0 --version
-expect_in "$out" "MORVEX "
-expect_empty "$err"
+e2e_run_status 0 --version
+e2e_expect_in "$E2E_OUT" "MORVEX "
+e2e_expect_empty "$E2E_ERR"
 
 # A help that could not be written is not a success.
-e2e_run --version >/dev/full 2>"$err" </dev/null
+e2e_run --version >/dev/full 2>"$E2E_ERR" </dev/null
 e2e_expect_eq "status of --version into a full disk" "$?" 1
 
 for bad in --bogus -x; do
-    run 2 "$bad"
-    expect_in "$err" "unknown option '$bad'"
-    expect_in "$err" "Usage: morvex"
-    expect_empty "$out"
+    e2e_run_status 2 "$bad"
+    e2e_expect_in "$E2E_ERR" "unknown option '$bad'"
+    e2e_expect_in "$E2E_ERR" "Usage: morvex"
+    e2e_expect_empty "$E2E_OUT"
 done
 
-run 2 "$(printf 'x%.0s' $(seq 81))"
-expect_in "$err" "longer than 80 characters"
-expect_empty "$out"
+e2e_run_status 2 "$(printf 'x%.0s' $(seq 81))"
+e2e_expect_in "$E2E_ERR" "longer than 80 characters"
+e2e_expect_empty "$E2E_OUT"
 
 # Standard input or output that is not a terminal, or a terminal that cannot draw.
-run 1 picture.scn
-expect_in "$err" "MORVEX needs a terminal"
-e2e_run -- -x >"$out" 2>"$err" </dev/null
+e2e_run_status 1 picture.scn
+e2e_expect_in "$E2E_ERR" "MORVEX needs a terminal"
+e2e_run -- -x >"$E2E_OUT" 2>"$E2E_ERR" </dev/null
 e2e_expect_eq "status without a terminal after --" "$?" 1
 e2e_start dumb
 e2e_expect_eq "status under TERM=dumb" "$(e2e_wait_exit)" 1

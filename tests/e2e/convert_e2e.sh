@@ -5,17 +5,10 @@
 set -u
 source "$(dirname "$0")/lib.sh"
 e2e_init "$1"
-files=$(mktemp -d) out=$(mktemp) err=$(mktemp)
-trap 'rm -rf "$files" "$out" "$err"; e2e_stop' EXIT
+# The pages and what they convert to, kept across runs.
+files=$E2E_TEST_DIR/files
+mkdir "$files"
 
-run() {
-    local expected=$1
-    shift
-    e2e_run "$@" >"$out" 2>"$err" </dev/null
-    e2e_expect_eq "status of morvex $*" "$?" "$expected"
-}
-expect_in() { grep -qF -- "$2" "$1" || e2e_fail "no '$2' in $(basename "$1"): $(cat "$1")"; }
-expect_empty() { [ ! -s "$1" ] || e2e_fail "$(basename "$1") should be empty: $(cat "$1")"; }
 expect_lines() { e2e_expect_eq "lines of $(basename "$1")" "$(wc -l <"$1")" "$2"; }
 # starts FILE BYTES: the file begins with the bytes (given as printf escapes).
 starts() { [ "$(head -c "$(printf "$2" | wc -c)" "$1" | od -An -tx1)" = "$(printf "$2" | od -An -tx1)" ] ||
@@ -26,9 +19,9 @@ starts() { [ "$(head -c "$(printf "$2" | wc -c)" "$1" | od -An -tx1)" = "$(print
     >"$files/PAGE.SCN"
 
 for format in utf8 ans xb bin png; do
-    run 0 --export "$format" "$files/PAGE.SCN"
-    expect_empty "$err"
-    expect_empty "$out"
+    e2e_run_status 0 --export "$format" "$files/PAGE.SCN"
+    e2e_expect_empty "$E2E_ERR"
+    e2e_expect_empty "$E2E_OUT"
 done
 starts "$files/PAGE.UTF8.ANS" '\033[0;'
 starts "$files/PAGE.XB" 'XBIN\032'
@@ -37,53 +30,53 @@ e2e_expect_eq "binary text size" "$(wc -c <"$files/PAGE.BIN")" $((4000 + 1 + 128
 cmp -s -n 4000 "$files/PAGE.SCN" "$files/PAGE.BIN" || e2e_fail "the binary text is not the Normal cells"
 
 # Guess reads the exports back: XBin and UTF-8 ANSI to binary text give the cells again.
-run 0 --export bin -o "$files/BACK.BIN" "$files/PAGE.XB"
+e2e_run_status 0 --export bin -o "$files/BACK.BIN" "$files/PAGE.XB"
 cmp -s -n 4000 "$files/PAGE.SCN" "$files/BACK.BIN" || e2e_fail "XBin did not read back to the page"
-run 0 --export bin -o "$files/BACK.BIN" --from xbin "$files/PAGE.XB"
+e2e_run_status 0 --export bin -o "$files/BACK.BIN" --from xbin "$files/PAGE.XB"
 cmp -s -n 4000 "$files/PAGE.SCN" "$files/BACK.BIN" || e2e_fail "--from xbin did not read the page"
-run 1 --export bin --from gif "$files/PAGE.XB"
-expect_in "$err" "unknown layout 'gif'"
+e2e_run_status 1 --export bin --from gif "$files/PAGE.XB"
+e2e_expect_in "$E2E_ERR" "unknown layout 'gif'"
 
 # -o - into a pipe gives the same bytes as the file.
-e2e_run --export utf8 -o - "$files/PAGE.SCN" 2>"$err" </dev/null | cat >"$out"
+e2e_run --export utf8 -o - "$files/PAGE.SCN" 2>"$E2E_ERR" </dev/null | cat >"$E2E_OUT"
 e2e_expect_eq "status into a pipe" "${PIPESTATUS[0]}" 0
-cmp -s "$out" "$files/PAGE.UTF8.ANS" || e2e_fail "-o - differs from the file"
-expect_empty "$err"
+cmp -s "$E2E_OUT" "$files/PAGE.UTF8.ANS" || e2e_fail "-o - differs from the file"
+e2e_expect_empty "$E2E_ERR"
 
 # A missing file fails alone: the others still convert, one message names it.
 rm -f "$files/PAGE.ANS"
-run 1 --export ans "$files/MISSING.SCN" "$files/PAGE.SCN"
-expect_in "$err" "morvex: $files/MISSING.SCN: No such file or directory"
-expect_lines "$err" 1
+e2e_run_status 1 --export ans "$files/MISSING.SCN" "$files/PAGE.SCN"
+e2e_expect_in "$E2E_ERR" "morvex: $files/MISSING.SCN: No such file or directory"
+expect_lines "$E2E_ERR" 1
 [ -s "$files/PAGE.ANS" ] || e2e_fail "the good file was not converted"
 
 # An output that cannot be written: the message names the file, nothing is left.
-run 1 --export ans -o "$files/PAGE.SCN/out.ans" "$files/PAGE.SCN"
-expect_in "$err" "$files/PAGE.SCN/out.ans: Not a directory"
-expect_lines "$err" 1
+e2e_run_status 1 --export ans -o "$files/PAGE.SCN/out.ans" "$files/PAGE.SCN"
+e2e_expect_in "$E2E_ERR" "$files/PAGE.SCN/out.ans: Not a directory"
+expect_lines "$E2E_ERR" 1
 # An output that would replace its own input is refused.
 cp "$files/PAGE.BIN" "$files/OLD.BIN"
-run 1 --export bin "$files/PAGE.BIN"
-expect_in "$err" "would replace the file itself"
+e2e_run_status 1 --export bin "$files/PAGE.BIN"
+e2e_expect_in "$E2E_ERR" "would replace the file itself"
 cmp -s "$files/PAGE.BIN" "$files/OLD.BIN" || e2e_fail "the input was changed"
 
 # Bad formats and options.
-run 1 --export gif "$files/PAGE.SCN"
-expect_in "$err" "unknown export format 'gif': utf8, ans, xb, bin or png"
-run 1 --export png --bits 10 "$files/PAGE.SCN"
-expect_in "$err" "--bits takes 8 or 9"
-run 1 --export ans
-expect_in "$err" "--export needs at least one FILE"
-run 1 --export ans -o one.ans "$files/PAGE.SCN" "$files/PAGE.SCN"
-expect_in "$err" "-o names one file"
-run 2 -o x.ans "$files/PAGE.SCN"
-expect_in "$err" "go with --export FORMAT"
+e2e_run_status 1 --export gif "$files/PAGE.SCN"
+e2e_expect_in "$E2E_ERR" "unknown export format 'gif': utf8, ans, xb, bin or png"
+e2e_run_status 1 --export png --bits 10 "$files/PAGE.SCN"
+e2e_expect_in "$E2E_ERR" "--bits takes 8 or 9"
+e2e_run_status 1 --export ans
+e2e_expect_in "$E2E_ERR" "--export needs at least one FILE"
+e2e_run_status 1 --export ans -o one.ans "$files/PAGE.SCN" "$files/PAGE.SCN"
+e2e_expect_in "$E2E_ERR" "-o names one file"
+e2e_run_status 2 -o x.ans "$files/PAGE.SCN"
+e2e_expect_in "$E2E_ERR" "go with --export FORMAT"
 
 # A hundred files in one run.
 mkdir "$files/many"
 for i in $(seq 100); do cp "$files/PAGE.SCN" "$files/many/P$i.SCN"; done
-run 0 --export xb "$files"/many/*.SCN
-expect_empty "$err"
+e2e_run_status 0 --export xb "$files"/many/*.SCN
+e2e_expect_empty "$E2E_ERR"
 e2e_expect_eq "XBin files made" "$(ls "$files/many" | grep -c '\.XB$')" 100
 
 e2e_done

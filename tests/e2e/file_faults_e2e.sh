@@ -31,7 +31,7 @@ e2e_expect_eq "exit status" "$(e2e_wait_exit)" 0
 
 # A save that meets a full file system, killed at its question.
 prepare=$(mktemp "${TMPDIR:-/tmp}/morvex-e2e-prepare.XXXXXX")
-trap 'umount "$(e2e_dir)/tiny" 2>/dev/null; rm -f "$prepare"; e2e_stop' EXIT
+trap 'umount "$(e2e_dir)/tiny" 2>/dev/null; rm -f "$prepare"; e2e_cleanup' EXIT
 cat >"$prepare" <<'SCRIPT'
 mkdir tiny && mount -t tmpfs -o size=8k tmpfs tiny || exit 0
 head -c 4096 /dev/zero >tiny/FILLER

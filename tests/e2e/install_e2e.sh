@@ -6,7 +6,7 @@ set -u
 source "$(dirname "$0")/lib.sh"
 build=$(dirname "$(realpath "$1")")
 prefix=$(mktemp -d "${TMPDIR:-/tmp}/morvex-install.XXXXXX")
-trap 'rm -rf "$prefix"; e2e_stop' EXIT
+trap 'rm -rf "$prefix"; e2e_cleanup' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null || e2e_fail "cmake --install failed"
 for file in bin/morvex share/morvex/help.txt share/man/man1/morvex.1; do
     [ -f "$prefix/$file" ] || e2e_fail "not installed: $file"

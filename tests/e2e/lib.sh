@@ -6,6 +6,10 @@
 #   e2e_start xterm-256color [args]    # start it (in a fresh, empty work directory and home)
 #   e2e_run [args]                     # run it without tmux, with a private home (for the
 #                                      # command line); stdout and stderr go where the caller says
+#   e2e_run_status 2 [args]            # the same without a terminal, its status checked and
+#                                      # its output kept in "$E2E_OUT" and "$E2E_ERR"
+#   e2e_expect_in "$E2E_ERR" "text"    # what it printed holds a text
+#   e2e_expect_empty "$E2E_OUT"        # it printed nothing there
 #   e2e_wait_for "M O R V E X"         # wait until the screen shows a text
 #   e2e_send Right Right               # tmux key names (Enter, Escape, F1, BSpace, C-a...)
 #   e2e_type "hello"                   # literal text
@@ -33,13 +37,27 @@ E2E_TIMEOUT=${E2E_TIMEOUT:-10}
 E2E_CHECKS=0
 E2E_SETTINGS=${E2E_SETTINGS:-}
 E2E_PREPARE=${E2E_PREPARE:-}
+# A directory that lasts the whole test (e2e_run_status keeps the program's output
+# there); a test that sets its own EXIT trap calls e2e_cleanup from it.
+E2E_TEST_DIR=""
+E2E_OUT=""
+E2E_ERR=""
 
 # Records the binary under test and makes sure every server is killed on the way out.
 e2e_init() {
     E2E_BIN=$(realpath "$1") || { echo "usage: $0 path/to/morvex" >&2; exit 2; }
     [ -x "$E2E_BIN" ] || { echo "not an executable: $1" >&2; exit 2; }
     command -v tmux >/dev/null || { echo "tmux is not installed" >&2; exit 2; }
-    trap e2e_stop EXIT
+    E2E_TEST_DIR=$(mktemp -d "${TMPDIR:-/tmp}/morvex-e2e-test.XXXXXX")
+    E2E_OUT=$E2E_TEST_DIR/stdout E2E_ERR=$E2E_TEST_DIR/stderr
+    trap e2e_cleanup EXIT
+}
+
+# Kills the server and removes every temporary directory of the test.
+e2e_cleanup() {
+    e2e_stop
+    [ -n "$E2E_TEST_DIR" ] && rm -rf "$E2E_TEST_DIR"
+    return 0
 }
 
 _e2e_tmux() { tmux -u -L "$E2E_SOCKET" "$@"; }
@@ -81,6 +99,16 @@ e2e_run() {
     _e2e_make_dir
     _e2e_home_env
     (cd "$E2E_DIR/work" && env "${E2E_HOME_ENV[@]}" "$E2E_BIN" "$@")
+}
+
+# e2e_run_status STATUS [ARGS...]: e2e_run without a terminal (standard input from
+# /dev/null), its standard output in "$E2E_OUT" and error in "$E2E_ERR"; its exit
+# status must be STATUS.
+e2e_run_status() {
+    local expected=$1
+    shift
+    e2e_run "$@" >"$E2E_OUT" 2>"$E2E_ERR" </dev/null
+    e2e_expect_eq "status of morvex $*" "$?" "$expected"
 }
 
 # e2e_start TERM [ARGS...]: starts MORVEX with TERM in a new, empty work directory.
@@ -209,6 +237,16 @@ e2e_expect_row() {
 # e2e_expect_eq WHAT GOT EXPECTED
 e2e_expect_eq() {
     [ "$2" = "$3" ] || e2e_fail "$1 is '$2', expected '$3'"
+    E2E_CHECKS=$((E2E_CHECKS + 1))
+}
+
+# e2e_expect_in FILE TEXT: the file holds the text. e2e_expect_empty FILE: it is empty.
+e2e_expect_in() {
+    grep -qF -- "$2" "$1" || e2e_fail "no '$2' in $(basename "$1"): $(cat "$1")"
+    E2E_CHECKS=$((E2E_CHECKS + 1))
+}
+e2e_expect_empty() {
+    [ ! -s "$1" ] || e2e_fail "$(basename "$1") should be empty: $(cat "$1")"
     E2E_CHECKS=$((E2E_CHECKS + 1))
 }
 

@@ -16,9 +16,12 @@ import fcntl, os, pty, select, struct, sys, termios, time
 socket, reports = sys.argv[1], sys.argv[2:]
 pid, master = pty.fork()
 if pid == 0:
+    # The client's terminal is 80 x 25 before tmux starts: a client that came up
+    # smaller for a moment would shrink the window under MORVEX, which then shows its
+    # too-small notice and drops the clicks.
+    fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
     os.environ["TERM"] = "xterm-256color"
     os.execlp("tmux", "tmux", "-u", "-L", socket, "attach", "-t", "e2e")
-fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
 def drain(seconds):
     end = time.time() + seconds
     seen = b""

@@ -124,7 +124,7 @@ e2e_expect_eq "Character file size" "$(stat -c %s "$dir/PIC2.TXT")" 1999
 e2e_expect_eq "ANSI file start" "$(head -c 4 "$dir/PIC3.ANS" | od -An -c | tr -d ' ')" '033[0;'
 # Each start gets a fresh directory, so the files move to one of their own.
 kept=$(mktemp -d "${TMPDIR:-/tmp}/morvex-e2e-files.XXXXXX")
-trap 'rm -rf "$kept"; e2e_stop' EXIT
+trap 'rm -rf "$kept"; e2e_cleanup' EXIT
 cp "$dir"/PIC* "$dir"/REF* "$kept"/
 
 # The characters of a Normal file's cells, one per line, without the last cell.

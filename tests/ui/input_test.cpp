@@ -88,6 +88,35 @@ TEST_F(InputTest, EscapeIsTypedLikeAnyCharacterAndExtendedKeysAreDropped) {
     EXPECT_EQ(top().cursor_col, 4);
 }
 
+// The editing field starts with its text, which Backspace takes back; it types only
+// printable characters, and Escape ends it without keeping the text.
+TEST_F(InputTest, EditFieldStartsWithItsTextAndEscapeCancels) {
+    const struct {
+        const char* keys;
+        bool kept;
+        const char* want;
+    } cases[] = {
+        {"Enter", true, "Dawn"},
+        {"Bksp Bksp sk Enter", true, "Dask"},
+        {"Bksp*5 Ctrl-A Tab Left Esc", false, ""},
+        {"Ctrl-A Tab Ctrl-J F1 Left ! Enter", true, "Dawn!"},
+        {"xyz Enter", true, "Dawnx"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        reset_program_state();
+        console = &install_scripted_console();
+        open_window(10, 5, 10, 1, 0x1F, 1, nullptr);
+        console->keys(c.keys);
+        char buffer[6] = "Dawn";
+        bool kept = !c.kept;
+        run([&] { kept = input_edit_line(5, buffer); });
+        EXPECT_EQ(kept, c.kept);
+        EXPECT_STREQ(buffer, c.want);
+        EXPECT_EQ(interior_rows()[0], std::string(c.want) + std::string(10 - std::strlen(c.want), ' '));
+    }
+}
+
 TEST_F(InputTest, NumberConversion) {
     const struct {
         const char* keys;
