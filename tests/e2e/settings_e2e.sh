@@ -7,12 +7,17 @@ source "$(dirname "$0")/lib.sh"
 e2e_init "$1"
 
 # mouse_flag SETTINGS [ARGS...]: whether the terminal was asked for mouse reports.
+# It runs in a command substitution's subshell, so it stops its own server: the
+# caller never learns the socket and could not.
 mouse_flag() {
+    local flag
     E2E_SETTINGS=$1
     shift
     e2e_start xterm-256color "$@"
     e2e_wait_for "M O R V E X"
-    e2e_format '#{mouse_any_flag}'
+    flag=$(e2e_format '#{mouse_any_flag}')
+    e2e_stop
+    echo "$flag"
 }
 e2e_expect_eq "mouse with no settings" "$(mouse_flag "")" 1
 e2e_expect_eq "mouse with --no-mouse" "$(mouse_flag "" --no-mouse)" 0
