@@ -82,11 +82,27 @@ _e2e_make_dir() {
     return 0
 }
 
-# The environment of a started program: its private home and XDG directories.
+# The environment of a started program: its private home and XDG directories. A
+# sanitizer build's leak check at exit can spin for ever once the program's terminal
+# is gone (its tracer never gets the threads stopped), so the programs these tests
+# start skip it; the unit tests keep it.
 _e2e_home_env() {
     local home=$E2E_DIR/home
     E2E_HOME_ENV=("HOME=$home" "XDG_CONFIG_HOME=$home/.config" "XDG_STATE_HOME=$home/.local/state"
-        "XDG_DATA_HOME=$home/.local/share" "XDG_CACHE_HOME=$home/.cache")
+        "XDG_DATA_HOME=$home/.local/share" "XDG_CACHE_HOME=$home/.cache"
+        "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0")
+}
+
+# Kills the program of the current server if it is still there after its server has
+# gone, so that no test leaves a MORVEX running.
+_e2e_kill_program() {
+    local pid
+    [ -n "$E2E_DIR" ] && [ -s "$E2E_DIR/pid" ] || return 0
+    pid=$(cat "$E2E_DIR/pid")
+    kill -0 "$pid" 2>/dev/null || return 0
+    sleep 0.2
+    kill -KILL "$pid" 2>/dev/null
+    return 0
 }
 
 # The private home of the program (to read what it left there).
@@ -144,6 +160,7 @@ e2e_stop() {
     if [ -n "$E2E_SOCKET" ]; then
         _e2e_tmux kill-server 2>/dev/null
         E2E_SOCKET=""
+        _e2e_kill_program
     fi
     if [ -n "$E2E_DIR" ]; then
         rm -rf "$E2E_DIR"

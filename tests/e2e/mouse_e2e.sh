@@ -100,7 +100,8 @@ input_ends() {
     local dir result
     dir=$(mktemp -d "${TMPDIR:-/tmp}/morvex-e2e.XXXXXX")
     result=$(cd "$dir" && HOME="$dir" XDG_CONFIG_HOME="$dir/.config" XDG_STATE_HOME="$dir/.state" \
-        XDG_DATA_HOME="$dir/.data" XDG_CACHE_HOME="$dir/.cache" python3 - "$E2E_BIN" "$dir/stderr" "$1" <<'EOF'
+        XDG_DATA_HOME="$dir/.data" XDG_CACHE_HOME="$dir/.cache" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+        python3 - "$E2E_BIN" "$dir/stderr" "$1" <<'EOF'
 import fcntl, os, pty, select, signal, struct, sys, termios, time
 binary, errors, how = sys.argv[1:4]
 pid, master = pty.fork()
