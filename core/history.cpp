@@ -55,6 +55,12 @@ struct History {
     HistoryListener listener = nullptr;
     std::vector<uint8_t> runs;    // scratch for a pass's runs
     std::vector<uint8_t> merged;  // and for a step with the pass joined to it
+    // Set by a pass that joins within the step's stretch: the stretch before the pass
+    // and the cells the pass touched, so that only those are compared again.
+    bool join_in_stretch = false;
+    bool step_runs_current = false;  // a quiet pass since leaves them behind the image
+    Stretch joined_stretch;
+    DocumentTouch pass_touch;
 };
 History history;
 
@@ -108,6 +114,85 @@ void diff_live(const uint8_t* from, const Stretch& s, std::vector<uint8_t>& out)
 void diff_stretch(const uint8_t* from, const uint8_t* to, const Stretch& s, std::vector<uint8_t>& out) {
     diff_block(from + s.cell_offset(), to + s.cell_offset(), s.cell_bytes(), s.cell_offset(), out);
     diff_block(from + s.code_offset(), to + s.code_offset(), s.code_bytes(), s.code_offset(), out);
+}
+
+// One stored run: its image offset and length, and where its bytes start.
+struct RunAt {
+    int offset = 0, length = 0;
+    size_t at = 0;  // index of the run's header in its list
+    int end() const { return offset + length; }
+};
+RunAt run_at(std::span<const uint8_t> runs, size_t i) {
+    return {static_cast<int>(runs[i] | runs[i + 1] << 8), static_cast<int>(runs[i + 2] | runs[i + 3] << 8), i};
+}
+size_t run_size(const RunAt& r) { return 4 + 2 * static_cast<size_t>(r.length); }
+
+// The runs from `from` to `to` over image bytes [lo, hi), given `old`, the runs of the
+// same comparison over [old_lo, old_hi) before the bytes in [a, b) of `to` changed
+// (nothing outside [old_lo, old_hi) differed then). The result is the one a whole
+// comparison of [lo, hi) gives, but only the changed stretch is read: the scan is the
+// same left to right, so the old runs that end more than a gap before `a` stand, and
+// once the new scan is outside a run at or past `b` where the old one was too, the old
+// runs from there on stand.
+void rediff_block(std::span<const uint8_t> old, int old_hi, const uint8_t* from, const uint8_t* to, int lo,
+                  int hi, int a, int b, std::vector<uint8_t>& out) {
+    // A run the old end cut short may reach further now.
+    if (hi > old_hi) a = std::min(a, old_hi);
+    size_t k = 0;
+    int i = lo;
+    while (k < old.size()) {
+        const RunAt r = run_at(old, k);
+        if (r.end() + run_gap >= a) break;
+        out.insert(out.end(), old.begin() + static_cast<long>(k), old.begin() + static_cast<long>(k + run_size(r)));
+        i = r.end();
+        k += run_size(r);
+    }
+    int free_from = i;  // the new scan is outside a run from here up to i
+    while (true) {
+        while (i + 64 <= hi && std::memcmp(from + i, to + i, 64) == 0) i += 64;
+        while (i < hi && from[i] == to[i]) ++i;
+        // Is there a spot in [free_from, i] at or past b where the old scan was
+        // outside a run too?
+        int q = std::max(free_from, b);
+        while (k < old.size() && run_at(old, k).end() <= q) k += run_size(run_at(old, k));
+        size_t rest = k;  // the old runs that start past q
+        if (k < old.size() && run_at(old, k).offset <= q) {
+            q = run_at(old, k).end();
+            rest += run_size(run_at(old, k));
+        }
+        if (q <= i) {
+            out.insert(out.end(), old.begin() + static_cast<long>(rest), old.end());
+            return;
+        }
+        if (i >= hi) return;
+        const int start = i;
+        int end = i + 1;
+        for (int j = end; j < hi && j - end <= run_gap; ++j)
+            if (from[j] != to[j]) end = j + 1;
+        append_u16(out, start);
+        append_u16(out, end - start);
+        out.insert(out.end(), from + start, from + end);
+        out.insert(out.end(), to + start, to + end);
+        i = free_from = end;
+    }
+}
+
+// The open step's runs after a pass that touched `history.pass_touch` of the step's
+// page, from its runs before (over `history.joined_stretch`, the stretch before the
+// pass): only the touched cells and codes are compared again.
+void rediff_stretch(std::span<const uint8_t> old, std::vector<uint8_t>& out) {
+    const Stretch& was = history.joined_stretch;
+    const Stretch& now = history.step_stretch;
+    const Stretch touch{now.page, history.pass_touch};
+    size_t split = 0;  // the cells' runs come before the line codes'
+    while (split < old.size() && run_at(old, split).offset < document_image::line_codes)
+        split += run_size(run_at(old, split));
+    rediff_block(old.first(split), was.cell_offset() + was.cell_bytes(), history.base, history.last,
+                 now.cell_offset(), now.cell_offset() + now.cell_bytes(), touch.cell_offset(),
+                 touch.cell_offset() + touch.cell_bytes(), out);
+    rediff_block(old.subspan(split), was.code_offset() + was.code_bytes(), history.base, history.last,
+                 now.code_offset(), now.code_offset() + now.code_bytes(), touch.code_offset(),
+                 touch.code_offset() + touch.code_bytes(), out);
 }
 
 // Checks that runs lie inside the image; a journal is outside input.
@@ -210,22 +295,28 @@ void take_pass(HistoryEvent event, const HistoryPlace& before, const HistoryPlac
         apply_runs(runs, history.last, true);
         push_step(before, after, runs);
         history.open = true;
+        history.step_runs_current = true;
     } else if (event == HistoryEvent::join_step) {
         apply_runs(runs, history.last, true);
         const StepView top = step_at(step_before(history.head));
         const HistoryPlace first = top.before;
-        history.head = step_before(history.head);
-        history.arena.resize(history.head);
-        --history.done;
         std::vector<uint8_t>& merged = history.merged;
         merged.clear();
-        if (history.step_in_stretch)
+        if (history.step_in_stretch && history.join_in_stretch)
+            rediff_stretch(top.runs, merged);
+        else if (history.step_in_stretch)
             diff_stretch(history.base, history.last, history.step_stretch, merged);
         else
             history_diff(history.base, history.last, merged);
+        history.join_in_stretch = false;
+        history.head = step_before(history.head);
+        history.arena.resize(history.head);
+        --history.done;
         push_step(first, after, merged);
+        history.step_runs_current = true;
     } else {
         apply_runs(runs, history.last, true);
+        history.step_runs_current = false;
     }
 }
 
@@ -351,6 +442,11 @@ void history_end_pass(PassKind kind) {
     } else if (!in_stretch || history.step_stretch.page != stretch.page) {
         history.step_in_stretch = false;
     } else {
+        if (event == HistoryEvent::join_step) {
+            history.join_in_stretch = history.step_in_stretch && history.step_runs_current;
+            history.joined_stretch = history.step_stretch;
+            history.pass_touch = touched;
+        }
         history.step_stretch.cells.first = std::min(history.step_stretch.cells.first, touched.first);
         history.step_stretch.cells.last = std::max(history.step_stretch.cells.last, touched.last);
     }
