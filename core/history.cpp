@@ -55,11 +55,10 @@ struct History {
     HistoryListener listener = nullptr;
     std::vector<uint8_t> runs;    // scratch for a pass's runs
     std::vector<uint8_t> merged;  // and for a step with the pass joined to it
-    // Set by a pass that joins within the step's stretch: the stretch before the pass
-    // and the cells the pass touched, so that only those are compared again.
+    // Set by a pass that joins within the step's stretch: the cells the pass touched,
+    // so that only those are compared again.
     bool join_in_stretch = false;
     bool step_runs_current = false;  // a quiet pass since leaves them behind the image
-    Stretch joined_stretch;
     DocumentTouch pass_touch;
 };
 History history;
@@ -127,71 +126,76 @@ RunAt run_at(std::span<const uint8_t> runs, size_t i) {
 }
 size_t run_size(const RunAt& r) { return 4 + 2 * static_cast<size_t>(r.length); }
 
-// The runs from `from` to `to` over image bytes [lo, hi), given `old`, the runs of the
-// same comparison over [old_lo, old_hi) before the bytes in [a, b) of `to` changed
-// (nothing outside [old_lo, old_hi) differed then). The result is the one a whole
-// comparison of [lo, hi) gives, but only the changed stretch is read: the scan is the
-// same left to right, so the old runs that end more than a gap before `a` stand, and
-// once the new scan is outside a run at or past `b` where the old one was too, the old
-// runs from there on stand.
-void rediff_block(std::span<const uint8_t> old, int old_hi, const uint8_t* from, const uint8_t* to, int lo,
-                  int hi, int a, int b, std::vector<uint8_t>& out) {
-    // A run the old end cut short may reach further now.
-    if (hi > old_hi) a = std::min(a, old_hi);
-    size_t k = 0;
-    int i = lo;
-    while (k < old.size()) {
-        const RunAt r = run_at(old, k);
-        if (r.end() + run_gap >= a) break;
-        out.insert(out.end(), old.begin() + static_cast<long>(k), old.begin() + static_cast<long>(k + run_size(r)));
-        i = r.end();
-        k += run_size(r);
-    }
-    int free_from = i;  // the new scan is outside a run from here up to i
-    while (true) {
-        while (i + 64 <= hi && std::memcmp(from + i, to + i, 64) == 0) i += 64;
-        while (i < hi && from[i] == to[i]) ++i;
-        // Is there a spot in [free_from, i] at or past b where the old scan was
-        // outside a run too?
-        int q = std::max(free_from, b);
-        while (k < old.size() && run_at(old, k).end() <= q) k += run_size(run_at(old, k));
-        size_t rest = k;  // the old runs that start past q
-        if (k < old.size() && run_at(old, k).offset <= q) {
-            q = run_at(old, k).end();
-            rest += run_size(run_at(old, k));
-        }
-        if (q <= i) {
-            out.insert(out.end(), old.begin() + static_cast<long>(rest), old.end());
+// Gathers runs from differing bytes given left to right, as diff_block's scan makes
+// them: a differing byte no more than run_gap equal bytes past the open run joins it.
+// A chain is a stretch from one differing byte to another with no longer gap inside.
+struct RunBuilder {
+    const uint8_t* from;
+    const uint8_t* to;
+    std::vector<uint8_t>& out;
+    int start = -1, end = -1;
+
+    void add_chain(int first, int chain_end) {
+        if (start >= 0 && first - end <= run_gap) {
+            end = chain_end;
             return;
         }
-        if (i >= hi) return;
-        const int start = i;
-        int end = i + 1;
-        for (int j = end; j < hi && j - end <= run_gap; ++j)
-            if (from[j] != to[j]) end = j + 1;
+        close();
+        start = first;
+        end = chain_end;
+    }
+    void close() {
+        if (start < 0) return;
         append_u16(out, start);
         append_u16(out, end - start);
         out.insert(out.end(), from + start, from + end);
         out.insert(out.end(), to + start, to + end);
-        i = free_from = end;
+        start = -1;
     }
+};
+
+// The runs from `from` to `to` over one block of the image, given `old`, the block's
+// runs before bytes [a, b) of `to` changed (nothing else in the block changed). The
+// result is what diff_block over the block gives, but only [a, b) is compared: an old
+// run more than a gap away from it stands, and the differing bytes of a run that
+// reaches into it are still one chain on either side, so only its ends are looked for.
+void rediff_block(std::span<const uint8_t> old, const uint8_t* from, const uint8_t* to, int a, int b,
+                  std::vector<uint8_t>& out) {
+    size_t k = 0;
+    while (k < old.size() && run_at(old, k).end() + run_gap < a) k += run_size(run_at(old, k));
+    out.insert(out.end(), old.begin(), old.begin() + static_cast<long>(k));
+    RunBuilder runs{from, to, out};
+    // Only one old run can start before a and come within a gap of it.
+    if (k < old.size() && run_at(old, k).offset < a) {
+        const RunAt r = run_at(old, k);
+        int last = std::min(r.end(), a) - 1;
+        while (from[last] == to[last]) --last;  // the run's first byte differs
+        runs.add_chain(r.offset, last + 1);
+    }
+    for (int i = a; i < b; ++i)
+        if (from[i] != to[i]) runs.add_chain(i, i + 1);
+    // The old runs that start within a gap past b; only the last of them can reach past it.
+    for (; k < old.size() && run_at(old, k).offset <= b + run_gap; k += run_size(run_at(old, k))) {
+        const RunAt r = run_at(old, k);
+        if (r.end() <= b) continue;
+        int first = std::max(r.offset, b);
+        while (from[first] == to[first]) ++first;  // the run's last byte differs
+        runs.add_chain(first, r.end());
+    }
+    runs.close();
+    out.insert(out.end(), old.begin() + static_cast<long>(k), old.end());
 }
 
 // The open step's runs after a pass that touched `history.pass_touch` of the step's
-// page, from its runs before (over `history.joined_stretch`, the stretch before the
-// pass): only the touched cells and codes are compared again.
+// page, from its runs before: only the touched cells and codes are compared again.
 void rediff_stretch(std::span<const uint8_t> old, std::vector<uint8_t>& out) {
-    const Stretch& was = history.joined_stretch;
-    const Stretch& now = history.step_stretch;
-    const Stretch touch{now.page, history.pass_touch};
+    const Stretch touch{history.step_stretch.page, history.pass_touch};
     size_t split = 0;  // the cells' runs come before the line codes'
     while (split < old.size() && run_at(old, split).offset < document_image::line_codes)
         split += run_size(run_at(old, split));
-    rediff_block(old.first(split), was.cell_offset() + was.cell_bytes(), history.base, history.last,
-                 now.cell_offset(), now.cell_offset() + now.cell_bytes(), touch.cell_offset(),
+    rediff_block(old.first(split), history.base, history.last, touch.cell_offset(),
                  touch.cell_offset() + touch.cell_bytes(), out);
-    rediff_block(old.subspan(split), was.code_offset() + was.code_bytes(), history.base, history.last,
-                 now.code_offset(), now.code_offset() + now.code_bytes(), touch.code_offset(),
+    rediff_block(old.subspan(split), history.base, history.last, touch.code_offset(),
                  touch.code_offset() + touch.code_bytes(), out);
 }
 
@@ -271,17 +275,19 @@ void push_step(const HistoryPlace& before, const HistoryPlace& after, std::span<
     history.arena.resize(history.head);  // a new step drops the redo branch
     history.undone = 0;
     const size_t size = step_header + runs.size() + step_trailer;
-    const size_t start = history.arena.size();
-    history.arena.resize(start + size);
-    uint8_t* p = history.arena.data() + start;
-    write_u32(p, static_cast<uint32_t>(size));
-    p[4] = before.page;
-    std::memcpy(p + 5, &before.x, 2);
-    std::memcpy(p + 7, &before.y, 2);
-    std::memcpy(p + 9, &after.x, 2);
-    std::memcpy(p + 11, &after.y, 2);
-    if (!runs.empty()) std::memcpy(p + step_header, runs.data(), runs.size());
-    write_u32(p + size - step_trailer, static_cast<uint32_t>(size));
+    uint8_t header[step_header];
+    write_u32(header, static_cast<uint32_t>(size));
+    header[4] = before.page;
+    std::memcpy(header + 5, &before.x, 2);
+    std::memcpy(header + 7, &before.y, 2);
+    std::memcpy(header + 9, &after.x, 2);
+    std::memcpy(header + 11, &after.y, 2);
+    uint8_t trailer[step_trailer];
+    write_u32(trailer, static_cast<uint32_t>(size));
+    // Appended, not resized and overwritten: the step is copied once, with no zeroing first.
+    history.arena.insert(history.arena.end(), header, header + step_header);
+    history.arena.insert(history.arena.end(), runs.begin(), runs.end());
+    history.arena.insert(history.arena.end(), trailer, trailer + step_trailer);
     history.head = history.arena.size();
     ++history.done;
     keep_to_budget();
@@ -444,7 +450,6 @@ void history_end_pass(PassKind kind) {
     } else {
         if (event == HistoryEvent::join_step) {
             history.join_in_stretch = history.step_in_stretch && history.step_runs_current;
-            history.joined_stretch = history.step_stretch;
             history.pass_touch = touched;
         }
         history.step_stretch.cells.first = std::min(history.step_stretch.cells.first, touched.first);
