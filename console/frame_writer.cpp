@@ -1,7 +1,7 @@
 // The frame writer: compares the page with what the terminal was last sent and
 // writes only the cells that look different. Colours stay set from one frame to the
 // next, so a drawing key that plots beside the last plot costs its glyph and a
-// cursor step back; a blank costs nothing while its background is what it was.
+// cursor step back.
 #include "console/frame_writer.hpp"
 
 #include <algorithm>
@@ -89,13 +89,16 @@ void FrameWriter::add_sgr(std::string& out, const std::string& piece, const SgrP
         sgr_end = std::string::npos;
         return;
     }
-    if (sgr_end == out.size()) {
-        out.back() = ';';
+    if (sgr_end != out.size()) {
+        out += piece;
     } else {
-        out += "\033[";
+        // ESC [ m joined to what follows says its 0.
+        if (out[out.size() - 2] == '[') out.back() = '0';
+        else out.pop_back();
+        out += ';';
+        out += p.text;
+        out += 'm';
     }
-    out += p.text;
-    out += 'm';
     sgr_end = out.size();
 }
 
@@ -127,11 +130,9 @@ bool FrameWriter::pen_draws(const CellLook& how) const {
            (depth == ColourDepth::mono || (pen.fg == how.fg && pen.bg == how.bg));
 }
 
-// A blank drawn with the pen as it is shows the background `look` stands for.
-bool FrameWriter::pen_shows_blank(uint16_t look) const {
-    if (!pen.known || pen.reverse) return false;
-    const int bg = depth == ColourDepth::mono ? 0 : pen.bg;
-    return bg == look - blank_look;
+// How the cells of a look are drawn: a page attribute's, or the border's blank.
+const CellLook& FrameWriter::how_of(uint16_t look) const {
+    return look < border_look ? looks[look] : border_how;
 }
 
 size_t FrameWriter::utf8_length(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
@@ -168,9 +169,7 @@ void FrameWriter::move_to(std::string& out, int row, int col) {
             size_t bytes = 0;
             for (int k = 0; k < distance && bytes < step; ++k) {
                 const uint16_t look = between[k].look;
-                const bool same_pen = look == unknown      ? false
-                                      : look >= blank_look ? pen_shows_blank(look)
-                                                           : pen_draws(looks[look]);
+                const bool same_pen = look != unknown && pen_draws(how_of(look));
                 bytes = same_pen ? bytes + utf8_length(between[k].glyph) : step;
             }
             if (bytes < step) {
@@ -209,7 +208,7 @@ void FrameWriter::put(std::string& out, int row, int col, char32_t glyph, uint16
         !strings.eat_newline_glitch)
         return;
     move_to(out, row, col);
-    if (look < blank_look || !pen_shows_blank(look)) set_pen(out, how);
+    set_pen(out, how);
     append_utf8(out, glyph);
     sgr_end = std::string::npos;
     cell = Shown{glyph, look};
@@ -221,43 +220,40 @@ void FrameWriter::draw_row_span(std::string& out, int row, const Cell* cells, in
     const int width = screen_columns / drawn_columns;
     for (int x = from; x <= to; ++x) {
         const CellLook& how = looks[cells[x].attr];
-        const auto look_of = [&](char32_t glyph) -> uint16_t {
-            return glyph == U' ' && !how.reverse ? static_cast<uint16_t>(blank_look + how.bg) : cells[x].attr;
-        };
         if (width == 1) {
             const char32_t glyph = cp437_to_unicode(cells[x].ch);
-            put(out, row, x, glyph, look_of(glyph), how);
+            put(out, row, x, glyph, cells[x].attr, how);
         } else {
             const WideGlyphs wide = terminal_wide_cell(cells[x].ch);
-            put(out, row, 2 * x, wide.first, look_of(wide.first), how);
-            put(out, row, 2 * x + 1, wide.second, look_of(wide.second), how);
+            put(out, row, 2 * x, wide.first, cells[x].attr, how);
+            put(out, row, 2 * x + 1, wide.second, cells[x].attr, how);
         }
     }
 }
 
 // Everything beyond the 80 x 25 page shows the border colour.
 void FrameWriter::draw_border(std::string& out) {
-    CellLook border{7, static_cast<uint8_t>(drawn_border & 15)};
-    if (depth == ColourDepth::eight) border.bg &= 7;
-    if (depth == ColourDepth::mono) border.bg = 0;
-    const auto look = static_cast<uint16_t>(blank_look + border.bg);
+    border_how = CellLook{7, static_cast<uint8_t>(drawn_border & 15)};
+    if (depth == ColourDepth::eight) border_how.bg &= 7;
+    if (depth == ColourDepth::mono) border_how.bg = 0;
     for (int y = 0; y < lines; ++y)
         for (int x = y < page_rows ? screen_columns : 0; x < columns_on_terminal; ++x)
-            put(out, y, x, U' ', look, border);
+            put(out, y, x, U' ', border_look, border_how);
 }
 
-// Clears the terminal. Where a clear fills with the current background, it is black
-// first, so that the blanks of a page on black are already there.
+// Clears the terminal. Where a clear fills with the current colours, they are light
+// grey on black first, so that the blanks of a page on black are already there; at
+// no colours the clear leaves what attribute 07h looks like.
 void FrameWriter::repaint(std::string& out) {
     add_sgr(out, strings.attributes_off, off_sgr);
     pen = Pen{};
     pen.known = true;
-    Shown after_clear{};  // unknown: the terminal's own default background
+    Shown after_clear{};  // unknown: the terminal's own default colours
     if (depth == ColourDepth::mono) {
-        after_clear = Shown{U' ', blank_look};
+        after_clear = Shown{U' ', 0x07};
     } else if (strings.back_colour_erase) {
-        set_pen(out, CellLook{7, 0});
-        after_clear = Shown{U' ', blank_look};
+        set_pen(out, looks[0x07]);
+        after_clear = Shown{U' ', 0x07};
     }
     out += strings.clear;
     sgr_end = std::string::npos;

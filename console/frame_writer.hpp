@@ -52,15 +52,15 @@ public:
     void attributes_off(std::string& out);
 
 private:
-    // A terminal cell as the frame writer last left it: its glyph and look. A blank
-    // shows only its background, so blanks are kept as one look per background and
-    // redrawn only when that changes.
+    // A terminal cell as the frame writer last left it: its glyph and look, the
+    // attribute of a page cell or the border's. A blank keeps its foreground too: a
+    // terminal's cursor can show it.
     struct Shown {
         char32_t glyph = 0;
         uint16_t look = unknown;
     };
     static constexpr uint16_t unknown = 0xFFFF;
-    static constexpr uint16_t blank_look = 256;  // + background colour 0-15
+    static constexpr uint16_t border_look = 256;
 
     // The colours and attributes the terminal draws with.
     struct Pen {
@@ -79,7 +79,7 @@ private:
     struct SgrParameters;
     void add_sgr(std::string& out, const std::string& piece, const SgrParameters& parameters);
     bool pen_draws(const CellLook& how) const;
-    bool pen_shows_blank(uint16_t look) const;
+    const CellLook& how_of(uint16_t look) const;
     static size_t utf8_length(char32_t glyph);
     static void append_utf8(std::string& out, char32_t glyph);
 
@@ -100,6 +100,7 @@ private:
     bool need_full = true;
 
     CellLook looks[256] = {};
+    CellLook border_how{7, 0};
     bool looks_bright = false;
     bool looks_built = false;
     Cell drawn[max_page_cells] = {};  // the page as last drawn

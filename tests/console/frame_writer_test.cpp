@@ -104,7 +104,10 @@ struct Terminal {
                     pending_wrap = false;
                 } else if (f == 'J' && ps[0] == 2) {
                     Cell blank;
-                    if (bce) blank.bg = pen.bg;
+                    if (bce) {
+                        blank.fg = pen.fg;
+                        blank.bg = pen.bg;
+                    }
                     std::fill(cells.begin(), cells.end(), blank);
                 } else
                     ADD_FAILURE() << "unexpected sequence " << f;
@@ -160,10 +163,10 @@ TerminalStrings strings_for(const TerminalSetup& s) {
     return t;
 }
 
-// How a terminal cell must look: its glyph, and its colours unless it is a blank.
+// How a terminal cell must look: its glyph and colours. A blank keeps its
+// foreground colour too, since a terminal's cursor can show it.
 std::string look_of(char32_t glyph, int fg, int bg, bool bold, bool blink, bool reverse) {
     if (reverse) std::swap(fg, bg);
-    if (glyph == U' ') return "blank on " + std::to_string(bg);
     return std::to_string(glyph) + " " + std::to_string(fg) + "/" + std::to_string(bg) + (bold ? "b" : "") +
            (blink ? "k" : "");
 }
@@ -266,10 +269,6 @@ TEST(FrameWriter, AFrameSendsOnlyWhatChanged) {
     writer.frame(out, page.data(), 80, false, 0, 10, 5);
     EXPECT_EQ(out, "");
 
-    // A blank whose foreground alone changes looks the same.
-    page[5 * 80 + 3].attr = 0x0E;
-    writer.frame(out, page.data(), 80, false, 0, 10, 5);
-    EXPECT_EQ(out, "");
 
     // The drawing trail: each key plots the cell the cursor moves to.
     page[5 * 80 + 11] = Cell{0xB0, 0x4B};
