@@ -212,8 +212,34 @@ std::optional<MouseEvent> terminal_screen_cell(MouseEvent event, int columns) {
     return event;
 }
 
-TerminalDecoder::TerminalDecoder(std::vector<KeySequence> table, Options chosen)
-    : sequences(std::move(table)), options(chosen) {}
+TerminalDecoder::TerminalDecoder(std::vector<KeySequence> table, Options chosen) : nodes(1), options(chosen) {
+    for (const auto& k : table) add_to_tree(k.bytes, k.key);
+}
+
+// Adds a sequence to the tree; of two entries with the same bytes the first wins.
+void TerminalDecoder::add_to_tree(std::string_view bytes, PcKey key) {
+    int node = 0;
+    for (const char c : bytes) {
+        const auto byte = static_cast<uint8_t>(c);
+        int next = child(node, byte);
+        if (next < 0) {
+            next = static_cast<int>(nodes.size());
+            nodes.push_back(Node{-1, nodes[node].first_child, byte, false, {}});
+            nodes[node].first_child = next;
+        }
+        node = next;
+    }
+    if (nodes[node].is_key) return;
+    nodes[node].is_key = true;
+    nodes[node].key = key;
+}
+
+// The node one byte further down the tree, or -1.
+int TerminalDecoder::child(int node, uint8_t byte) const {
+    for (int c = nodes[node].first_child; c >= 0; c = nodes[c].next_sibling)
+        if (nodes[c].byte == byte) return c;
+    return -1;
+}
 
 void TerminalDecoder::feed(std::string_view bytes) {
     held.append(bytes);
@@ -271,20 +297,27 @@ size_t TerminalDecoder::decode_escape(bool flush) {
         return 6;
     }
 
-    bool longer = false;
-    const KeySequence* best = nullptr;
-    for (const auto& k : sequences) {
-        if (k.bytes.size() > s.size()) {
-            if (k.bytes.compare(0, s.size(), s) == 0) longer = true;
-        } else if (s.compare(0, k.bytes.size(), k.bytes) == 0 &&
-                   (!best || k.bytes.size() > best->bytes.size())) {
-            best = &k;
+    // The longest key sequence that begins what is held, and whether a longer one
+    // could still grow out of all of it.
+    const Node* best = nodes[0].is_key ? &nodes[0] : nullptr;
+    size_t best_length = 0;
+    int node = 0;
+    size_t depth = 0;
+    while (depth < s.size()) {
+        const int next = child(node, static_cast<uint8_t>(s[depth]));
+        if (next < 0) break;
+        node = next;
+        ++depth;
+        if (nodes[node].is_key) {
+            best = &nodes[node];
+            best_length = depth;
         }
     }
+    const bool longer = depth == s.size() && nodes[node].first_child >= 0;
     if (longer && !flush) return 0;
     if (best) {
         ready.push_back(best->key);
-        return best->bytes.size();
+        return best_length;
     }
 
     if (control) {

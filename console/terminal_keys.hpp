@@ -63,7 +63,18 @@ private:
     size_t decode_utf8(bool flush);
     void put_character(uint32_t code);
 
-    std::vector<KeySequence> sequences;
+    // The key table as a tree of bytes, so that a held sequence is looked up one byte
+    // at a time rather than compared with every entry. Node 0 is the empty sequence.
+    struct Node {
+        int first_child = -1, next_sibling = -1;
+        uint8_t byte = 0;  // the last byte of the node's sequence
+        bool is_key = false;
+        PcKey key{};
+    };
+    void add_to_tree(std::string_view bytes, PcKey key);
+    int child(int node, uint8_t byte) const;
+
+    std::vector<Node> nodes;
     Options options;
     std::string held;
     int quiet_ms = 0;

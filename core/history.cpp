@@ -55,6 +55,11 @@ struct History {
     HistoryListener listener = nullptr;
     std::vector<uint8_t> runs;    // scratch for a pass's runs
     std::vector<uint8_t> merged;  // and for a step with the pass joined to it
+    // Set by a pass that joins within the step's stretch: the cells the pass touched,
+    // so that only those are compared again.
+    bool join_in_stretch = false;
+    bool step_runs_current = false;  // a quiet pass since leaves them behind the image
+    DocumentTouch pass_touch;
 };
 History history;
 
@@ -108,6 +113,90 @@ void diff_live(const uint8_t* from, const Stretch& s, std::vector<uint8_t>& out)
 void diff_stretch(const uint8_t* from, const uint8_t* to, const Stretch& s, std::vector<uint8_t>& out) {
     diff_block(from + s.cell_offset(), to + s.cell_offset(), s.cell_bytes(), s.cell_offset(), out);
     diff_block(from + s.code_offset(), to + s.code_offset(), s.code_bytes(), s.code_offset(), out);
+}
+
+// One stored run: its image offset and length, and where its bytes start.
+struct RunAt {
+    int offset = 0, length = 0;
+    size_t at = 0;  // index of the run's header in its list
+    int end() const { return offset + length; }
+};
+RunAt run_at(std::span<const uint8_t> runs, size_t i) {
+    return {static_cast<int>(runs[i] | runs[i + 1] << 8), static_cast<int>(runs[i + 2] | runs[i + 3] << 8), i};
+}
+size_t run_size(const RunAt& r) { return 4 + 2 * static_cast<size_t>(r.length); }
+
+// Gathers runs from differing bytes given left to right, as diff_block's scan makes
+// them: a differing byte no more than run_gap equal bytes past the open run joins it.
+// A chain is a stretch from one differing byte to another with no longer gap inside.
+struct RunBuilder {
+    const uint8_t* from;
+    const uint8_t* to;
+    std::vector<uint8_t>& out;
+    int start = -1, end = -1;
+
+    void add_chain(int first, int chain_end) {
+        if (start >= 0 && first - end <= run_gap) {
+            end = chain_end;
+            return;
+        }
+        close();
+        start = first;
+        end = chain_end;
+    }
+    void close() {
+        if (start < 0) return;
+        append_u16(out, start);
+        append_u16(out, end - start);
+        out.insert(out.end(), from + start, from + end);
+        out.insert(out.end(), to + start, to + end);
+        start = -1;
+    }
+};
+
+// The runs from `from` to `to` over one block of the image, given `old`, the block's
+// runs before bytes [a, b) of `to` changed (nothing else in the block changed). The
+// result is what diff_block over the block gives, but only [a, b) is compared: an old
+// run more than a gap away from it stands, and the differing bytes of a run that
+// reaches into it are still one chain on either side, so only its ends are looked for.
+void rediff_block(std::span<const uint8_t> old, const uint8_t* from, const uint8_t* to, int a, int b,
+                  std::vector<uint8_t>& out) {
+    size_t k = 0;
+    while (k < old.size() && run_at(old, k).end() + run_gap < a) k += run_size(run_at(old, k));
+    out.insert(out.end(), old.begin(), old.begin() + static_cast<long>(k));
+    RunBuilder runs{from, to, out};
+    // Only one old run can start before a and come within a gap of it.
+    if (k < old.size() && run_at(old, k).offset < a) {
+        const RunAt r = run_at(old, k);
+        int last = std::min(r.end(), a) - 1;
+        while (from[last] == to[last]) --last;  // the run's first byte differs
+        runs.add_chain(r.offset, last + 1);
+    }
+    for (int i = a; i < b; ++i)
+        if (from[i] != to[i]) runs.add_chain(i, i + 1);
+    // The old runs that start within a gap past b; only the last of them can reach past it.
+    for (; k < old.size() && run_at(old, k).offset <= b + run_gap; k += run_size(run_at(old, k))) {
+        const RunAt r = run_at(old, k);
+        if (r.end() <= b) continue;
+        int first = std::max(r.offset, b);
+        while (from[first] == to[first]) ++first;  // the run's last byte differs
+        runs.add_chain(first, r.end());
+    }
+    runs.close();
+    out.insert(out.end(), old.begin() + static_cast<long>(k), old.end());
+}
+
+// The open step's runs after a pass that touched `history.pass_touch` of the step's
+// page, from its runs before: only the touched cells and codes are compared again.
+void rediff_stretch(std::span<const uint8_t> old, std::vector<uint8_t>& out) {
+    const Stretch touch{history.step_stretch.page, history.pass_touch};
+    size_t split = 0;  // the cells' runs come before the line codes'
+    while (split < old.size() && run_at(old, split).offset < document_image::line_codes)
+        split += run_size(run_at(old, split));
+    rediff_block(old.first(split), history.base, history.last, touch.cell_offset(),
+                 touch.cell_offset() + touch.cell_bytes(), out);
+    rediff_block(old.subspan(split), history.base, history.last, touch.code_offset(),
+                 touch.code_offset() + touch.code_bytes(), out);
 }
 
 // Checks that runs lie inside the image; a journal is outside input.
@@ -186,17 +275,19 @@ void push_step(const HistoryPlace& before, const HistoryPlace& after, std::span<
     history.arena.resize(history.head);  // a new step drops the redo branch
     history.undone = 0;
     const size_t size = step_header + runs.size() + step_trailer;
-    const size_t start = history.arena.size();
-    history.arena.resize(start + size);
-    uint8_t* p = history.arena.data() + start;
-    write_u32(p, static_cast<uint32_t>(size));
-    p[4] = before.page;
-    std::memcpy(p + 5, &before.x, 2);
-    std::memcpy(p + 7, &before.y, 2);
-    std::memcpy(p + 9, &after.x, 2);
-    std::memcpy(p + 11, &after.y, 2);
-    if (!runs.empty()) std::memcpy(p + step_header, runs.data(), runs.size());
-    write_u32(p + size - step_trailer, static_cast<uint32_t>(size));
+    uint8_t header[step_header];
+    write_u32(header, static_cast<uint32_t>(size));
+    header[4] = before.page;
+    std::memcpy(header + 5, &before.x, 2);
+    std::memcpy(header + 7, &before.y, 2);
+    std::memcpy(header + 9, &after.x, 2);
+    std::memcpy(header + 11, &after.y, 2);
+    uint8_t trailer[step_trailer];
+    write_u32(trailer, static_cast<uint32_t>(size));
+    // Appended, not resized and overwritten: the step is copied once, with no zeroing first.
+    history.arena.insert(history.arena.end(), header, header + step_header);
+    history.arena.insert(history.arena.end(), runs.begin(), runs.end());
+    history.arena.insert(history.arena.end(), trailer, trailer + step_trailer);
     history.head = history.arena.size();
     ++history.done;
     keep_to_budget();
@@ -210,22 +301,28 @@ void take_pass(HistoryEvent event, const HistoryPlace& before, const HistoryPlac
         apply_runs(runs, history.last, true);
         push_step(before, after, runs);
         history.open = true;
+        history.step_runs_current = true;
     } else if (event == HistoryEvent::join_step) {
         apply_runs(runs, history.last, true);
         const StepView top = step_at(step_before(history.head));
         const HistoryPlace first = top.before;
-        history.head = step_before(history.head);
-        history.arena.resize(history.head);
-        --history.done;
         std::vector<uint8_t>& merged = history.merged;
         merged.clear();
-        if (history.step_in_stretch)
+        if (history.step_in_stretch && history.join_in_stretch)
+            rediff_stretch(top.runs, merged);
+        else if (history.step_in_stretch)
             diff_stretch(history.base, history.last, history.step_stretch, merged);
         else
             history_diff(history.base, history.last, merged);
+        history.join_in_stretch = false;
+        history.head = step_before(history.head);
+        history.arena.resize(history.head);
+        --history.done;
         push_step(first, after, merged);
+        history.step_runs_current = true;
     } else {
         apply_runs(runs, history.last, true);
+        history.step_runs_current = false;
     }
 }
 
@@ -351,6 +448,10 @@ void history_end_pass(PassKind kind) {
     } else if (!in_stretch || history.step_stretch.page != stretch.page) {
         history.step_in_stretch = false;
     } else {
+        if (event == HistoryEvent::join_step) {
+            history.join_in_stretch = history.step_in_stretch && history.step_runs_current;
+            history.pass_touch = touched;
+        }
         history.step_stretch.cells.first = std::min(history.step_stretch.cells.first, touched.first);
         history.step_stretch.cells.last = std::max(history.step_stretch.cells.last, touched.last);
     }

@@ -3,6 +3,7 @@
 #include "core/main_loop.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -46,7 +47,7 @@ struct StartScreen {
     uint8_t cells[max_page_size] = {};
 } start_screen;
 
-bool is_letter_key(KeyCode key, char lower) { return key == lower || key == lower - 32; }
+constexpr bool is_letter_key(KeyCode key, char lower) { return key == lower || key == lower - 32; }
 
 // Command keys; a letter answers to both cases. 'q', 'b' and Enter are handled
 // before this table because they end the pass.
@@ -84,9 +85,27 @@ constexpr CommandKey function_keys[] = {
     {key::f6, toggle_draw_flag}, {key::f7, toggle_erase},
 };
 
-bool matches(const CommandKey& command, KeyCode key) {
+constexpr bool matches(const CommandKey& command, KeyCode key) {
     if (command.key >= 'a' && command.key <= 'z') return is_letter_key(key, static_cast<char>(command.key));
     return command.key == key;
+}
+
+// The command key table by key code, so that a key finds its command without a walk
+// of the table: the entry's index, or -1. The first entry that matches wins.
+constexpr size_t key_codes = 512;  // characters, and 256 + a scan code
+constexpr std::array<int8_t, key_codes> command_index = [] {
+    std::array<int8_t, key_codes> index{};
+    for (size_t key = 0; key < key_codes; ++key) {
+        index[key] = -1;
+        for (size_t i = 0; i < std::size(command_keys) && index[key] < 0; ++i)
+            if (matches(command_keys[i], static_cast<KeyCode>(key))) index[key] = static_cast<int8_t>(i);
+    }
+    return index;
+}();
+
+const CommandKey* command_of(KeyCode key) {
+    const int i = key < key_codes ? command_index[key] : -1;
+    return i < 0 ? nullptr : &command_keys[i];
 }
 
 // Moves the cursor for a cursor key; returns nothing, keys without a move are ignored.
@@ -229,11 +248,7 @@ bool run_pass_key(KeyCode key) {
     if (is_letter_key(key, 'q')) {
         if (confirm_quit()) return false;
     } else {
-        for (const auto& command : command_keys)
-            if (matches(command, key)) {
-                command.action();
-                break;
-            }
+        if (const CommandKey* command = command_of(key)) command->action();
     }
     settle_half_block_geometry();
     for (const auto& command : function_keys)
@@ -248,7 +263,7 @@ PassKind pass_kind(KeyCode key, bool drawing_before) {
         return std::any_of(std::begin(table), std::end(table),
                            [key](const CommandKey& c) { return matches(c, key); });
     };
-    if (key == key::escape || key == key::enter || is_letter_key(key, 'q') || in(command_keys) ||
+    if (key == key::escape || key == key::enter || is_letter_key(key, 'q') || command_of(key) ||
         in(function_keys))
         return PassKind::command;
     if (drawing_before && editor.draw_flag == 1) return PassKind::trail;

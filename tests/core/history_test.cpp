@@ -1,6 +1,8 @@
 #include "core/history.hpp"
 
+#include <algorithm>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "document_test_support.hpp"
@@ -179,6 +181,58 @@ TEST_F(HistoryTest, ContinueStepJoinsThePassToTheStepBefore) {
     keys("Ctrl-Z");
     EXPECT_EQ(page_cell(0).ch, ' ');
     EXPECT_EQ(page_cell(40, 12).ch, ' ');
+}
+
+// A trail step is rebuilt from the cells each pass touched. Writes that put cells
+// back, land beside earlier runs, inside one long run or past the step's stretch on
+// either side must leave the step as one pass making all of them would: the same
+// size, undone to the page as it was and redone to the page as it became.
+TEST_F(HistoryTest, ATrailStepIsWhatOnePassOfAllItsWritesWouldBe) {
+    struct Walk {
+        const char* name;
+        int start, step, spread;  // the trail moves by up to `step`, writing up to `spread` away
+    };
+    const Walk walks[] = {{"to and fro", 900, 4, 3}, {"along a row", 0, 1, 0}, {"jumping gaps", 1000, 12, 6}};
+    for (const Walk& walk : walks) {
+        SCOPED_TRACE(walk.name);
+        draw_all_pages();
+        history_start();
+        const Image before = document_image_now();
+        const auto run_writes = [&walk](bool one_pass) {
+            std::mt19937 random(7);
+            const uint8_t chars[] = {'a', 'x', 'y', ' '};
+            int at = walk.start;
+            if (one_pass) history_begin_pass();
+            for (int pass = 0; pass < 400; ++pass) {
+                if (!one_pass) history_begin_pass();
+                const int step = walk.spread == 0 ? 1 : static_cast<int>(random() % (2 * walk.step + 1)) - walk.step;
+                at = std::clamp(at + step, 0, 1999);
+                for (int n = static_cast<int>(random() % 3); n >= 0; --n) {
+                    const int cell = std::clamp(
+                        at + static_cast<int>(random() % (2 * walk.spread + 1)) - walk.spread, 0, 1999);
+                    document_put_cell(cell,
+                                      Cell{chars[random() % 4], static_cast<uint8_t>(random() % 2 ? 0x1E : 0x07)});
+                    if (random() % 5 == 0) document_put_line_code(cell, static_cast<uint8_t>(random() % 3));
+                }
+                if (!one_pass) history_end_pass(PassKind::trail);
+            }
+            if (one_pass) history_end_pass(PassKind::trail);
+        };
+        run_writes(false);
+        const Image after = document_image_now();
+        const size_t used = history_memory_used();
+        ASSERT_LE(history_undo_count(), 1);
+        keys("Ctrl-Z");
+        EXPECT_EQ(document_image_now(), before);
+        keys("Ctrl-Y");
+        EXPECT_EQ(document_image_now(), after);
+
+        keys("Ctrl-Z");
+        history_start();
+        run_writes(true);
+        EXPECT_EQ(document_image_now(), after);
+        EXPECT_EQ(history_memory_used(), used);
+    }
 }
 
 // 'u' keeps its own meaning: the page before the fill, then the cleared page that the
