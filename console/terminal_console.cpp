@@ -1,6 +1,7 @@
-// The terminal console: shows the shown page of display memory through ncursesw at
-// every wait, turns terminal input into PC keys and mouse events, and gives the terminal back on
-// every way out, signals and crashes included.
+// The terminal console: shows the shown page of display memory at every wait, through
+// the frame writer and the strings of the terminal's entry (curses sets up the tty and
+// reads the entry; the frames are written here), turns terminal input into PC keys and
+// mouse events, and gives the terminal back on every way out, signals and crashes included.
 #include "console/terminal_console.hpp"
 
 #define NCURSES_WIDECHAR 1
@@ -26,6 +27,7 @@
 
 #include "console/cp437.hpp"
 #include "console/display.hpp"
+#include "console/frame_writer.hpp"
 #include "console/terminal_keys.hpp"
 #include "console/vga_palette.hpp"
 
@@ -219,36 +221,71 @@ void trim_attribute_reset() {
         std::memmove(charset, charset + 3, std::strlen(charset + 3) + 1);
 }
 
-// xterm's setaf and setab choose between three forms of colour number on every
-// colour change. At 256 colours every colour MORVEX asks for is 16 or above, which
-// takes the third form: only that form is left in the entry, so ncurses has less to
-// interpret for each change and sends the same bytes.
-void narrow_colour_strings() {
-    const struct {
-        const char* name;
-        const char* xterm;
-        const char* narrowed;
-    } strings[] = {
-        {"setaf", "\033[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m", "\033[38;5;%p1%dm"},
-        {"setab", "\033[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m", "\033[48;5;%p1%dm"},
-    };
-    for (const auto& string : strings) {
-        char* value = string_capability(string.name);
-        if (value == nullptr || std::strcmp(value, string.xterm) != 0) continue;
-        std::memcpy(value, string.narrowed, std::strlen(string.narrowed) + 1);
-    }
-}
-
-// The curses attributes and colour pair of each attribute byte.
-struct Look {
-    attr_t attrs = A_NORMAL;
-    short pair = 0;
-    bool solid = false;  // foreground and background are one colour: drawn as a blank
-};
-
 void write_bytes(const char* bytes, size_t length) {
     ssize_t written = write(STDOUT_FILENO, bytes, length);
     (void)written;
+}
+
+// A frame goes out whole; a terminal that is gone is found by the next read.
+void write_all(const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && errno == EAGAIN) {
+            pollfd out{STDOUT_FILENO, POLLOUT, 0};
+            poll(&out, 1, -1);
+        } else {
+            return;
+        }
+    }
+}
+
+// The terminal's cursor address, for entries whose form is not the ANSI one.
+const char* cursor_address = nullptr;
+void terminfo_cursor_to(std::string& out, int row, int column) {
+    out += tiparm(cursor_address, row, column);
+}
+
+// What the frame writer needs of the terminal's entry, and the colour depth it has.
+TerminalStrings terminal_strings(ColourDepth depth) {
+    TerminalStrings s;
+    s.clear = capability_bytes("clear");
+    s.attributes_off = capability_bytes("sgr0");
+    s.bold = capability_bytes("bold");
+    s.blink = capability_bytes("blink");
+    s.reverse = capability_bytes("rev");
+    if (depth != ColourDepth::mono) {
+        const std::string setaf = capability_bytes("setaf"), setab = capability_bytes("setab");
+        for (int vga = 0; vga < 16; ++vga) {
+            const int colour = terminal_colour(vga, depth);
+            s.foreground[vga] = tiparm(setaf.c_str(), colour);
+            s.background[vga] = tiparm(setab.c_str(), colour);
+        }
+    }
+    s.cursor_left = capability_bytes("cub1");
+    s.cursor_right = capability_bytes("cuf1");
+    static std::string cup;
+    cup = capability_bytes("cup");
+    cursor_address = cup.c_str();
+    s.cursor_to = cup == "\033[%i%p1%d;%p2%dH" ? frame_ansi_cursor_to : terminfo_cursor_to;
+    s.auto_margins = tigetflag("am") > 0;
+    s.eat_newline_glitch = tigetflag("xenl") > 0;
+    s.back_colour_erase = tigetflag("bce") > 0;
+    return s;
+}
+
+// The colours a terminal's entry offers: ANSI colour strings, and how many.
+ColourDepth terminal_depth() {
+    if (string_capability("setaf") == nullptr || string_capability("setab") == nullptr) return ColourDepth::mono;
+    const int colours = tigetnum("colors");
+    if (colours >= 256) return ColourDepth::full;
+    if (colours >= 16) return ColourDepth::sixteen;
+    if (colours >= 8) return ColourDepth::eight;
+    return ColourDepth::mono;
 }
 
 class TerminalConsole : public ConsoleBackend {
@@ -261,19 +298,9 @@ public:
     void stop() override;
 
 private:
-    void init_colours();
-    Look look_of(const CellLook& cell) const;
-    short take_pair(short pair);
-    void set_cell(cchar_t& out, char32_t glyph, const Look& look);
-    void build_looks(bool bright_backgrounds);
     static bool too_small() { return LINES < screen_rows || COLS < screen_columns; }
     void show_frame();
     void take_terminal_back();
-    void show_too_small();
-    void paint_border();
-    void draw_span(int row, const Cell* cells, int columns, int from, int to);
-    void draw_row(int row, const Cell* cells, int columns, bool whole);
-    void keep_corner_unclearable(cchar_t& corner, int bg);
     enum class Read { bytes, nothing, interrupted };
     Read read_input(int timeout_ms);
     void take_decoded();
@@ -281,18 +308,8 @@ private:
 
     bool started = false;
     bool stopped = false;
-    ColourDepth depth = ColourDepth::mono;
-    int colour_count = 16;  // colours per pair axis: 16, or 8 at eight colours
-    Look looks[256];
-    bool pair_ready[257] = {};  // pairs 1-256 that have their colours
-    bool looks_bright = false;
-    bool looks_built = false;
-
-    // The cells as last drawn; a frame touches only the rows that differ.
-    Cell drawn[max_page_cells] = {};
-    int drawn_columns = 0;
-    int drawn_border = -1;
-    bool need_full = true;
+    std::optional<FrameWriter> writer;
+    std::string frame_bytes;  // kept between frames for its capacity
     bool message_shown = false;
     std::string clear_on_exit;  // the terminal has no alternate screen: clear it on the way out
     sigset_t wait_mask{};       // the signal mask while blocked for input: SIGWINCH let through
@@ -334,7 +351,9 @@ void TerminalConsole::start() {
     typeahead(-1);         // input is read here alone; an update is never cut short by it
     curs_set(1);
     trim_attribute_reset();
-    init_colours();
+    const ColourDepth depth = terminal_depth();
+    writer.emplace(terminal_strings(depth), depth);
+    writer->set_size(LINES, COLS);
     const char* name = termname();
     decoder.emplace(terminal_key_sequences(capability_string),
                     TerminalDecoder::Options{.line_feed_is_enter = std::strncmp(name, "linux", 5) == 0});
@@ -360,159 +379,14 @@ void TerminalConsole::stop() {
     if (!started || stopped) return;
     stopped = true;
     signal_restore.taken = 0;
+    frame_bytes.clear();
+    writer->attributes_off(frame_bytes);
+    write_all(frame_bytes);
     if (mouse_reporting) write_bytes(mouse_off, sizeof mouse_off - 1);
     signal_restore.mouse_reporting = 0;
     endwin();
     if (!clear_on_exit.empty()) write_bytes(clear_on_exit.data(), clear_on_exit.size());
     sigprocmask(SIG_SETMASK, &start_mask, nullptr);
-}
-
-// Every page colour has a pair of its own, and pair 0 keeps the terminal's default
-// colours: ncurses ends each update by going back to pair 0, and a default pair 0
-// costs 8 bytes there where a white-on-black one costs 18.
-void TerminalConsole::init_colours() {
-    depth = ColourDepth::mono;
-    if (has_colors() && start_color() == OK) {
-        if (COLORS >= 256)
-            depth = ColourDepth::full;
-        else if (COLORS >= 16)
-            depth = ColourDepth::sixteen;
-        else if (COLORS >= 8)
-            depth = ColourDepth::eight;
-    }
-    colour_count = depth == ColourDepth::eight ? 8 : 16;
-    if (depth == ColourDepth::mono) return;
-    use_default_colors();
-    if (depth == ColourDepth::full) narrow_colour_strings();
-}
-
-// A pair is given its colours the first time a cell uses it: a start-up that set all
-// 256 spent a tenth of its instructions on colours most pages never show.
-short TerminalConsole::take_pair(short pair) {
-    if (pair <= 0 || pair_ready[pair]) return pair;
-    pair_ready[pair] = true;
-    const int fg = (pair - 1) / colour_count, bg = (pair - 1) % colour_count;
-    init_pair(pair, static_cast<short>(terminal_colour(fg, depth)),
-              static_cast<short>(terminal_colour(bg, depth)));
-    return pair;
-}
-
-Look TerminalConsole::look_of(const CellLook& cell) const {
-    Look look;
-    if (cell.bold) look.attrs |= A_BOLD;
-    if (cell.blink) look.attrs |= A_BLINK;
-    if (cell.reverse) look.attrs |= A_REVERSE;
-    if (depth == ColourDepth::mono) return look;
-    int pair = 1 + cell.fg * colour_count + cell.bg;
-    if (pair >= COLOR_PAIRS) {
-        // Only the last pair can be missing: light grey on light grey where a terminal
-        // has 64 pairs for 8 x 8 colours (attributes 77h and 7Fh), white on white at
-        // 256 pairs for 16 x 16. Both glyph and background share one colour there, so
-        // the cell is drawn as a blank of that background, bold or not: pair 0 would
-        // show the terminal's own default colours instead.
-        look.solid = true;
-        look.attrs &= ~A_BOLD;
-        pair = 1 + (cell.bg == 0 ? 7 : 0) * colour_count + cell.bg;
-    }
-    look.pair = static_cast<short>(pair);
-    return look;
-}
-
-void TerminalConsole::build_looks(bool bright_backgrounds) {
-    for (int attr = 0; attr < 256; ++attr)
-        looks[attr] = look_of(terminal_cell_look(static_cast<uint8_t>(attr), bright_backgrounds, depth));
-    looks_bright = bright_backgrounds;
-    looks_built = true;
-}
-
-void TerminalConsole::set_cell(cchar_t& out, char32_t glyph, const Look& look) {
-    wchar_t text[2] = {look.solid ? L' ' : static_cast<wchar_t>(glyph), 0};
-    const short pair = take_pair(look.pair);
-    if (setcchar(&out, text, look.attrs, pair, nullptr) != OK) {
-        text[0] = L'?';
-        setcchar(&out, text, look.attrs, pair, nullptr);
-    }
-}
-
-// ncurses looks for blank rows at the bottom of the screen on every update, to clear
-// them at once, whenever the terminal's bottom-right cell is a plain blank; on a mostly
-// blank page that scan costs more than the rest of a cursor move. That cell, when it is
-// a blank, is drawn in reverse video with its colours swapped, which looks the same.
-void TerminalConsole::keep_corner_unclearable(cchar_t& corner, int bg) {
-    wchar_t text[CCHARW_MAX];
-    attr_t attrs;
-    short pair;
-    if (depth == ColourDepth::mono || getcchar(&corner, text, &attrs, &pair, nullptr) == ERR ||
-        text[0] != L' ')
-        return;
-    const int other = bg == 0 ? 7 : 0;
-    text[1] = 0;
-    setcchar(&corner, text, A_REVERSE, take_pair(static_cast<short>(1 + bg * colour_count + other)), nullptr);
-}
-
-// Draws cells `from` to `to` (inclusive) of a screen row: ncurses takes only what
-// is handed to it, so a plot that changes one cell costs one cell's work.
-void TerminalConsole::draw_span(int row, const Cell* cells, int columns, int from, int to) {
-    cchar_t line[screen_columns];
-    const int width = screen_columns / columns;  // terminal columns per cell
-    for (int x = from; x <= to; ++x) {
-        const Look& look = looks[cells[x].attr];
-        if (width == 1) {
-            set_cell(line[x], cp437_to_unicode(cells[x].ch), look);
-        } else {
-            const WideGlyphs wide = terminal_wide_cell(cells[x].ch);
-            set_cell(line[2 * x], wide.first, look);
-            set_cell(line[2 * x + 1], wide.second, look);
-        }
-    }
-    const int first = from * width, last = to * width + width - 1;
-    if (row == LINES - 1 && COLS == screen_columns && last == screen_columns - 1)
-        keep_corner_unclearable(line[last],
-                                terminal_cell_look(cells[columns - 1].attr, looks_bright, depth).bg);
-    mvwadd_wchnstr(stdscr, row, first, line + first, last - first + 1);
-}
-
-bool same_cell(const Cell& a, const Cell& b) { return a.ch == b.ch && a.attr == b.attr; }
-
-// Draws what changed in a row since it was last drawn, all of it after a full repaint.
-void TerminalConsole::draw_row(int row, const Cell* cells, int columns, bool whole) {
-    Cell* before = drawn + row * columns;
-    int from = 0, to = columns - 1;
-    if (!whole) {
-        while (from < columns && same_cell(cells[from], before[from])) ++from;
-        if (from == columns) return;
-        while (same_cell(cells[to], before[to])) --to;
-    }
-    draw_span(row, cells, columns, from, to);
-    std::copy(cells + from, cells + to + 1, before + from);
-}
-
-// The part of the terminal beyond the 80 x 25 screen shows the border colour.
-void TerminalConsole::paint_border() {
-    cchar_t blank;
-    CellLook border{0, static_cast<uint8_t>(console_state.border_colour & 15)};
-    if (depth == ColourDepth::eight) border.bg &= 7;
-    if (depth == ColourDepth::mono) border.bg = 0;
-    set_cell(blank, U' ', look_of(border));
-    for (int y = 0; y < LINES; ++y) {
-        const int from = y < screen_rows ? screen_columns : 0;
-        if (from < COLS) mvwhline_set(stdscr, y, from, &blank, COLS - from);
-    }
-    if (LINES > screen_rows || COLS > screen_columns) {
-        keep_corner_unclearable(blank, border.bg);
-        mvwadd_wchnstr(stdscr, LINES - 1, COLS - 1, &blank, 1);
-    }
-}
-
-void TerminalConsole::show_too_small() {
-    if (!message_shown) {
-        wattrset(stdscr, A_NORMAL);
-        werase(stdscr);
-        mvwaddnstr(stdscr, 0, 0, too_small_text, COLS);
-        message_shown = true;
-    }
-    wnoutrefresh(stdscr);
-    doupdate();
 }
 
 // The program's tty modes, keypad mode, mouse reporting and screen back after the
@@ -525,49 +399,24 @@ void TerminalConsole::take_terminal_back() {
         write_bytes(bytes.data(), bytes.size());
     }
     if (mouse_reporting) write_bytes(mouse_on, sizeof mouse_on - 1);
-    clearok(curscr, TRUE);
-    need_full = true;
+    writer->forget();
     message_shown = false;
 }
 
 void TerminalConsole::show_frame() {
     if (continued) take_terminal_back();
+    frame_bytes.clear();
     if (too_small()) {
-        show_too_small();
-        need_full = true;
-        return;
+        if (message_shown) return;
+        writer->notice(frame_bytes, std::string_view(too_small_text).substr(0, static_cast<size_t>(std::max(COLS, 0))));
+        message_shown = true;
+    } else {
+        message_shown = false;
+        const int page = console_state.shown_page;
+        writer->frame(frame_bytes, display_memory.page(page), console_columns(), console_state.bright_backgrounds,
+                      console_state.border_colour & 15, console_state.cursor_col[page], console_state.cursor_row[page]);
     }
-    message_shown = false;
-    const bool bright = console_state.bright_backgrounds;
-    const int border = console_state.border_colour & 15;
-    const int columns = console_columns();
-    if (!looks_built || looks_bright != bright) {
-        build_looks(bright);
-        need_full = true;
-    }
-    if (columns != drawn_columns || border != drawn_border) need_full = true;
-
-    const Cell* page = display_memory.page(console_state.shown_page);
-    const size_t row_bytes = sizeof(Cell) * columns;
-    if (need_full) paint_border();
-    if (need_full || std::memcmp(page, drawn, row_bytes * screen_rows) != 0) {
-        for (int y = 0; y < screen_rows; ++y) {
-            const Cell* row = page + y * columns;
-            if (!need_full && std::memcmp(row, drawn + y * columns, row_bytes) == 0) continue;
-            draw_row(y, row, columns, need_full);
-        }
-    }
-    need_full = false;
-    drawn_columns = columns;
-    drawn_border = border;
-
-    const int page_index = console_state.shown_page;
-    int col = console_state.cursor_col[page_index], row = console_state.cursor_row[page_index];
-    if (col >= columns) col = columns - 1;
-    if (row >= screen_rows) row = screen_rows - 1;
-    wmove(stdscr, row, col * (screen_columns / columns));
-    wnoutrefresh(stdscr);
-    doupdate();
+    write_all(frame_bytes);
 }
 
 // Reads what the terminal has sent in one go, waiting at most `timeout_ms` for it (-1:
@@ -612,8 +461,7 @@ void TerminalConsole::take_resize() {
     winsize size{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
         resizeterm(size.ws_row, size.ws_col);
-    clearok(curscr, TRUE);
-    need_full = true;
+    writer->set_size(LINES, COLS);
     message_shown = false;
 }
 

@@ -484,8 +484,8 @@ TEST(TerminalPty, EveryWayOutGivesTheTerminalBackOnce) {
 }
 
 // Every attribute is drawn in colours of its own, never in the terminal's default
-// ones; where a terminal has one pair too few, the cell that needs it is a blank of
-// its background.
+// ones, and with its glyph: light grey on light grey too, where an eight-colour
+// terminal's entry has no colour pair for it.
 struct ColourCase {
     const char* term;
     uint8_t attr;
@@ -532,9 +532,9 @@ INSTANTIATE_TEST_SUITE_P(Terminals, TerminalPtyColours,
                                            ColourCase{"xterm-256color", 0x7F, U'A', 231, 248, false, false},
                                            ColourCase{"xterm", 0x07, U'A', 7, 0, false, false},
                                            ColourCase{"xterm", 0x1E, U'A', 3, 4, true, false},
-                                           ColourCase{"xterm", 0x77, U' ', -1, 7, false, false},
-                                           ColourCase{"xterm", 0x7F, U' ', -1, 7, false, false},
-                                           ColourCase{"linux", 0x7F, U' ', -1, 7, false, false},
+                                           ColourCase{"xterm", 0x77, U'A', 7, 7, false, false},
+                                           ColourCase{"xterm", 0x7F, U'A', 7, 7, true, false},
+                                           ColourCase{"linux", 0x7F, U'A', 7, 7, true, false},
                                            ColourCase{"linux", 0x70, U'A', 0, 7, false, false},
                                            ColourCase{"vt100", 0x70, U'A', -1, -1, false, true}),
                          [](const auto& info) {

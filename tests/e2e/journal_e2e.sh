@@ -24,9 +24,9 @@ capture_pages() {
     for page in 0 1 2 3; do
         show_page "$page"
         if [ "$mode" = keep ]; then
-            before[$page]=$(e2e_capture_colours)
+            before[$page]=$(e2e_capture_looks)
         else
-            e2e_expect_eq "page $page after recovery" "$(e2e_capture_colours)" "${before[$page]}"
+            e2e_expect_eq "page $page after recovery" "$(e2e_capture_looks)" "${before[$page]}"
         fi
     done
 }

@@ -189,6 +189,9 @@ e2e_capture_all() { _e2e_tmux capture-pane -p -S - -t e2e; }
 # The screen with colours as escape sequences. The terminal's bottom-right cell, when
 # blank, comes back in reverse video with its colours swapped (it looks the same).
 e2e_capture_colours() { _e2e_tmux capture-pane -p -e -t e2e; }
+# The screen as it looks, one token per cell (tests/e2e/screen_looks.py): screens that
+# look the same compare equal however their blanks were drawn.
+e2e_capture_looks() { e2e_capture_colours | python3 "$(dirname "${BASH_SOURCE[0]}")/screen_looks.py"; }
 # One row, 0-based.
 e2e_row() { e2e_capture | sed -n "$(($1 + 1))p"; }
 # "column row" of the terminal's cursor, 0-based.

@@ -1,0 +1,313 @@
+// The frame writer: compares the page with what the terminal was last sent and
+// writes only the cells that look different. Colours stay set from one frame to the
+// next, so a drawing key that plots beside the last plot costs its glyph and a
+// cursor step back.
+#include "console/frame_writer.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "console/cp437.hpp"
+
+namespace {
+
+constexpr int screen_columns = 80;  // terminal columns of the page, in both widths
+constexpr int longest_rewrite = 3;  // cells rewritten rather than stepped over
+
+// "1" for ESC [ 1 m: a string of the SGR form, whose parameters can join others.
+bool sgr_parameters(const std::string& s, std::string& parameters) {
+    if (s.size() < 3 || s[0] != '\033' || s[1] != '[' || s.back() != 'm') return false;
+    for (size_t i = 2; i + 1 < s.size(); ++i)
+        if (!(s[i] == ';' || (s[i] >= '0' && s[i] <= '9'))) return false;
+    parameters.assign(s.begin() + 2, s.end() - 1);
+    if (parameters.empty()) parameters = "0";
+    return true;
+}
+
+void append_number(std::string& out, int n) {
+    char digits[12];
+    int length = 0;
+    do {
+        digits[length++] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    while (length > 0) out += digits[--length];
+}
+
+}  // namespace
+
+void frame_ansi_cursor_to(std::string& out, int row, int column) {
+    out += "\033[";
+    append_number(out, row + 1);
+    out += ';';
+    append_number(out, column + 1);
+    out += 'H';
+}
+
+FrameWriter::FrameWriter(TerminalStrings terminal, ColourDepth colour_depth)
+    : strings(std::move(terminal)), depth(colour_depth) {
+    const auto parse = [](const std::string& s, SgrParameters& p) { p.ok = sgr_parameters(s, p.text); };
+    parse(strings.attributes_off, off_sgr);
+    parse(strings.bold, bold_sgr);
+    parse(strings.blink, blink_sgr);
+    parse(strings.reverse, reverse_sgr);
+    for (int i = 0; i < 16; ++i) {
+        parse(strings.foreground[i], fg_sgr[i]);
+        parse(strings.background[i], bg_sgr[i]);
+    }
+    if (strings.cursor_to == nullptr) strings.cursor_to = frame_ansi_cursor_to;
+    set_size(25, screen_columns);
+}
+
+void FrameWriter::set_size(int terminal_lines, int terminal_columns) {
+    lines = std::max(terminal_lines, 1);
+    columns_on_terminal = std::max(terminal_columns, 1);
+    shown.assign(static_cast<size_t>(lines) * columns_on_terminal, Shown{});
+    forget();
+}
+
+void FrameWriter::forget() {
+    need_full = true;
+    pen.known = false;
+    cursor_row = cursor_col = -1;
+}
+
+void FrameWriter::build_looks(bool bright_backgrounds) {
+    for (int attr = 0; attr < 256; ++attr)
+        looks[attr] = terminal_cell_look(static_cast<uint8_t>(attr), bright_backgrounds, depth);
+    looks_bright = bright_backgrounds;
+    looks_built = true;
+}
+
+// One string of a pen change. Strings of the SGR form join the sequence before them
+// when nothing came between, so a change of colour and attribute is one sequence.
+void FrameWriter::add_sgr(std::string& out, const std::string& piece, const SgrParameters& p) {
+    if (piece.empty()) return;
+    if (!p.ok) {
+        out += piece;
+        sgr_end = std::string::npos;
+        return;
+    }
+    if (sgr_end != out.size()) {
+        out += piece;
+    } else {
+        // ESC [ m joined to what follows says its 0.
+        if (out[out.size() - 2] == '[') out.back() = '0';
+        else out.pop_back();
+        out += ';';
+        out += p.text;
+        out += 'm';
+    }
+    sgr_end = out.size();
+}
+
+void FrameWriter::set_pen(std::string& out, const CellLook& how) {
+    const bool colours = depth != ColourDepth::mono;
+    if (pen_draws(how)) return;
+    if (!pen.known || (pen.bold && !how.bold) || (pen.blink && !how.blink) || (pen.reverse && !how.reverse)) {
+        add_sgr(out, strings.attributes_off, off_sgr);
+        pen = Pen{};
+        pen.known = true;
+    }
+    if (how.bold && !pen.bold) add_sgr(out, strings.bold, bold_sgr);
+    if (how.blink && !pen.blink) add_sgr(out, strings.blink, blink_sgr);
+    if (how.reverse && !pen.reverse) add_sgr(out, strings.reverse, reverse_sgr);
+    if (colours && pen.fg != how.fg) add_sgr(out, strings.foreground[how.fg & 15], fg_sgr[how.fg & 15]);
+    if (colours && pen.bg != how.bg) add_sgr(out, strings.background[how.bg & 15], bg_sgr[how.bg & 15]);
+    pen.bold = how.bold;
+    pen.blink = how.blink;
+    pen.reverse = how.reverse;
+    if (colours) {
+        pen.fg = how.fg;
+        pen.bg = how.bg;
+    }
+}
+
+// The pen as it is draws cells of this look.
+bool FrameWriter::pen_draws(const CellLook& how) const {
+    return pen.known && pen.bold == how.bold && pen.blink == how.blink && pen.reverse == how.reverse &&
+           (depth == ColourDepth::mono || (pen.fg == how.fg && pen.bg == how.bg));
+}
+
+// How the cells of a look are drawn: a page attribute's, or the border's blank.
+const CellLook& FrameWriter::how_of(uint16_t look) const {
+    return look < border_look ? looks[look] : border_how;
+}
+
+size_t FrameWriter::utf8_length(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
+
+void FrameWriter::append_utf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// The cursor to a terminal cell, the short way where there is one: nothing when it
+// is there, the cells between written again when they show in the pen as it is and
+// that is shorter than a step, one step right or a few steps left, else the cursor
+// address.
+void FrameWriter::move_to(std::string& out, int row, int col) {
+    if (cursor_row == row && cursor_col >= 0) {
+        const int distance = col - cursor_col;
+        if (distance == 0) return;
+        if (distance > 0 && distance <= longest_rewrite) {
+            const Shown* between = shown.data() + static_cast<size_t>(row) * columns_on_terminal + cursor_col;
+            const size_t step = distance == 1 && !strings.cursor_right.empty() ? strings.cursor_right.size() : 6;
+            size_t bytes = 0;
+            for (int k = 0; k < distance && bytes < step; ++k) {
+                const uint16_t look = between[k].look;
+                const bool same_pen = look != unknown && pen_draws(how_of(look));
+                bytes = same_pen ? bytes + utf8_length(between[k].glyph) : step;
+            }
+            if (bytes < step) {
+                for (int k = 0; k < distance; ++k) append_utf8(out, between[k].glyph);
+                sgr_end = std::string::npos;
+                cursor_col = col;
+                return;
+            }
+        }
+        if (distance == 1 && !strings.cursor_right.empty()) {
+            out += strings.cursor_right;
+            sgr_end = std::string::npos;
+            cursor_col = col;
+            return;
+        }
+        if (distance < 0 && distance >= -4 && !strings.cursor_left.empty()) {
+            for (int k = 0; k < -distance; ++k) out += strings.cursor_left;
+            sgr_end = std::string::npos;
+            cursor_col = col;
+            return;
+        }
+    }
+    strings.cursor_to(out, row, col);
+    sgr_end = std::string::npos;
+    cursor_row = row;
+    cursor_col = col;
+}
+
+// Writes one terminal cell unless it already shows `glyph` in `look`.
+void FrameWriter::put(std::string& out, int row, int col, char32_t glyph, uint16_t look, const CellLook& how) {
+    if (row >= lines || col >= columns_on_terminal) return;
+    Shown& cell = shown[static_cast<size_t>(row) * columns_on_terminal + col];
+    if (cell.look == look && cell.glyph == glyph) return;
+    // Where writing the last cell of the screen would scroll it, that cell is left.
+    if (row == lines - 1 && col == columns_on_terminal - 1 && strings.auto_margins &&
+        !strings.eat_newline_glitch)
+        return;
+    move_to(out, row, col);
+    set_pen(out, how);
+    append_utf8(out, glyph);
+    sgr_end = std::string::npos;
+    cell = Shown{glyph, look};
+    // After the last column the terminal waits at the margin or has wrapped.
+    cursor_col = col + 1 < columns_on_terminal ? col + 1 : -1;
+}
+
+void FrameWriter::draw_row_span(std::string& out, int row, const Cell* cells, int from, int to) {
+    const int width = screen_columns / drawn_columns;
+    for (int x = from; x <= to; ++x) {
+        const CellLook& how = looks[cells[x].attr];
+        if (width == 1) {
+            const char32_t glyph = cp437_to_unicode(cells[x].ch);
+            put(out, row, x, glyph, cells[x].attr, how);
+        } else {
+            const WideGlyphs wide = terminal_wide_cell(cells[x].ch);
+            put(out, row, 2 * x, wide.first, cells[x].attr, how);
+            put(out, row, 2 * x + 1, wide.second, cells[x].attr, how);
+        }
+    }
+}
+
+// Everything beyond the 80 x 25 page shows the border colour.
+void FrameWriter::draw_border(std::string& out) {
+    border_how = CellLook{7, static_cast<uint8_t>(drawn_border & 15)};
+    if (depth == ColourDepth::eight) border_how.bg &= 7;
+    if (depth == ColourDepth::mono) border_how.bg = 0;
+    for (int y = 0; y < lines; ++y)
+        for (int x = y < page_rows ? screen_columns : 0; x < columns_on_terminal; ++x)
+            put(out, y, x, U' ', border_look, border_how);
+}
+
+// Clears the terminal. Where a clear fills with the current colours, they are light
+// grey on black first, so that the blanks of a page on black are already there; at
+// no colours the clear leaves what attribute 07h looks like.
+void FrameWriter::repaint(std::string& out) {
+    add_sgr(out, strings.attributes_off, off_sgr);
+    pen = Pen{};
+    pen.known = true;
+    Shown after_clear{};  // unknown: the terminal's own default colours
+    if (depth == ColourDepth::mono) {
+        after_clear = Shown{U' ', 0x07};
+    } else if (strings.back_colour_erase) {
+        set_pen(out, looks[0x07]);
+        after_clear = Shown{U' ', 0x07};
+    }
+    out += strings.clear;
+    sgr_end = std::string::npos;
+    std::fill(shown.begin(), shown.end(), after_clear);
+    cursor_row = cursor_col = 0;
+}
+
+void FrameWriter::frame(std::string& out, const Cell* page, int columns, bool bright_backgrounds, int border,
+                        int cursor_col_on_page, int cursor_row_on_page) {
+    sgr_end = std::string::npos;
+    if (!looks_built || looks_bright != bright_backgrounds) {
+        build_looks(bright_backgrounds);
+        need_full = true;
+    }
+    if (columns != drawn_columns || border != drawn_border) need_full = true;
+    const bool full = need_full;
+    drawn_columns = columns;
+    drawn_border = border;
+    if (full) repaint(out);
+
+    const size_t row_bytes = sizeof(Cell) * columns;
+    if (full || std::memcmp(page, drawn, row_bytes * page_rows) != 0) {
+        for (int y = 0; y < page_rows; ++y) {
+            const Cell* cells = page + y * columns;
+            Cell* before = drawn + y * columns;
+            int from = 0, to = columns - 1;
+            if (!full) {
+                if (std::memcmp(cells, before, row_bytes) == 0) continue;
+                while (cells[from].ch == before[from].ch && cells[from].attr == before[from].attr) ++from;
+                while (cells[to].ch == before[to].ch && cells[to].attr == before[to].attr) --to;
+            }
+            draw_row_span(out, y, cells, from, to);
+            std::copy(cells + from, cells + to + 1, before + from);
+        }
+    }
+    if (full) draw_border(out);
+    need_full = false;
+
+    const int col = std::clamp(cursor_col_on_page, 0, columns - 1);
+    const int row = std::clamp(cursor_row_on_page, 0, page_rows - 1);
+    move_to(out, row, col * (screen_columns / columns));
+}
+
+void FrameWriter::notice(std::string& out, std::string_view text) {
+    sgr_end = std::string::npos;
+    add_sgr(out, strings.attributes_off, off_sgr);
+    out += strings.clear;
+    out.append(text.data(), text.size());
+    forget();
+}
+
+void FrameWriter::attributes_off(std::string& out) {
+    sgr_end = std::string::npos;
+    add_sgr(out, strings.attributes_off, off_sgr);
+    pen = Pen{};
+    pen.known = true;
+}

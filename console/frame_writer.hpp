@@ -1,0 +1,112 @@
+// The bytes that bring a terminal from what it shows to the shown page of display
+// memory: only the cells that look different, the cursor moves and colour changes
+// between them kept short, and the terminal's colours and cursor carried from one
+// frame to the next. It knows a terminal only by the strings of its entry, so the
+// terminal console hands it those and writes out what it makes.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/display.hpp"
+#include "console/vga_palette.hpp"
+
+// What a frame needs of the terminal's entry, padding left out.
+struct TerminalStrings {
+    std::string clear;                  // clears the screen and homes the cursor
+    std::string attributes_off;         // every attribute and colour back to the default
+    std::string bold, blink, reverse;   // empty where the terminal has none
+    std::array<std::string, 16> foreground, background;  // per VGA colour at the depth; empty at mono
+    std::string cursor_left, cursor_right;               // one column; may be empty
+    // Appends the bytes that put the cursor at a 0-based row and column.
+    void (*cursor_to)(std::string& out, int row, int column) = nullptr;
+    bool auto_margins = true;          // writing the last column can wrap ...
+    bool eat_newline_glitch = true;    // ... or, with this, waits at the margin
+    bool back_colour_erase = false;    // a clear fills with the current background
+};
+
+// ESC [ row ; column H, the cursor address of every ANSI terminal.
+void frame_ansi_cursor_to(std::string& out, int row, int column);
+
+class FrameWriter {
+public:
+    FrameWriter(TerminalStrings strings, ColourDepth depth);
+
+    // The terminal's size; like `forget`, the next frame repaints everything.
+    void set_size(int lines, int columns);
+    // The terminal shows something unknown (a stop, a resize, another program):
+    // the next frame clears it and draws every cell.
+    void forget();
+
+    // Appends what brings the terminal to `page` (25 rows of `columns` cells, 40 or
+    // 80; a 40-column cell takes two terminal columns), with the area beyond 80 x 25
+    // in the border colour and the cursor at the page's cell (col, row).
+    void frame(std::string& out, const Cell* page, int columns, bool bright_backgrounds,
+               int border, int cursor_col, int cursor_row);
+    // Appends a cleared screen with `text` at the top left in the terminal's default
+    // colours; the next frame repaints everything.
+    void notice(std::string& out, std::string_view text);
+    // Appends what leaves the terminal's colours as they were before the program.
+    void attributes_off(std::string& out);
+
+private:
+    // A terminal cell as the frame writer last left it: its glyph and look, the
+    // attribute of a page cell or the border's. A blank keeps its foreground too: a
+    // terminal's cursor can show it.
+    struct Shown {
+        char32_t glyph = 0;
+        uint16_t look = unknown;
+    };
+    static constexpr uint16_t unknown = 0xFFFF;
+    static constexpr uint16_t border_look = 256;
+
+    // The colours and attributes the terminal draws with.
+    struct Pen {
+        int fg = -1, bg = -1;  // VGA colours; -1: the terminal's default
+        bool bold = false, blink = false, reverse = false;
+        bool known = false;
+    };
+
+    void build_looks(bool bright_backgrounds);
+    void repaint(std::string& out);
+    void draw_row_span(std::string& out, int row, const Cell* cells, int from, int to);
+    void draw_border(std::string& out);
+    void put(std::string& out, int row, int col, char32_t glyph, uint16_t look, const CellLook& how);
+    void move_to(std::string& out, int row, int col);
+    void set_pen(std::string& out, const CellLook& how);
+    struct SgrParameters;
+    void add_sgr(std::string& out, const std::string& piece, const SgrParameters& parameters);
+    bool pen_draws(const CellLook& how) const;
+    const CellLook& how_of(uint16_t look) const;
+    static size_t utf8_length(char32_t glyph);
+    static void append_utf8(std::string& out, char32_t glyph);
+
+    TerminalStrings strings;
+    ColourDepth depth;
+    // The parameters of each SGR-form string ("1" of ESC [ 1 m), so that the changes
+    // of one cell go out as one sequence; not ok where a string has another form.
+    struct SgrParameters {
+        std::string text;
+        bool ok = false;
+    };
+    SgrParameters off_sgr, bold_sgr, blink_sgr, reverse_sgr;
+    std::array<SgrParameters, 16> fg_sgr, bg_sgr;
+    size_t sgr_end = std::string::npos;  // where the last SGR sequence written ends in `out`
+
+    int lines = 25, columns_on_terminal = 80;
+    std::vector<Shown> shown;  // lines x columns_on_terminal
+    bool need_full = true;
+
+    CellLook looks[256] = {};
+    CellLook border_how{7, 0};
+    bool looks_bright = false;
+    bool looks_built = false;
+    Cell drawn[max_page_cells] = {};  // the page as last drawn
+    int drawn_columns = 0;
+    int drawn_border = -1;
+
+    Pen pen;
+    int cursor_row = -1, cursor_col = -1;  // -1: unknown (also after the last column)
+};

@@ -1,0 +1,289 @@
+// The frame writer against a small terminal that runs what it writes: after any run
+// of page changes the terminal looks like the page, at every colour depth and in
+// both widths; and a frame costs only what changed.
+#include "console/frame_writer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "console/cp437.hpp"
+
+namespace {
+
+// A terminal of the ANSI kind: SGR (with 38;5 and 48;5), cursor address, one step
+// right, backspace, clear (filling with the background where `bce`), shift-in,
+// UTF-8 glyphs, and a right margin that waits (xenl) or wraps and scrolls.
+struct Terminal {
+    struct Cell {
+        char32_t glyph = U' ';
+        int fg = -1, bg = -1;
+        bool bold = false, blink = false, reverse = false;
+    };
+    int lines, cols;
+    bool bce, xenl;
+    std::vector<Cell> cells;
+    int row = 0, col = 0;
+    bool pending_wrap = false;
+    Cell pen;
+    int scrolls = 0;
+
+    Terminal(int l, int c, bool back_colour_erase, bool eat_newline)
+        : lines(l), cols(c), bce(back_colour_erase), xenl(eat_newline), cells(l * c) {}
+
+    void sgr(const std::vector<int>& ps) {
+        for (size_t i = 0; i < ps.size(); ++i) {
+            const int p = ps[i];
+            if (p == 0) pen = Cell{};
+            else if (p == 1) pen.bold = true;
+            else if (p == 5) pen.blink = true;
+            else if (p == 7) pen.reverse = true;
+            else if (p >= 30 && p <= 37) pen.fg = p - 30;
+            else if (p >= 40 && p <= 47) pen.bg = p - 40;
+            else if (p >= 90 && p <= 97) pen.fg = p - 82;
+            else if (p >= 100 && p <= 107) pen.bg = p - 92;
+            else if ((p == 38 || p == 48) && i + 2 < ps.size() && ps[i + 1] == 5) {
+                (p == 38 ? pen.fg : pen.bg) = ps[i + 2];
+                i += 2;
+            } else
+                ADD_FAILURE() << "unexpected SGR " << p;
+        }
+    }
+
+    void print(char32_t g) {
+        if (pending_wrap) {
+            pending_wrap = false;
+            col = 0;
+            if (++row == lines) {
+                ++scrolls;
+                row = lines - 1;
+            }
+        }
+        Cell c = pen;
+        c.glyph = g;
+        cells[row * cols + col] = c;
+        if (col + 1 < cols)
+            ++col;
+        else if (xenl)
+            pending_wrap = true;
+        else {
+            col = 0;
+            if (++row == lines) {
+                ++scrolls;
+                row = lines - 1;
+            }
+        }
+    }
+
+    void run(const std::string& s) {
+        for (size_t i = 0; i < s.size();) {
+            const auto c = static_cast<unsigned char>(s[i]);
+            if (c == 0x1B && i + 1 < s.size() && s[i + 1] == '[') {
+                size_t end = i + 2;
+                while (end < s.size() && !(s[end] >= 0x40 && s[end] <= 0x7E)) ++end;
+                ASSERT_LT(end, s.size()) << "sequence cut off";
+                std::vector<int> ps{0};
+                bool any = false;
+                for (size_t k = i + 2; k < end; ++k) {
+                    if (s[k] == ';') ps.push_back(0);
+                    else if (s[k] >= '0' && s[k] <= '9') {
+                        ps.back() = ps.back() * 10 + (s[k] - '0');
+                        any = true;
+                    }
+                }
+                const char f = s[end];
+                if (f == 'm') sgr(ps);
+                else if (f == 'H') {
+                    row = std::max(ps[0], 1) - 1;
+                    col = ps.size() > 1 ? std::max(ps[1], 1) - 1 : 0;
+                    pending_wrap = false;
+                } else if (f == 'C') {
+                    col = std::min(col + std::max(any ? ps[0] : 1, 1), cols - 1);
+                    pending_wrap = false;
+                } else if (f == 'J' && ps[0] == 2) {
+                    Cell blank;
+                    if (bce) {
+                        blank.fg = pen.fg;
+                        blank.bg = pen.bg;
+                    }
+                    std::fill(cells.begin(), cells.end(), blank);
+                } else
+                    ADD_FAILURE() << "unexpected sequence " << f;
+                i = end + 1;
+            } else if (c == 0x1B) {
+                ADD_FAILURE() << "unexpected escape";
+                i += 2;
+            } else if (c == '\b') {
+                if (col > 0 && !pending_wrap) --col;
+                pending_wrap = false;
+                ++i;
+            } else if (c == 0x0F) {
+                ++i;  // shift-in: the ASCII set, which is already in use
+            } else if (c < 0x20) {
+                ADD_FAILURE() << "unexpected control " << int(c);
+                ++i;
+            } else {
+                const int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+                char32_t g = n == 1 ? c : c & (0x7F >> n);
+                for (int k = 1; k < n; ++k) g = g << 6 | (s[i + k] & 0x3F);
+                print(g);
+                i += n;
+            }
+        }
+    }
+};
+
+struct TerminalSetup {
+    const char* name;
+    ColourDepth depth;
+    bool bce, xenl;
+    const char* sgr0;
+};
+
+TerminalStrings strings_for(const TerminalSetup& s) {
+    TerminalStrings t;
+    t.clear = "\033[H\033[2J";
+    t.attributes_off = s.sgr0;
+    t.bold = "\033[1m";
+    t.blink = "\033[5m";
+    t.reverse = "\033[7m";
+    if (s.depth != ColourDepth::mono)
+        for (int vga = 0; vga < 16; ++vga) {
+            const int c = terminal_colour(vga, s.depth);
+            t.foreground[vga] = c < 8 ? "\033[3" + std::to_string(c) + "m" : "\033[38;5;" + std::to_string(c) + "m";
+            t.background[vga] = c < 8 ? "\033[4" + std::to_string(c) + "m" : "\033[48;5;" + std::to_string(c) + "m";
+        }
+    t.cursor_left = "\b";
+    t.cursor_right = "\033[C";
+    t.auto_margins = true;
+    t.eat_newline_glitch = s.xenl;
+    t.back_colour_erase = s.bce;
+    return t;
+}
+
+// How a terminal cell must look: its glyph and colours. A blank keeps its
+// foreground colour too, since a terminal's cursor can show it.
+std::string look_of(char32_t glyph, int fg, int bg, bool bold, bool blink, bool reverse) {
+    if (reverse) std::swap(fg, bg);
+    return std::to_string(glyph) + " " + std::to_string(fg) + "/" + std::to_string(bg) + (bold ? "b" : "") +
+           (blink ? "k" : "");
+}
+
+std::string shown_look(const Terminal::Cell& c) { return look_of(c.glyph, c.fg, c.bg, c.bold, c.blink, c.reverse); }
+
+std::string wanted_look(char32_t glyph, const CellLook& how, ColourDepth depth) {
+    const bool colours = depth != ColourDepth::mono;
+    return look_of(glyph, colours ? terminal_colour(how.fg, depth) : -1, colours ? terminal_colour(how.bg, depth) : -1,
+                   how.bold, how.blink, how.reverse);
+}
+
+void expect_page(const Terminal& term, const Cell* page, int columns, bool bright, int border, ColourDepth depth) {
+    const int width = 80 / columns;
+    for (int y = 0; y < term.lines; ++y)
+        for (int x = 0; x < term.cols; ++x) {
+            std::string wanted;
+            if (y < 25 && x < 80) {
+                const Cell cell = page[y * columns + x / width];
+                const CellLook how = terminal_cell_look(cell.attr, bright, depth);
+                char32_t glyph = cp437_to_unicode(cell.ch);
+                if (width == 2) {
+                    const WideGlyphs wide = terminal_wide_cell(cell.ch);
+                    glyph = x % 2 ? wide.second : wide.first;
+                }
+                wanted = wanted_look(glyph, how, depth);
+            } else {
+                CellLook how{7, static_cast<uint8_t>(depth == ColourDepth::eight ? border & 7 : border)};
+                if (depth == ColourDepth::mono) how.bg = 0;
+                wanted = wanted_look(U' ', how, depth);
+            }
+            if (y == term.lines - 1 && x == term.cols - 1 && !term.xenl) continue;  // never written
+            ASSERT_EQ(shown_look(term.cells[y * term.cols + x]), wanted) << "row " << y << " column " << x;
+        }
+}
+
+class FrameWriterLooks : public ::testing::TestWithParam<TerminalSetup> {};
+
+// Random runs of changes: cells, blanks in other colours, bright backgrounds, widths,
+// borders, the cursor anywhere; now and then the terminal forgets what it showed.
+TEST_P(FrameWriterLooks, TheTerminalLooksLikeThePageAfterEveryFrame) {
+    const TerminalSetup setup = GetParam();
+    for (const auto& [lines, cols] : {std::pair{25, 80}, std::pair{27, 83}}) {
+        FrameWriter writer(strings_for(setup), setup.depth);
+        writer.set_size(lines, cols);
+        Terminal term(lines, cols, setup.bce, setup.xenl);
+        std::mt19937 random(7);
+        std::vector<Cell> page(2000, Cell{' ', 0x07});
+        int columns = 80, border = 0;
+        bool bright = false;
+        for (int step = 0; step < 400; ++step) {
+            const int kind = random() % 20;
+            if (kind == 0) {
+                columns = columns == 80 ? 40 : 80;
+            } else if (kind == 1) {
+                bright = !bright;
+            } else if (kind == 2) {
+                border = random() % 16;
+            } else if (kind == 3) {
+                writer.forget();
+            } else {
+                const int n = kind < 12 ? 1 : static_cast<int>(random() % 60);
+                const uint8_t glyphs[] = {' ', ' ', 'A', 0xB0, 0xC4, 0xDB, 0xDD, 0xDE, 0x00, 0xFF, 0x01};
+                for (int k = 0; k < n; ++k) {
+                    Cell& c = page[random() % (columns * 25)];
+                    c.ch = glyphs[random() % sizeof glyphs];
+                    c.attr = static_cast<uint8_t>(random() % 4 ? (c.attr & 0xF0) | (random() % 16) : random() % 256);
+                }
+            }
+            std::string out;
+            writer.frame(out, page.data(), columns, bright, border, static_cast<int>(random() % columns),
+                         static_cast<int>(random() % 25));
+            term.run(out);
+            SCOPED_TRACE("step " + std::to_string(step));
+            expect_page(term, page.data(), columns, bright, border, setup.depth);
+            ASSERT_EQ(term.scrolls, 0);
+            if (HasFatalFailure()) return;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, FrameWriterLooks,
+                         ::testing::Values(TerminalSetup{"xterm256", ColourDepth::full, true, true, "\033[m"},
+                                           TerminalSetup{"tmux256", ColourDepth::full, false, true, "\033[m\017"},
+                                           TerminalSetup{"linux", ColourDepth::eight, true, true, "\033[m\017"},
+                                           TerminalSetup{"sixteen", ColourDepth::sixteen, false, true, "\033[m"},
+                                           TerminalSetup{"vt100", ColourDepth::mono, false, true, "\033[m\017"},
+                                           TerminalSetup{"no_xenl", ColourDepth::full, true, false, "\033[m"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What frames cost: nothing when nothing changed; a plot beside the last plot in the
+// same colours its glyph and one step back; a colour change one SGR sequence.
+TEST(FrameWriter, AFrameSendsOnlyWhatChanged) {
+    const TerminalSetup xterm{"xterm256", ColourDepth::full, true, true, "\033[m"};
+    FrameWriter writer(strings_for(xterm), ColourDepth::full);
+    std::vector<Cell> page(2000, Cell{' ', 0x07});
+    std::string out;
+    writer.frame(out, page.data(), 80, false, 0, 10, 5);
+    out.clear();
+    writer.frame(out, page.data(), 80, false, 0, 10, 5);
+    EXPECT_EQ(out, "");
+
+
+    // The drawing trail: each key plots the cell the cursor moves to.
+    page[5 * 80 + 11] = Cell{0xB0, 0x4B};
+    writer.frame(out, page.data(), 80, false, 0, 11, 5);
+    EXPECT_EQ(out, " \033[38;5;87;48;5;124m\u2591\b") << "the blank between is cheaper than a step";
+    for (int x = 12; x < 20; ++x) {
+        out.clear();
+        page[5 * 80 + x] = Cell{0xB0, 0x4B};
+        writer.frame(out, page.data(), 80, false, 0, x, 5);
+        EXPECT_EQ(out, "\033[C\u2591\b") << x;
+    }
+    // A cursor move a row down and back to column 0.
+    out.clear();
+    writer.frame(out, page.data(), 80, false, 0, 0, 6);
+    EXPECT_EQ(out, "\033[7;1H");
+}
+
+}  // namespace
