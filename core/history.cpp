@@ -152,7 +152,8 @@ struct RunAt {
     int end() const { return offset + length; }
 };
 RunAt run_at(std::span<const uint8_t> runs, size_t i) {
-    return {static_cast<int>(runs[i] | runs[i + 1] << 8), static_cast<int>(runs[i + 2] | runs[i + 3] << 8), i};
+    return {static_cast<int>(runs[i] | runs[i + 1] << 8), static_cast<int>(runs[i + 2] | runs[i + 3] << 8),
+            i};
 }
 size_t run_size(const RunAt& r) { return 4 + 2 * static_cast<size_t>(r.length); }
 
@@ -299,7 +300,8 @@ void keep_to_budget() {
 }
 
 // Writes a step's header, runs and trailer at `p`.
-void write_step(uint8_t* p, const HistoryPlace& before, const HistoryPlace& after, std::span<const uint8_t> runs) {
+void write_step(uint8_t* p, const HistoryPlace& before, const HistoryPlace& after,
+                std::span<const uint8_t> runs) {
     const size_t size = step_header + runs.size() + step_trailer;
     write_u32(p, static_cast<uint32_t>(size));
     p[4] = before.page;
