@@ -212,7 +212,8 @@ std::optional<MouseEvent> terminal_screen_cell(MouseEvent event, int columns) {
     return event;
 }
 
-TerminalDecoder::TerminalDecoder(std::vector<KeySequence> table, Options chosen) : nodes(1), options(chosen) {
+TerminalDecoder::TerminalDecoder(const std::vector<KeySequence>& table, Options chosen)
+    : nodes(1), options(chosen) {
     for (const auto& k : table) add_to_tree(k.bytes, k.key);
 }
 
@@ -299,7 +300,7 @@ size_t TerminalDecoder::decode_escape(bool flush) {
 
     // The longest key sequence that begins what is held, and whether a longer one
     // could still grow out of all of it.
-    const Node* best = nodes[0].is_key ? &nodes[0] : nullptr;
+    const Node* best = nodes[0].is_key ? nodes.data() : nullptr;
     size_t best_length = 0;
     int node = 0;
     size_t depth = 0;

@@ -44,9 +44,8 @@ public:
         bool line_feed_is_enter = false;  // the Linux console sends 10 for keypad Enter
     };
 
-    explicit TerminalDecoder(std::vector<KeySequence> table, Options chosen);
-    explicit TerminalDecoder(std::vector<KeySequence> sequences)
-        : TerminalDecoder(std::move(sequences), {}) {}
+    explicit TerminalDecoder(const std::vector<KeySequence>& table, Options chosen);
+    explicit TerminalDecoder(const std::vector<KeySequence>& sequences) : TerminalDecoder(sequences, {}) {}
 
     // Bytes just read from the terminal.
     void feed(std::string_view bytes);

@@ -35,6 +35,32 @@ struct Stretch {
     int code_bytes() const { return cells.last - cells.first + 1; }
 };
 
+// A scratch list of runs, written through a pointer. It grows only past the most it
+// has held, so that appending a run copies the run's bytes and nothing more (a vector
+// of bytes zeroes whatever it grows by, and its inserts cost more than the copies).
+class RunList {
+public:
+    void clear() { used = 0; }
+    bool empty() const { return used == 0; }
+    size_t size() const { return used; }
+    std::span<const uint8_t> view() const { return {bytes.data(), used}; }
+    operator std::span<const uint8_t>() const { return view(); }
+    // Room for `n` more bytes at the end, which the caller writes.
+    uint8_t* extend(size_t n) {
+        if (used + n > bytes.size()) bytes.resize(std::max(used + n, 2 * bytes.size()));
+        uint8_t* p = bytes.data() + used;
+        used += n;
+        return p;
+    }
+    void append(std::span<const uint8_t> more) {
+        if (!more.empty()) std::memcpy(extend(more.size()), more.data(), more.size());
+    }
+
+private:
+    std::vector<uint8_t> bytes;
+    size_t used = 0;
+};
+
 struct History {
     Image last;  // the document as the last pass left it
     Image base;  // the document before the step in progress
@@ -53,8 +79,8 @@ struct History {
     HistoryPlace pass_start;
     size_t budget = size_t{64} << 20;
     HistoryListener listener = nullptr;
-    std::vector<uint8_t> runs;    // scratch for a pass's runs
-    std::vector<uint8_t> merged;  // and for a step with the pass joined to it
+    RunList runs;    // scratch for a pass's runs
+    RunList merged;  // and for a step with the pass joined to it
     // Set by a pass that joins within the step's stretch: the cells the pass touched,
     // so that only those are compared again.
     bool join_in_stretch = false;
@@ -70,14 +96,21 @@ uint32_t read_u32(const uint8_t* p) {
 }
 void write_u32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
 uint16_t read_u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-void append_u16(std::vector<uint8_t>& out, int v) {
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
+
+// Appends one run: its image offset and length, then the old bytes and the new.
+void append_run(RunList& out, int offset, const uint8_t* from, const uint8_t* to, int length) {
+    uint8_t* p = out.extend(4 + 2 * static_cast<size_t>(length));
+    p[0] = static_cast<uint8_t>(offset);
+    p[1] = static_cast<uint8_t>(offset >> 8);
+    p[2] = static_cast<uint8_t>(length);
+    p[3] = static_cast<uint8_t>(length >> 8);
+    std::memcpy(p + 4, from, length);
+    std::memcpy(p + 4 + length, to, length);
 }
 
 // Appends the runs that turn `length` bytes at `from` into those at `to`, which lie
 // at `offset` in the image.
-void diff_block(const uint8_t* from, const uint8_t* to, int length, int offset, std::vector<uint8_t>& out) {
+void diff_block(const uint8_t* from, const uint8_t* to, int length, int offset, RunList& out) {
     int i = 0;
     while (i < length) {
         // Equal stretches go by in blocks: most of the image never changes.
@@ -88,21 +121,18 @@ void diff_block(const uint8_t* from, const uint8_t* to, int length, int offset, 
         int end = i + 1;  // one past the last differing byte
         for (int j = end; j < length && j - end <= run_gap; ++j)
             if (from[j] != to[j]) end = j + 1;
-        append_u16(out, offset + start);
-        append_u16(out, end - start);
-        out.insert(out.end(), from + start, from + end);
-        out.insert(out.end(), to + start, to + end);
+        append_run(out, offset + start, from + start, to + start, end - start);
         i = end;
     }
 }
 
 // Appends the runs that turn image `from` into image `to`.
-void history_diff(const uint8_t* from, const uint8_t* to, std::vector<uint8_t>& out) {
+void history_diff(const uint8_t* from, const uint8_t* to, RunList& out) {
     diff_block(from, to, document_image::size, 0, out);
 }
 
 // The runs from image `from` to the document as it is, within a stretch.
-void diff_live(const uint8_t* from, const Stretch& s, std::vector<uint8_t>& out) {
+void diff_live(const uint8_t* from, const Stretch& s, RunList& out) {
     const auto* page = reinterpret_cast<const uint8_t*>(display_memory.page(s.page));
     diff_block(from + s.cell_offset(), page + 2 * s.cells.first, s.cell_bytes(), s.cell_offset(), out);
     diff_block(from + s.code_offset(), line_draw_map.data() + s.cells.first, s.code_bytes(), s.code_offset(),
@@ -110,7 +140,7 @@ void diff_live(const uint8_t* from, const Stretch& s, std::vector<uint8_t>& out)
 }
 
 // The runs from image `from` to image `to`, within a stretch.
-void diff_stretch(const uint8_t* from, const uint8_t* to, const Stretch& s, std::vector<uint8_t>& out) {
+void diff_stretch(const uint8_t* from, const uint8_t* to, const Stretch& s, RunList& out) {
     diff_block(from + s.cell_offset(), to + s.cell_offset(), s.cell_bytes(), s.cell_offset(), out);
     diff_block(from + s.code_offset(), to + s.code_offset(), s.code_bytes(), s.code_offset(), out);
 }
@@ -122,7 +152,8 @@ struct RunAt {
     int end() const { return offset + length; }
 };
 RunAt run_at(std::span<const uint8_t> runs, size_t i) {
-    return {static_cast<int>(runs[i] | runs[i + 1] << 8), static_cast<int>(runs[i + 2] | runs[i + 3] << 8), i};
+    return {static_cast<int>(runs[i] | runs[i + 1] << 8), static_cast<int>(runs[i + 2] | runs[i + 3] << 8),
+            i};
 }
 size_t run_size(const RunAt& r) { return 4 + 2 * static_cast<size_t>(r.length); }
 
@@ -132,7 +163,7 @@ size_t run_size(const RunAt& r) { return 4 + 2 * static_cast<size_t>(r.length); 
 struct RunBuilder {
     const uint8_t* from;
     const uint8_t* to;
-    std::vector<uint8_t>& out;
+    RunList& out;
     int start = -1, end = -1;
 
     void add_chain(int first, int chain_end) {
@@ -146,10 +177,7 @@ struct RunBuilder {
     }
     void close() {
         if (start < 0) return;
-        append_u16(out, start);
-        append_u16(out, end - start);
-        out.insert(out.end(), from + start, from + end);
-        out.insert(out.end(), to + start, to + end);
+        append_run(out, start, from + start, to + start, end - start);
         start = -1;
     }
 };
@@ -160,10 +188,10 @@ struct RunBuilder {
 // run more than a gap away from it stands, and the differing bytes of a run that
 // reaches into it are still one chain on either side, so only its ends are looked for.
 void rediff_block(std::span<const uint8_t> old, const uint8_t* from, const uint8_t* to, int a, int b,
-                  std::vector<uint8_t>& out) {
+                  RunList& out) {
     size_t k = 0;
     while (k < old.size() && run_at(old, k).end() + run_gap < a) k += run_size(run_at(old, k));
-    out.insert(out.end(), old.begin(), old.begin() + static_cast<long>(k));
+    out.append(old.first(k));
     RunBuilder runs{from, to, out};
     // Only one old run can start before a and come within a gap of it.
     if (k < old.size() && run_at(old, k).offset < a) {
@@ -183,12 +211,12 @@ void rediff_block(std::span<const uint8_t> old, const uint8_t* from, const uint8
         runs.add_chain(first, r.end());
     }
     runs.close();
-    out.insert(out.end(), old.begin() + static_cast<long>(k), old.end());
+    out.append(old.subspan(k));
 }
 
 // The open step's runs after a pass that touched `history.pass_touch` of the step's
 // page, from its runs before: only the touched cells and codes are compared again.
-void rediff_stretch(std::span<const uint8_t> old, std::vector<uint8_t>& out) {
+void rediff_stretch(std::span<const uint8_t> old, RunList& out) {
     const Stretch touch{history.step_stretch.page, history.pass_touch};
     size_t split = 0;  // the cells' runs come before the line codes'
     while (split < old.size() && run_at(old, split).offset < document_image::line_codes)
@@ -271,25 +299,38 @@ void keep_to_budget() {
     }
 }
 
+// Writes a step's header, runs and trailer at `p`.
+void write_step(uint8_t* p, const HistoryPlace& before, const HistoryPlace& after,
+                std::span<const uint8_t> runs) {
+    const size_t size = step_header + runs.size() + step_trailer;
+    write_u32(p, static_cast<uint32_t>(size));
+    p[4] = before.page;
+    std::memcpy(p + 5, &before.x, 2);
+    std::memcpy(p + 7, &before.y, 2);
+    std::memcpy(p + 9, &after.x, 2);
+    std::memcpy(p + 11, &after.y, 2);
+    if (!runs.empty()) std::memcpy(p + step_header, runs.data(), runs.size());
+    write_u32(p + size - step_trailer, static_cast<uint32_t>(size));
+}
+
 void push_step(const HistoryPlace& before, const HistoryPlace& after, std::span<const uint8_t> runs) {
     history.arena.resize(history.head);  // a new step drops the redo branch
     history.undone = 0;
-    const size_t size = step_header + runs.size() + step_trailer;
-    uint8_t header[step_header];
-    write_u32(header, static_cast<uint32_t>(size));
-    header[4] = before.page;
-    std::memcpy(header + 5, &before.x, 2);
-    std::memcpy(header + 7, &before.y, 2);
-    std::memcpy(header + 9, &after.x, 2);
-    std::memcpy(header + 11, &after.y, 2);
-    uint8_t trailer[step_trailer];
-    write_u32(trailer, static_cast<uint32_t>(size));
-    // Appended, not resized and overwritten: the step is copied once, with no zeroing first.
-    history.arena.insert(history.arena.end(), header, header + step_header);
-    history.arena.insert(history.arena.end(), runs.begin(), runs.end());
-    history.arena.insert(history.arena.end(), trailer, trailer + step_trailer);
+    const size_t start = history.arena.size();
+    history.arena.resize(start + step_header + runs.size() + step_trailer);
+    write_step(history.arena.data() + start, before, after, runs);
     history.head = history.arena.size();
     ++history.done;
+    keep_to_budget();
+}
+
+// Writes `runs` over the step at the top, which a joining pass has grown: the arena
+// grows by only what the step gains.
+void replace_top_step(const HistoryPlace& before, const HistoryPlace& after, std::span<const uint8_t> runs) {
+    const size_t start = step_before(history.head);
+    history.arena.resize(start + step_header + runs.size() + step_trailer);
+    write_step(history.arena.data() + start, before, after, runs);
+    history.head = history.arena.size();
     keep_to_budget();
 }
 
@@ -306,7 +347,7 @@ void take_pass(HistoryEvent event, const HistoryPlace& before, const HistoryPlac
         apply_runs(runs, history.last, true);
         const StepView top = step_at(step_before(history.head));
         const HistoryPlace first = top.before;
-        std::vector<uint8_t>& merged = history.merged;
+        RunList& merged = history.merged;
         merged.clear();
         if (history.step_in_stretch && history.join_in_stretch)
             rediff_stretch(top.runs, merged);
@@ -315,10 +356,7 @@ void take_pass(HistoryEvent event, const HistoryPlace& before, const HistoryPlac
         else
             history_diff(history.base, history.last, merged);
         history.join_in_stretch = false;
-        history.head = step_before(history.head);
-        history.arena.resize(history.head);
-        --history.done;
-        push_step(first, after, merged);
+        replace_top_step(first, after, merged);
         history.step_runs_current = true;
     } else {
         apply_runs(runs, history.last, true);

@@ -102,6 +102,18 @@ void put_i16(std::vector<uint8_t>& out, int16_t v) {
 }
 int16_t get_i16(const uint8_t* p) { return static_cast<int16_t>(p[0] | p[1] << 8); }
 
+void store_u32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+// A place as put_place appends it.
+void store_place(uint8_t* p, const HistoryPlace& place) {
+    p[0] = place.page;
+    for (int i = 0; i < 2; ++i) {
+        p[1 + i] = static_cast<uint8_t>(static_cast<uint16_t>(place.x) >> (8 * i));
+        p[3 + i] = static_cast<uint8_t>(static_cast<uint16_t>(place.y) >> (8 * i));
+    }
+}
+
 void put_place(std::vector<uint8_t>& out, const HistoryPlace& place) {
     out.push_back(place.page);
     put_i16(out, place.x);
@@ -254,19 +266,20 @@ void write_pass(const HistoryPass& pass) {
     }
     write_names_if_changed();
     write_art_if_changed();
-    // The record is built in place in one buffer that stays: a pass allocates nothing.
+    // The record is written in place into one buffer that stays: a pass allocates
+    // nothing and copies its runs once.
     static std::vector<uint8_t> record;
-    record.clear();
-    record.push_back(pass_record);
-    put_u32(record, 0);  // the length, set below
-    record.push_back(static_cast<uint8_t>(pass.event));
-    put_place(record, pass.before);
-    put_place(record, pass.after);
-    record.insert(record.end(), pass.runs.begin(), pass.runs.end());
-    const auto length = static_cast<uint32_t>(record.size() - 5);
-    for (int i = 0; i < 4; ++i) record[1 + i] = static_cast<uint8_t>(length >> (8 * i));
-    put_u32(record, journal_crc32(record.data(), record.size()));
-    write_bytes(record.data(), record.size());
+    const size_t length = 1 + 2 * place_size + pass.runs.size();
+    if (record.size() < record_frame + length) record.resize(record_frame + length);
+    uint8_t* p = record.data();
+    p[0] = pass_record;
+    store_u32(p + 1, static_cast<uint32_t>(length));
+    p[5] = static_cast<uint8_t>(pass.event);
+    store_place(p + 6, pass.before);
+    store_place(p + 6 + place_size, pass.after);
+    if (!pass.runs.empty()) std::memcpy(p + 6 + 2 * place_size, pass.runs.data(), pass.runs.size());
+    store_u32(p + 5 + length, journal_crc32(p, 5 + length));
+    write_bytes(p, record_frame + length);
 }
 
 std::vector<uint8_t> start_payload() {
@@ -414,18 +427,27 @@ const std::string& journal_path() { return journal.path; }
 
 size_t journal_bytes_written() { return journal.written; }
 
+// Four bytes at a time (slicing by four): a table for each byte's place in the word.
 uint32_t journal_crc32(const uint8_t* data, size_t size, uint32_t crc) {
-    static const std::array<uint32_t, 256> table = [] {
-        std::array<uint32_t, 256> t{};
+    using Tables = std::array<std::array<uint32_t, 256>, 4>;
+    static const Tables table = [] {
+        Tables t{};
         for (uint32_t i = 0; i < 256; ++i) {
             uint32_t c = i;
             for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
+            t[0][i] = c;
         }
+        for (uint32_t i = 0; i < 256; ++i)
+            for (int k = 1; k < 4; ++k) t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
         return t;
     }();
     crc = ~crc;
-    for (size_t i = 0; i < size; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+    for (; size >= 4; data += 4, size -= 4) {
+        crc ^= get_u32(data);
+        crc = table[3][crc & 0xFF] ^ table[2][(crc >> 8) & 0xFF] ^ table[1][(crc >> 16) & 0xFF] ^
+              table[0][crc >> 24];
+    }
+    for (; size > 0; ++data, --size) crc = table[0][(crc ^ *data) & 0xFF] ^ (crc >> 8);
     return ~crc;
 }
 

@@ -205,13 +205,14 @@ TEST_F(HistoryTest, ATrailStepIsWhatOnePassOfAllItsWritesWouldBe) {
             if (one_pass) history_begin_pass();
             for (int pass = 0; pass < 400; ++pass) {
                 if (!one_pass) history_begin_pass();
-                const int step = walk.spread == 0 ? 1 : static_cast<int>(random() % (2 * walk.step + 1)) - walk.step;
+                const int step =
+                    walk.spread == 0 ? 1 : static_cast<int>(random() % (2 * walk.step + 1)) - walk.step;
                 at = std::clamp(at + step, 0, 1999);
                 for (int n = static_cast<int>(random() % 3); n >= 0; --n) {
                     const int cell = std::clamp(
                         at + static_cast<int>(random() % (2 * walk.spread + 1)) - walk.spread, 0, 1999);
-                    document_put_cell(cell,
-                                      Cell{chars[random() % 4], static_cast<uint8_t>(random() % 2 ? 0x1E : 0x07)});
+                    document_put_cell(
+                        cell, Cell{chars[random() % 4], static_cast<uint8_t>(random() % 2 ? 0x1E : 0x07)});
                     if (random() % 5 == 0) document_put_line_code(cell, static_cast<uint8_t>(random() % 3));
                 }
                 if (!one_pass) history_end_pass(PassKind::trail);

@@ -3,8 +3,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 #include "core/history.hpp"
 #include "core/recovery.hpp"
@@ -278,6 +281,28 @@ TEST_F(JournalTest, RecoveredArtKeepsItsRecordLayoutAndSaveGuard) {
     EXPECT_EQ(saved.title, "Tall");
     EXPECT_EQ(saved.comments.size(), 2u);
     EXPECT_TRUE(saved.ice());
+}
+
+// The records' check is the CRC-32 of zip and PNG: the standard check values, and the
+// same result when the bytes come in pieces of any length and alignment.
+TEST(JournalCrc, IsTheStandardCrc32InOnePieceOrMany) {
+    const auto crc_of = [](std::string_view text) {
+        return journal_crc32(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    };
+    EXPECT_EQ(crc_of(""), 0x00000000u);
+    EXPECT_EQ(crc_of("a"), 0xE8B7BE43u);
+    EXPECT_EQ(crc_of("123456789"), 0xCBF43926u);
+    EXPECT_EQ(crc_of("The quick brown fox jumps over the lazy dog"), 0x414FA339u);
+
+    std::vector<uint8_t> bytes(1000);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7 + (i >> 3));
+    const uint32_t whole = journal_crc32(bytes.data(), bytes.size());
+    for (size_t piece : {1, 3, 4, 5, 8, 13}) {
+        uint32_t crc = 0;
+        for (size_t at = 0; at < bytes.size(); at += piece)
+            crc = journal_crc32(bytes.data() + at, std::min(piece, bytes.size() - at), crc);
+        EXPECT_EQ(crc, whole) << "pieces of " << piece;
+    }
 }
 
 }  // namespace
