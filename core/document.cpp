@@ -136,10 +136,15 @@ void document_restore(const uint8_t* image) {
 
 namespace {
 unsigned save_counts[page_count] = {};
+unsigned all_saves = 0;
 }  // namespace
 
 void document_page_saved(int page) {
-    if (page >= 0 && page < page_count) ++save_counts[page];
+    if (page < 0 || page >= page_count) return;
+    ++save_counts[page];
+    ++all_saves;
 }
+
+unsigned document_saves() { return all_saves; }
 
 unsigned document_save_count(int page) { return page >= 0 && page < page_count ? save_counts[page] : 0; }

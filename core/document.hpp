@@ -76,3 +76,5 @@ void document_restore(const uint8_t* image);
 // after each pass, which pages now match their files.
 void document_page_saved(int page);
 unsigned document_save_count(int page);
+// The saves of all pages together: while it stays the same, no page was saved.
+unsigned document_saves();

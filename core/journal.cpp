@@ -86,7 +86,8 @@ struct Journal {
     FileName names[page_count];
     FileFormat formats[page_count] = {};
     unsigned save_counts[page_count] = {};
-    ArtFacts art;  // as the journal last wrote them
+    unsigned saves = 0;  // document_saves() when save_counts were last brought up to date
+    ArtFacts art;        // as the journal last wrote them
 };
 Journal journal;
 
@@ -331,6 +332,7 @@ bool create_file(std::string* error) {
     remember_names();
     journal.art = art_facts_now();
     for (int p = 0; p < page_count; ++p) journal.save_counts[p] = document_save_count(p);
+    journal.saves = document_saves();
     history_set_listener(write_pass);
     return true;
 }
@@ -391,7 +393,8 @@ void journal_sync() {
 
 void journal_end_pass() {
     // Without a journal (none could be opened) there is no saved image to keep in step.
-    if (journal.saved.empty()) return;
+    if (journal.saved.empty() || document_saves() == journal.saves) return;
+    journal.saves = document_saves();
     bool saved = false;
     uint8_t image[document_image::size];
     for (int p = 0; p < page_count; ++p) {

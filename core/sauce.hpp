@@ -35,6 +35,9 @@ constexpr uint8_t ascii = 0, ansi = 1, ansimation = 2;
 
 // TFlags bit 0: the art wants bright backgrounds ("iCE colours") instead of blinking.
 constexpr uint8_t sauce_flag_ice = 0x01;
+// TFlags bits 1-2 (letter spacing: 8 or 9 pixels) and 3-4 (aspect ratio: square or
+// legacy pixels).
+constexpr uint8_t sauce_looks_flags = 0x1E;
 
 struct SauceInfo {
     bool present = false;

@@ -106,7 +106,28 @@ ExportMetadata export_metadata_of(const SauceInfo& sauce) {
     metadata.group = sauce.group;
     metadata.date = sauce.date;
     metadata.comments = sauce.comments;
+    if (sauce.data_type == SauceDataType::character || sauce.data_type == SauceDataType::binary_text) {
+        metadata.looks = sauce.flags & sauce_looks_flags;
+        metadata.font = sauce.font;
+    }
     return metadata;
+}
+
+void export_text_looks(const ExportPage& page, ExportSauceType& type) {
+    type.flags = static_cast<uint8_t>((page.bright_backgrounds ? sauce_flag_ice : 0) |
+                                      (page.metadata.looks & sauce_looks_flags));
+    type.font = page.metadata.font.empty() ? "IBM VGA" : page.metadata.font;
+}
+
+int export_page_rows(int page) {
+    const int art_rows = art_file_rows[page];
+    if (art_rows <= 0 || art_rows >= page_rows) return page_rows;
+    const int width = editor.screen_width;
+    const Cell* cells = display_memory.page(page);
+    for (int row = page_rows - 1; row >= art_rows; --row)
+        for (int col = 0; col < width; ++col)
+            if (!export_blank_on_black(cells[row * width + col])) return row + 1;
+    return art_rows;
 }
 
 void export_install_png_writer(PngWriter writer) { installed_png_writer = writer; }

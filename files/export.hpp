@@ -18,6 +18,11 @@ struct ExportMetadata {
     std::string title, author, group;   // cut to 35, 20 and 20 characters in the record
     std::string date;                   // CCYYMMDD; empty writes today's date
     std::vector<std::string> comments;  // up to 255 lines of 64 characters
+    // How the loaded record asked viewers to show the art: its letter spacing and
+    // aspect ratio (TFlags bits 1-4) and its font ("IBM VGA50", "Amiga Topaz 2+").
+    // ANSI art and binary text write them back; empty font: "IBM VGA".
+    uint8_t looks = 0;
+    std::string font;
 };
 
 // A page to export: `width` x `rows` cells, row by row (a page of the editor has 25
@@ -86,14 +91,23 @@ struct ExportSauceType {
     uint8_t data_type = 0, file_type = 0;
     uint16_t tinfo1 = 0, tinfo2 = 0;  // width and height, where the data type has them
     uint8_t flags = 0;                // bit 0: bright backgrounds (iCE colours)
-    const char* font = "";            // the font name field, e.g. "IBM VGA"
+    std::string font;                 // the font name field, e.g. "IBM VGA"
 };
+// The record's flags and font for text that a viewer draws in a font of its choosing
+// (ANSI art, binary text): iCE from the page, the rest as the loaded record had them.
+void export_text_looks(const ExportPage& page, ExportSauceType& type);
 // What follows `data_size` bytes of file data: 1Ah, the comment block when there are
 // comments, and the 128-byte SAUCE record.
 std::string export_sauce(size_t data_size, const ExportMetadata& metadata, const ExportSauceType& type);
 
-// The record's fields as a SAUCE record read from a file holds them.
+// The record's fields as a SAUCE record read from a file holds them. Its flags and
+// font are taken only from a record of text (character or binary text), for which
+// they mean letter spacing, aspect ratio and font.
 ExportMetadata export_metadata_of(const SauceInfo& sauce);
+
+// The rows of page `page` to export: 25, or for a page whose art file had fewer rows,
+// those rows, and further down only as far as the last row that shows something.
+int export_page_rows(int page);
 
 // True for a cell that shows nothing but black: a blank glyph on background 0. The
 // text layouts leave such cells out at the end of a row.

@@ -54,7 +54,6 @@ std::string export_ansi_art(const ExportPage& page) {
     type.file_type = 1;  // ANSi
     type.tinfo1 = static_cast<uint16_t>(page.width);
     type.tinfo2 = static_cast<uint16_t>(page.rows);
-    type.flags = page.bright_backgrounds ? 1 : 0;
-    type.font = "IBM VGA";
+    export_text_looks(page, type);
     return out + export_sauce(out.size(), page.metadata, type);
 }

@@ -10,7 +10,6 @@ std::string export_binary(const ExportPage& page) {
     ExportSauceType type;
     type.data_type = 5;  // binary text: the file type is half the width
     type.file_type = static_cast<uint8_t>(page.width / 2);
-    type.flags = page.bright_backgrounds ? 1 : 0;
-    type.font = "IBM VGA";
+    export_text_looks(page, type);
     return out + export_sauce(out.size(), page.metadata, type);
 }

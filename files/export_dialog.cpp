@@ -134,6 +134,7 @@ void export_dialog() {
     ExportPage page;
     page.cells = display_memory.page(editor.current_page);
     page.width = editor.screen_width;
+    page.rows = export_page_rows(editor.current_page);
     page.bright_backgrounds = editor.bright_backgrounds != 0;
     page.metadata = metadata;
     std::string bytes, error;

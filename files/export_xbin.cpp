@@ -117,6 +117,10 @@ std::string export_xbin(const ExportPage& page, bool compressed) {
         }
     }
     ExportSauceType type;
-    type.data_type = 6;  // XBin: the size is in its own header
+    // XBin's record repeats the size; it has no flags and no font name (bright
+    // backgrounds are a header flag, and a font, when there is one, is in the file).
+    type.data_type = 6;
+    type.tinfo1 = static_cast<uint16_t>(page.width);
+    type.tinfo2 = static_cast<uint16_t>(page.rows);
     return out + export_sauce(out.size(), page.metadata, type);
 }

@@ -45,6 +45,9 @@ struct CutArtFile {
     bool operator==(const CutArtFile&) const = default;
 };
 extern CutArtFile cut_art_files[page_count];
+// The rows of its art file a page holds when the file had fewer rows than the page
+// (23-row art), so that an export is as tall as the art; 0 for a whole page.
+extern int art_file_rows[page_count];
 // Loads the current page's file in `format` into `cells` (which holds the page) and
 // onto the page; returns the format used.
 FileFormat load_screen_file(FileFormat format, uint8_t* cells);

@@ -2,6 +2,7 @@
 // the file's length and first bytes (and, for files MORVEX would otherwise refuse,
 // from their SAUCE record and content), and the access-code question of protected
 // compressed files. A page changes only when its file was read in full.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +23,7 @@
 
 bool load_continues_onto_pages = false;
 CutArtFile cut_art_files[page_count];
+int art_file_rows[page_count];
 
 namespace {
 
@@ -66,6 +68,7 @@ void set_line_codes(const uint8_t* cells, int count) {
 // line codes for the first `coded` cells.
 LoadResult take(FileFormat format, const uint8_t* cells, int coded) {
     cut_art_files[editor.current_page] = CutArtFile{};
+    art_file_rows[editor.current_page] = 0;
     set_line_codes(cells, coded);
     finish(cells);
     return {format, true};
@@ -218,6 +221,7 @@ LoadResult load_compressed(uint8_t* cells) {
         }
         close_window();
     }
+    art_file_rows[editor.current_page] = 0;
     HeaderBuffer& header = headers[editor.current_page];
     header.security = content.security;
     if (content.security == 1) std::memcpy(access_code, content.access_code, sizeof access_code);
@@ -235,6 +239,13 @@ void load_notice(const char* message) {
     window_printf("  %s", message);
     console_wait_any_key();
     close_window();
+}
+
+// The rows of the art from `first` on that a page holds, when fewer than a page; 0
+// for a whole page. Art with no rows at all is one blank row.
+int short_rows(const ArtImage& image, int first) {
+    const int rows = image.kept_rows() - first;
+    return rows < page_rows ? std::max(rows, 1) : 0;
 }
 
 // Puts rows `first` to `first + 24` of the art on page `page`, with its line codes.
@@ -258,6 +269,7 @@ void continue_onto_pages(const ArtImage& image, const SauceInfo& sauce) {
         put_art_rows(image, next * page_rows, cells);
         document_put_page(cells, page_size());
         page_sauce[next] = sauce;
+        art_file_rows[next] = short_rows(image, next * page_rows);
     }
     editor.current_page = static_cast<uint8_t>(page);
     editor.page_cells = display_memory.page(page);
@@ -279,6 +291,7 @@ LoadResult load_art(const FileLayout& layout, FileFormat given, const std::vecto
         console_set_bright_backgrounds(true);
     }
     const LoadResult result = take(layout.format, cells, page_cell_count());
+    art_file_rows[editor.current_page] = short_rows(image, 0);
     if (image.rows > page_rows)
         cut_art_files[editor.current_page] = CutArtFile{current_file_name(), image.rows};
     if (image.rows > page_rows) {

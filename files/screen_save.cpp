@@ -11,6 +11,7 @@
 #include "core/document.hpp"
 #include "core/state.hpp"
 #include "files/codec.hpp"
+#include "files/export.hpp"
 #include "files/file_layer.hpp"
 #include "files/formats.hpp"
 #include "files/screen_files.hpp"
@@ -145,6 +146,7 @@ void save_page() {
     page.width = editor.screen_width;
     page.bright_backgrounds = editor.bright_backgrounds != 0;
     page.sauce = &page_sauce[editor.current_page];
+    page.rows = export_page_rows(editor.current_page);
     const FileLayout* layout = find_layout(format);
     const CutArtFile& cut = cut_art_files[editor.current_page];
     char message[80];
@@ -169,5 +171,6 @@ void screen_files_reset() {
     std::memset(access_code, 0, sizeof access_code);
     sauce_reset();
     for (CutArtFile& cut : cut_art_files) cut = CutArtFile{};
+    std::fill(std::begin(art_file_rows), std::end(art_file_rows), 0);
     load_continues_onto_pages = false;
 }

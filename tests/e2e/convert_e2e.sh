@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # `morvex --export` converts without a terminal: every format from a Normal file, one
 # message per failed file with status 1 (a missing file, an unwritable output, a bad
-# format), -o - into a pipe, and a hundred files in one run.
+# format), -o - into a pipe, art that keeps its SAUCE record, and a hundred files in
+# one run.
 set -u
 source "$(dirname "$0")/lib.sh"
 e2e_init "$1"
@@ -36,6 +37,16 @@ e2e_run_status 0 --export bin -o "$files/BACK.BIN" --from xbin "$files/PAGE.XB"
 cmp -s -n 4000 "$files/PAGE.SCN" "$files/BACK.BIN" || e2e_fail "--from xbin did not read the page"
 e2e_run_status 1 --export bin --from gif "$files/PAGE.XB"
 e2e_expect_in "$E2E_ERR" "unknown layout 'gif'"
+
+# Art with a record converts with that record: ansilove reads the same fields from
+# the conversion (flags 13h, font "IBM VGA", 23 rows) and only the file size differs.
+art="${MORVEX_SOURCE_DIR:-$(dirname "$0")/../..}/tests/files/art/ansilove__examples_burps_bs-ansilove.ans"
+e2e_run_status 0 --export ans -o "$files/BURPS.ANS" "$art"
+sauce_of() { ansilove -s "$1" 2>&1 | grep -v -e '^Processed' -e '^$'; }
+e2e_expect_eq "ansilove -s of the conversion" "$(sauce_of "$files/BURPS.ANS")" "$(sauce_of "$art")"
+sauce_of "$art" | grep -qx "Flags: 0b00010011" || e2e_fail "ansilove -s reads other flags from $art"
+record_but_size() { tail -c 128 "$1" | od -An -tx1 -v | tr -s ' \n' ' ' | cut -d' ' -f2-91,96-; }
+e2e_expect_eq "record but its size" "$(record_but_size "$files/BURPS.ANS")" "$(record_but_size "$art")"
 
 # -o - into a pipe gives the same bytes as the file.
 e2e_run --export utf8 -o - "$files/PAGE.SCN" 2>"$E2E_ERR" </dev/null | cat >"$E2E_OUT"

@@ -7,9 +7,11 @@
 #include <cstring>
 
 #include "core/disk_error.hpp"
+#include "core/sauce.hpp"
 #include "core/settings.hpp"
 #include "export_test_support.hpp"
 #include "files/file_layer.hpp"
+#include "files/screen_files.hpp"
 
 namespace {
 
@@ -38,6 +40,12 @@ protected:
 
 std::string xbin(const ExportPage& page) { return export_xbin(page); }
 
+ExportMetadata sauce_fields(const char* title, const char* author, const char* group) {
+    ExportMetadata metadata;
+    metadata.title = title, metadata.author = author, metadata.group = group;
+    return metadata;
+}
+
 TEST_F(ExportDialogTest, WritesTheChosenFormatUnderTheProposedName) {
     const struct {
         const char* keys;
@@ -46,9 +54,10 @@ TEST_F(ExportDialogTest, WritesTheChosenFormatUnderTheProposedName) {
         ExportMetadata metadata;
     } cases[] = {
         {"g U Enter", "ART.UTF8.ANS", export_utf8, {}},
-        {"g a Enter Dawn Enter Enter Enter", "ART.ANS", export_ansi_art, {"Dawn", "Ada", "Crew", "", {}}},
-        {"g X Enter Enter Bksp*3 Bo Enter Bksp*4 Enter", "ART.XB", xbin, {"", "Bo", "", "", {}}},
-        {"g B Bksp*3 PIC Enter T Enter Enter Enter", "ART.PIC", export_binary, {"T", "Ada", "Crew", "", {}}},
+        {"g a Enter Dawn Enter Enter Enter", "ART.ANS", export_ansi_art, sauce_fields("Dawn", "Ada", "Crew")},
+        {"g X Enter Enter Bksp*3 Bo Enter Bksp*4 Enter", "ART.XB", xbin, sauce_fields("", "Bo", "")},
+        {"g B Bksp*3 PIC Enter T Enter Enter Enter", "ART.PIC", export_binary,
+         sauce_fields("T", "Ada", "Crew")},
     };
     for (const auto& c : cases) {
         console->keys(c.keys);
@@ -123,7 +132,7 @@ TEST_F(ExportDialogTest, ADeviceErrorAsksRetryOrAbort) {
     file_inject_fault(FileOp::write, EIO);
     console->keys("g A Enter Enter Enter Enter Y r");
     run_editor();
-    EXPECT_EQ(read_file("ART.ANS"), expected(export_ansi_art, {"", "Ada", "Crew", "", {}}));
+    EXPECT_EQ(read_file("ART.ANS"), expected(export_ansi_art, sauce_fields("", "Ada", "Crew")));
 }
 
 }  // namespace
@@ -142,6 +151,80 @@ TEST_F(ExportDialogTest, AFortyColumnPageIsExportedAsItIs) {
     ASSERT_EQ(file.size(), 2000u + 1 + 128);
     EXPECT_TRUE(file.substr(0, 2000) == normal_bytes(before));
     EXPECT_EQ(static_cast<uint8_t>(file[2001 + 95]), 20);  // SAUCE file type: half the width
+}
+
+}  // namespace
+
+namespace {
+
+SauceInfo record_of(const std::string& bytes, size_t* content = nullptr) {
+    size_t length = 0;
+    const SauceInfo sauce = sauce_read({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()},
+                                       content ? content : &length);
+    EXPECT_TRUE(sauce.present);
+    return sauce;
+}
+
+// A page loaded from art with a record and 23 rows exports with that record's flags,
+// font and fields, and as tall as the art until something is drawn below it.
+TEST_F(ExportDialogTest, LoadedArtKeepsItsRecordAndItsHeight) {
+    std::filesystem::copy_file(MORVEX_SOURCE_DIR "/tests/files/art/ansilove__examples_burps_bs-ansilove.ans",
+                               "BURPS.ANS");
+    file_names[0] = "BURPS.ANS";
+    file_formats[0] = format_guess;
+    run([] { load_page(); });
+    ASSERT_EQ(page_sauce[0].flags, 0x13);
+
+    const struct {
+        const char* keys;
+        const char* file;
+        int rows;
+    } cases[] = {
+        {"g A Bksp*3 NEW Enter Enter Enter Enter", "BURPS.NEW", 23},
+        {"g B Enter Enter Enter Enter", "BURPS.BIN", 23},
+        {"g X Enter Enter Enter Enter", "BURPS.XB", 23},
+    };
+    for (const auto& c : cases) {
+        console->keys(c.keys);
+        run_editor();
+        size_t content = 0;
+        const SauceInfo sauce = record_of(read_file(c.file), &content);
+        EXPECT_EQ(sauce.title, "ansilove") << c.file;
+        EXPECT_EQ(sauce.author, "burps") << c.file;
+        EXPECT_EQ(sauce.group, "fuel") << c.file;
+        EXPECT_EQ(sauce.date, "20170720") << c.file;
+        if (sauce.data_type == SauceDataType::xbin) {
+            EXPECT_EQ(sauce.tinfo[1], c.rows);
+            EXPECT_EQ(sauce.flags, 0);
+            EXPECT_EQ(sauce.font, "");
+            continue;
+        }
+        EXPECT_EQ(sauce.flags, 0x13) << c.file;
+        EXPECT_EQ(sauce.font, "IBM VGA") << c.file;
+        if (sauce.data_type == SauceDataType::binary_text)
+            EXPECT_EQ(content, 80u * 2 * c.rows);
+        else
+            EXPECT_EQ(sauce.tinfo[1], c.rows);
+    }
+
+    // Saving the page in its own layout writes the same record and height.
+    run([] { save_page(); });
+    const SauceInfo saved = record_of(read_file("BURPS.ANS"));
+    EXPECT_EQ(saved.tinfo[1], 23);
+    EXPECT_EQ(saved.flags, 0x13);
+
+    // A blank on black below the art is nothing; a mark on the last row makes the art
+    // as tall as the page, and bright backgrounds off clear only the iCE bit.
+    fixture_cell(23 * 80 + 5) = Cell{' ', 0x0F};
+    console->keys("g B Enter Enter Enter Enter Y");
+    run_editor();
+    EXPECT_EQ(read_file("BURPS.BIN").size(), 80u * 2 * 23 + 1 + 128);
+    fixture_cell(24 * 80 + 79) = Cell{'.', 0x07};
+    editor.bright_backgrounds = 0;
+    console->keys("g B Enter Enter Enter Enter Y");
+    run_editor();
+    EXPECT_EQ(read_file("BURPS.BIN").size(), 80u * 2 * 25 + 1 + 128);
+    EXPECT_EQ(record_of(read_file("BURPS.BIN")).flags, 0x12);
 }
 
 }  // namespace

@@ -308,3 +308,58 @@ TEST_F(ExportTest, TheLayoutTableWritesTheExportFormats) {
     EXPECT_FALSE(find_layout(format_png)->write(file, image));
     file_discard(file);
 }
+
+// A loaded record's letter spacing, aspect ratio and font go back into the text
+// layouts' records; the iCE bit is the page's. Only a record of text says them.
+TEST_F(ExportTest, TheLoadedRecordsLooksGoBackIntoTheRecord) {
+    const struct {
+        SauceDataType data_type;
+        uint8_t flags;
+        const char* font;
+        bool bright;
+        uint8_t want_flags;
+        const char* want_font;
+    } cases[] = {
+        {SauceDataType::character, 0x13, "IBM VGA", true, 0x13, "IBM VGA"},
+        {SauceDataType::character, 0x13, "IBM VGA", false, 0x12, "IBM VGA"},
+        {SauceDataType::character, 0x04, "IBM VGA50", true, 0x05, "IBM VGA50"},
+        {SauceDataType::binary_text, 0x0A, "Amiga Topaz 2+", false, 0x0A, "Amiga Topaz 2+"},
+        {SauceDataType::character, 0xE0, "", false, 0x00, "IBM VGA"},  // no font; unused bits
+        {SauceDataType::xbin, 0x1E, "Amiga Topaz 2+", false, 0x00, "IBM VGA"},
+    };
+    const std::vector<Cell> cells = busy_cells(80);
+    for (const auto& c : cases)
+        for (auto write : {export_ansi_art, export_binary}) {
+            SauceInfo loaded;
+            loaded.present = true;
+            loaded.data_type = c.data_type;
+            loaded.flags = c.flags;
+            loaded.font = c.font;
+            ExportPage page = page_of(cells, 80, c.bright);
+            page.metadata = export_metadata_of(loaded);
+            const std::string text = write(page);
+            size_t content = 0;
+            const SauceInfo sauce =
+                sauce_read({reinterpret_cast<const uint8_t*>(text.data()), text.size()}, &content);
+            SCOPED_TRACE(testing::Message()
+                         << c.font << " flags " << int(c.flags) << " as data type " << int(sauce.data_type));
+            EXPECT_EQ(sauce.flags, c.want_flags);
+            EXPECT_EQ(sauce.font, c.want_font);
+        }
+    // XBin's record has no flags or font, but repeats the size.
+    SauceInfo loaded;
+    loaded.data_type = SauceDataType::character;
+    loaded.flags = 0x13;
+    loaded.font = "IBM VGA50";
+    ExportPage page = page_of(cells, 40, true);
+    page.rows = 23;
+    page.metadata = export_metadata_of(loaded);
+    const std::string text = export_xbin(page);
+    size_t content = 0;
+    const SauceInfo sauce =
+        sauce_read({reinterpret_cast<const uint8_t*>(text.data()), text.size()}, &content);
+    EXPECT_EQ(sauce.flags, 0);
+    EXPECT_EQ(sauce.font, "");
+    EXPECT_EQ(sauce.tinfo[0], 40);
+    EXPECT_EQ(sauce.tinfo[1], 23);
+}
