@@ -1,6 +1,7 @@
 // What the history and the journal cost: the snapshot and diff of every main-loop
-// pass (with and without a change), undo and redo of a whole-page step, a million
-// single-cell steps against the memory budget, and the journal's bytes per step.
+// pass (with and without a change), a drawing trail's passes, undo and redo of a
+// whole-page step, a million single-cell steps against the memory budget, and the
+// journal's bytes per step.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -56,6 +57,28 @@ void BM_PassWithOnePlot(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PassWithOnePlot)->ArgName("whole")->Arg(0)->Arg(1);
+
+// A drawing trail: each pass writes the next cell and joins the step the trail began,
+// which spans `cells` cells by the trail's end (then a command ends the step). Only
+// the cells a pass wrote are compared again, so a pass costs about the same however
+// long the trail has grown; what still grows with it is the copy of the step's runs.
+void BM_TrailPass(benchmark::State& state) {
+    fresh_history();
+    const auto cells = static_cast<uint64_t>(state.range(0));
+    uint64_t k = 0;
+    for (auto _ : state) {
+        const auto at = static_cast<int>(k % cells);
+        if (at == 0) {
+            history_begin_pass();
+            history_end_pass(PassKind::command);
+        }
+        history_begin_pass();
+        document_put_cell(at, Cell{static_cast<uint8_t>('a' + k / cells % 26), 0x1E});
+        history_end_pass(PassKind::trail);
+        ++k;
+    }
+}
+BENCHMARK(BM_TrailPass)->ArgName("cells")->Arg(80)->Arg(2000);
 
 // Undo then redo of a step that changed every cell of the page and its line codes.
 void BM_UndoRedoWholePage(benchmark::State& state) {
