@@ -186,8 +186,7 @@ e2e_capture() { _e2e_tmux capture-pane -p -t e2e; }
 # The screen with the scrollback above it. When the program ends, tmux scrolls the
 # shell's screen up by a line to say so, which can push the top row into the scrollback.
 e2e_capture_all() { _e2e_tmux capture-pane -p -S - -t e2e; }
-# The screen with colours as escape sequences. The terminal's bottom-right cell, when
-# blank, comes back in reverse video with its colours swapped (it looks the same).
+# The screen with colours as escape sequences.
 e2e_capture_colours() { _e2e_tmux capture-pane -p -e -t e2e; }
 # The screen as it looks, one token per cell (tests/e2e/screen_looks.py): screens that
 # look the same compare equal however their blanks were drawn.
