@@ -77,6 +77,8 @@ CommandLine finish_convert(CommandLine line, const std::string& format, const st
     line.convert.png.bits = bits == "9" ? 9 : 8;
     line.convert.files = line.files;
     if (line.files.empty()) return convert_error("--export needs at least one FILE");
+    if (std::ranges::count(line.files, convert_standard_input) > 1)
+        return convert_error("- (standard input) can be read only once");
     if (line.files.size() > 1 && !line.convert.output.empty() && line.convert.output != "-")
         return convert_error("-o names one file: give one FILE, or -o - for standard output");
     line.action = CommandLine::Action::convert;
@@ -142,7 +144,9 @@ std::string command_line_usage() {
            "      --export FORMAT [-o OUT] [--from LAYOUT] [--bits 8|9] FILE...\n"
            "                  convert each FILE without the editor: FORMAT is utf8, ans, xb,\n"
            "                  bin or png; OUT defaults to FILE with the format's extension,\n"
-           "                  and - writes to standard output; --bits 9 gives PNG 9-pixel cells\n"
+           "                  and - writes to standard output; --bits 9 gives PNG 9-pixel cells;\n"
+           "                  a FILE of - is read from standard input and goes to standard\n"
+           "                  output unless -o names a file\n"
            "      --          end of the options: every argument after it is a file name\n";
 }
 
@@ -197,7 +201,9 @@ void command_line_settings(const CommandLine& line) {
     if (line.no_mouse) settings().mouse = false;
 }
 
-int command_line_convert(const CommandLine& line) { return export_convert(line.convert, stdout, stderr); }
+int command_line_convert(const CommandLine& line) {
+    return export_convert(line.convert, stdin, stdout, stderr);
+}
 
 bool command_line_has_terminal() {
     const char* term = std::getenv("TERM");

@@ -202,7 +202,7 @@ int read_compressed_file(const char* name, CompressedContent& content) {
     return 1;
 }
 
-bool compressed_bytes_valid(const uint8_t* bytes, size_t size) {
+bool compressed_decode(const uint8_t* bytes, size_t size, CompressedContent& content) {
     size_t at = 0;
     auto word = [&](uint16_t& value) {
         if (size - at < 2) return false;
@@ -213,9 +213,12 @@ bool compressed_bytes_valid(const uint8_t* bytes, size_t size) {
     uint16_t packed_length = 0, header_length = 0;
     if (!word(packed_length) || at >= size) return false;
     const uint8_t protection = bytes[at++];
-    if (protection >= 128) {
-        if (size - at < 16) return false;
-        at += 16;
+    content.security = (protection & protected_bit) ? 1 : 0;
+    if (content.security == 1) {
+        if (size - at < access_code_length) return false;
+        for (int i = 0; i < access_code_length; ++i)
+            content.access_code[i] = static_cast<uint8_t>(bytes[at + i] - scramble_constant);
+        at += access_code_length;
     }
     if (!word(header_length)) return false;
     const int16_t signed_header_length = static_cast<int16_t>(header_length);
@@ -223,7 +226,19 @@ bool compressed_bytes_valid(const uint8_t* bytes, size_t size) {
         signed_header_length > max_header_length)
         return false;
     if (size - at < static_cast<size_t>(signed_header_length) + packed_length) return false;
+    content.header_length = signed_header_length;
+    std::memcpy(content.header, bytes + at, signed_header_length);
     at += signed_header_length;
     uint8_t plane_block[plane_block_size];
-    return unpack_block(bytes + at, packed_length, plane_block);
+    if (!unpack_block(bytes + at, packed_length, plane_block)) return false;
+    for (int i = 0; i < plane_size; ++i) {
+        content.cells[2 * i] = plane_block[i] ^ scramble_constant;
+        content.cells[2 * i + 1] = plane_block[plane_size + i] ^ scramble_constant;
+    }
+    return true;
+}
+
+bool compressed_bytes_valid(const uint8_t* bytes, size_t size) {
+    CompressedContent content;
+    return compressed_decode(bytes, size, content);
 }

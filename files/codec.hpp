@@ -21,6 +21,8 @@ bool write_compressed_file(const char* name, const CompressedContent& content);
 // length outside 0..2000, a file that ends before its fields do, or a packed block
 // that ends before it gives 4000 bytes. Content may then hold anything; do not use it.
 int read_compressed_file(const char* name, CompressedContent& content);
-// True when `size` bytes hold what read_compressed_file would take: the same checks
-// on a file already in memory.
+// Decodes a compressed file already in memory with read_compressed_file's checks;
+// false when it would call the file not valid (content may then hold anything).
+bool compressed_decode(const uint8_t* bytes, size_t size, CompressedContent& content);
+// True when `size` bytes hold what read_compressed_file would take.
 bool compressed_bytes_valid(const uint8_t* bytes, size_t size);

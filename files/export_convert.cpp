@@ -20,18 +20,30 @@
 
 namespace {
 
-// The whole file; false with errno's message when it cannot be read.
-bool read_whole_file(const std::string& name, std::string& bytes, std::string& error) {
-    FileStream* file = file_open(name.c_str(), "rb");
-    if (!file) {
-        error = file_error_message(errno);
-        return false;
+bool is_standard_input(const std::string& name) { return name == convert_standard_input; }
+
+// Standard input to its end, or as far as a file would be read.
+bool read_stream(FILE* in, std::vector<uint8_t>& bytes, std::string& error) {
+    bytes.clear();
+    uint8_t buffer[65536];
+    while (bytes.size() < art_file_max_size) {
+        const size_t want = std::min(sizeof buffer, art_file_max_size - bytes.size());
+        const size_t got = std::fread(buffer, 1, want, in);
+        bytes.insert(bytes.end(), buffer, buffer + got);
+        if (got < want) break;
     }
-    for (int c; (c = file_getc(file)) != -1;) bytes += static_cast<char>(c);
-    const int read_error = file_error(file);
-    file_close(file);
-    if (read_error != 0) error = file_error_message(read_error);
-    return read_error == 0;
+    if (!std::ferror(in)) return true;
+    error = file_error_message(errno);
+    return false;
+}
+
+// The file or standard input, as far as a page's load would read it; false with
+// errno's message when it cannot be read.
+bool read_input(const std::string& name, FILE* in, std::vector<uint8_t>& bytes, std::string& error) {
+    if (is_standard_input(name)) return read_stream(in, bytes, error);
+    const int status = file_read_bytes(name.c_str(), art_file_max_size, bytes);
+    if (status != 0) error = file_error_message(status);
+    return status == 0;
 }
 
 bool is_same_file(const std::string& a, const std::string& b) { return resolve_path(a) == resolve_path(b); }
@@ -49,15 +61,18 @@ bool write_output(const std::string& target, const std::string& bytes, FILE* out
     return status == 0;
 }
 
-bool convert_one(const ConvertRequest& request, const std::string& name, FILE* out, std::string& error) {
-    const std::string target =
-        request.output.empty() ? export_file_name(name, request.format) : request.output;
-    if (target != "-" && is_same_file(target, name)) {
+bool convert_one(const ConvertRequest& request, const std::string& name, FILE* in, FILE* out,
+                 std::string& error) {
+    // Standard input has no name to give the output: it goes to standard output.
+    const std::string target = !request.output.empty()   ? request.output
+                               : is_standard_input(name) ? "-"
+                                                         : export_file_name(name, request.format);
+    if (target != "-" && !is_standard_input(name) && is_same_file(target, name)) {
         error = "the output would replace the file itself; name another with -o";
         return false;
     }
     ConvertSource source;
-    if (!export_convert_read(name, request.from, source, error)) return false;
+    if (!export_convert_read(name, request.from, in, source, error)) return false;
     ExportPage page;
     page.cells = source.cells.data();
     page.width = source.width;
@@ -93,8 +108,8 @@ bool layout_named(const std::string& name, FileFormat& format) {
 
 // MORVEX's own layouts, which the editor reads as streams: the cells as the loader
 // would put them on a page.
-bool read_own_layout(const std::string& name, FileFormat format, std::span<const uint8_t> bytes, int width,
-                     ArtImage& image, std::string& error) {
+bool read_own_layout(FileFormat format, std::span<const uint8_t> bytes, int width, ArtImage& image,
+                     std::string& error) {
     const size_t page = page_size_of(width);
     image.width = width;
     image.rows = page_rows;
@@ -114,14 +129,21 @@ bool read_own_layout(const std::string& name, FileFormat format, std::span<const
         return true;
     }
     static CompressedContent content;
-    const int status = read_compressed_file(name.c_str(), content);
-    if (status != 1) {
-        error = status == 0 ? file_error_message(errno) : "Not a valid compressed screen file";
+    if (!compressed_decode(bytes.data(), bytes.size(), content)) {
+        error = "Not a valid compressed screen file";
         return false;
     }
     for (int i = 0; i < page_cells_of(width); ++i)
         image.at(i / width, i % width) = Cell{content.cells[2 * i], content.cells[2 * i + 1]};
     return true;
+}
+
+// The layout --from names, or Guess for none; false with a message for a bad name.
+bool from_layout(const std::string& from, FileFormat& format, std::string& error) {
+    format = format_guess;
+    if (from.empty() || layout_named(from, format)) return true;
+    error = "unknown layout '" + from + "': " + export_convert_layout_names();
+    return false;
 }
 
 }  // namespace
@@ -134,16 +156,19 @@ std::string export_convert_layout_names() {
     return names;
 }
 
-bool export_convert_read(const std::string& name, const std::string& from, ConvertSource& source,
+bool export_convert_read(const std::string& name, const std::string& from, FILE* in, ConvertSource& source,
                          std::string& error) {
+    // A bad --from is told before standard input is read.
     FileFormat format = format_guess;
-    if (!from.empty() && !layout_named(from, format)) {
-        error = "unknown layout '" + from + "': " + export_convert_layout_names();
-        return false;
-    }
-    std::string text;
-    if (!read_whole_file(name, text, error)) return false;
-    const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    if (!from_layout(from, format, error)) return false;
+    static std::vector<uint8_t> bytes;
+    return read_input(name, in, bytes, error) && export_convert_decode(bytes, from, source, error);
+}
+
+bool export_convert_decode(std::span<const uint8_t> bytes, const std::string& from, ConvertSource& source,
+                           std::string& error) {
+    FileFormat format = format_guess;
+    if (!from_layout(from, format, error)) return false;
     // A page of 40 columns says so by its record, or by the length of its cells.
     size_t content_length = 0;
     SauceInfo sauce = sauce_read(bytes, &content_length);
@@ -162,7 +187,7 @@ bool export_convert_read(const std::string& name, const std::string& from, Conve
     // MORVEX's ANSI colour files are ANSI art to the reader: no line ends, autowrap.
     const FileLayout* reader = format == format_ansi ? find_layout(format_ansi_art) : art ? layout : nullptr;
     if (reader ? !read_art(*reader, bytes, width, image, sauce, error)
-               : !read_own_layout(name, format, bytes, width, image, error))
+               : !read_own_layout(format, bytes, width, image, error))
         return false;
     source.width = image.width;
     source.rows = std::max(1, image.kept_rows());
@@ -175,12 +200,13 @@ bool export_convert_read(const std::string& name, const std::string& from, Conve
     return true;
 }
 
-int export_convert(const ConvertRequest& request, FILE* out, FILE* errors) {
+int export_convert(const ConvertRequest& request, FILE* in, FILE* out, FILE* errors) {
     int failed = 0;
     for (const std::string& name : request.files) {
         std::string error;
-        if (convert_one(request, name, out, error)) continue;
-        std::fprintf(errors, "morvex: %s: %s\n", name.c_str(), error.c_str());
+        if (convert_one(request, name, in, out, error)) continue;
+        std::fprintf(errors, "morvex: %s: %s\n", is_standard_input(name) ? "standard input" : name.c_str(),
+                     error.c_str());
         ++failed;
     }
     return failed == 0 ? 0 : 1;

@@ -3,6 +3,7 @@
 // its own line. It takes no terminal.
 #pragma once
 #include <cstdio>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -10,11 +11,15 @@
 
 struct ConvertRequest {
     ExportFormat format = ExportFormat::ansi_art;
-    std::string output;  // empty: each name with the format's extension; "-": standard output
+    std::string output;  // empty: each name with the format's extension (standard input's
+                         // to standard output); "-": standard output
     std::string from;    // a layout name, or empty for Guess
     PngOptions png;
-    std::vector<std::string> files;
+    std::vector<std::string> files;  // "-" is standard input
 };
+
+// The name that stands for standard input among the files.
+constexpr const char* convert_standard_input = "-";
 
 // A file as the converter read it.
 struct ConvertSource {
@@ -25,12 +30,18 @@ struct ConvertSource {
     ExportMetadata metadata;  // from the file's SAUCE record, where it had one
 };
 
-// Reads `name` in layout `from` (empty for Guess). False with a message on failure.
-bool export_convert_read(const std::string& name, const std::string& from, ConvertSource& source,
+// Reads `name` in layout `from` (empty for Guess); "-" reads `in` to its end. Either
+// is read as far as the editor's loader reads a file. False with a message on failure.
+bool export_convert_read(const std::string& name, const std::string& from, FILE* in, ConvertSource& source,
                          std::string& error);
+// Decodes a file's whole bytes in layout `from` (empty for Guess), as
+// export_convert_read does once it has read them.
+bool export_convert_decode(std::span<const uint8_t> bytes, const std::string& from, ConvertSource& source,
+                           std::string& error);
 // The layout names --from takes, for the usage message.
 std::string export_convert_layout_names();
 
-// Converts every file of the request; messages ("morvex: NAME: why") go to `errors`,
-// the bytes for "-o -" to `out`. Returns 0 when every file converted, else 1.
-int export_convert(const ConvertRequest& request, FILE* out, FILE* errors);
+// Converts every file of the request, "-" from `in`; messages ("morvex: NAME: why") go
+// to `errors`, the bytes for standard output to `out`. Returns 0 when every file
+// converted, else 1.
+int export_convert(const ConvertRequest& request, FILE* in, FILE* out, FILE* errors);

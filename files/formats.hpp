@@ -20,6 +20,9 @@ struct FileStream;
 // Art as the readers decode it: up to four pages of rows at the page's width.
 constexpr int art_max_rows = page_count * page_rows;  // 100
 constexpr int art_max_columns = 80;
+// Art files are read whole; the most of one that MORVEX reads (a longer file or
+// stream is cut there).
+constexpr size_t art_file_max_size = 16 * 1024 * 1024;
 
 struct ArtImage {
     int width = 80;    // the page's columns (80 or 40); art wider than that is cropped

@@ -36,9 +36,6 @@ struct LoadResult {
     bool taken;
 };
 
-// Art files are read whole; the largest MORVEX takes.
-constexpr size_t max_art_file_size = 16 * 1024 * 1024;
-
 int page_size() { return page_size_of(editor.screen_width); }
 int page_cell_count() { return page_cells_of(editor.screen_width); }
 const char* current_file_name() { return file_names[editor.current_page].c_str(); }
@@ -89,8 +86,8 @@ LoadResult finish_stream(FileHandle& file, FileFormat format, uint8_t* cells) {
 int read_whole(FileStream* file, std::vector<uint8_t>& bytes) {
     bytes.clear();
     const long length = file_length(file);
-    if (length > 0) bytes.reserve(std::min<size_t>(length, max_art_file_size));
-    for (int c; bytes.size() < max_art_file_size && (c = file_getc(file)) >= 0;)
+    if (length > 0) bytes.reserve(std::min<size_t>(length, art_file_max_size));
+    for (int c; bytes.size() < art_file_max_size && (c = file_getc(file)) >= 0;)
         bytes.push_back(static_cast<uint8_t>(c));
     return file_error(file);
 }

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # `morvex --export` converts without a terminal: every format from a Normal file, one
 # message per failed file with status 1 (a missing file, an unwritable output, a bad
-# format), -o - into a pipe, art that keeps its SAUCE record, and a hundred files in
-# one run.
+# format), -o - into a pipe, - for standard input, art that keeps its SAUCE record, and
+# a hundred files in one run.
 set -u
 source "$(dirname "$0")/lib.sh"
 e2e_init "$1"
@@ -53,6 +53,25 @@ e2e_run --export utf8 -o - "$files/PAGE.SCN" 2>"$E2E_ERR" </dev/null | cat >"$E2
 e2e_expect_eq "status into a pipe" "${PIPESTATUS[0]}" 0
 cmp -s "$E2E_OUT" "$files/PAGE.UTF8.ANS" || e2e_fail "-o - differs from the file"
 e2e_expect_empty "$E2E_ERR"
+
+# A FILE of - is standard input: converted to standard output unless -o names a file,
+# with --from or the layout guess, and read no further than a file would be.
+e2e_run --export bin - <"$files/PAGE.SCN" >"$E2E_OUT" 2>"$E2E_ERR"
+e2e_expect_eq "status from standard input" "$?" 0
+cmp -s "$E2E_OUT" "$files/PAGE.BIN" || e2e_fail "standard input converted to other bytes than the file"
+e2e_expect_empty "$E2E_ERR"
+e2e_run --export ans --from xbin -o "$files/FROM-IN.ANS" - <"$files/PAGE.XB" >"$E2E_OUT" 2>"$E2E_ERR"
+e2e_expect_eq "status from standard input with -o" "$?" 0
+e2e_expect_empty "$E2E_OUT"
+cmp -s "$files/FROM-IN.ANS" "$files/PAGE.ANS" || e2e_fail "--from xbin on standard input differs from the file"
+e2e_run --export ans --from normal - <"$files/PAGE.XB" >"$E2E_OUT" 2>"$E2E_ERR"
+e2e_expect_eq "status of a bad standard input" "$?" 1
+e2e_expect_in "$E2E_ERR" "morvex: standard input: not a Normal screen file"
+e2e_run_status 1 --export ans - -
+e2e_expect_in "$E2E_ERR" "can be read only once"
+yes | e2e_run --export utf8 - >"$E2E_OUT" 2>"$E2E_ERR"
+e2e_expect_eq "status of an endless standard input" "${PIPESTATUS[1]}" 0
+e2e_expect_eq "rows kept of an endless standard input" "$(wc -l <"$E2E_OUT")" 100
 
 # A missing file fails alone: the others still convert, one message names it.
 rm -f "$files/PAGE.ANS"

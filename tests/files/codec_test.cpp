@@ -131,14 +131,18 @@ TEST_F(CodecTest, CompressedFileLayoutAndRoundTrip) {
         }
         EXPECT_EQ(file.substr(3 + code_bytes, 7), std::string("\x05\x00HELLO", 7));
 
-        CompressedContent back;
+        // The file as read from disk and as decoded from memory (standard input).
+        CompressedContent back, decoded;
         ASSERT_EQ(read_compressed_file("pic.cmp", back), 1);
-        EXPECT_EQ(back.security, security);
-        EXPECT_EQ(back.header_length, 5);
-        EXPECT_EQ(std::memcmp(back.header, "HELLO", 5), 0);
-        EXPECT_EQ(std::memcmp(back.cells, content.cells, 4000), 0);
-        if (security) {
-            EXPECT_EQ(std::memcmp(back.access_code, "abc\r", 4), 0);
+        ASSERT_TRUE(compressed_decode(reinterpret_cast<const uint8_t*>(file.data()), file.size(), decoded));
+        for (const CompressedContent* got : {&back, &decoded}) {
+            EXPECT_EQ(got->security, security);
+            EXPECT_EQ(got->header_length, 5);
+            EXPECT_EQ(std::memcmp(got->header, "HELLO", 5), 0);
+            EXPECT_EQ(std::memcmp(got->cells, content.cells, 4000), 0);
+            if (security) {
+                EXPECT_EQ(std::memcmp(got->access_code, "abc\r", 4), 0);
+            }
         }
     }
 }
@@ -192,6 +196,9 @@ TEST_F(CodecTest, InvalidCompressedFilesAreRefused) {
         write_file("BAD.CMP", c.bytes);
         CompressedContent content;
         EXPECT_EQ(read_compressed_file("BAD.CMP", content), -1) << c.what;
+        EXPECT_FALSE(
+            compressed_decode(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), content))
+            << c.what;
     }
     CompressedContent content;
     EXPECT_EQ(read_compressed_file("NONE.CMP", content), 0);

@@ -68,7 +68,7 @@ TEST_F(ExportPngTest, PublicArtComesOutAsAnsiloveDrawsIt) {
         const std::string path = std::string(MORVEX_SOURCE_DIR "/tests/files/art/") + c.file;
         ConvertSource source;
         std::string error, png;
-        ASSERT_TRUE(export_convert_read(path, "", source, error)) << c.file << ": " << error;
+        ASSERT_TRUE(export_convert_read(path, "", nullptr, source, error)) << c.file << ": " << error;
         ExportPage page;
         page.cells = source.cells.data();
         page.width = source.width;
