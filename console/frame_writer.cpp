@@ -93,8 +93,10 @@ void FrameWriter::add_sgr(std::string& out, const std::string& piece, const SgrP
         out += piece;
     } else {
         // ESC [ m joined to what follows says its 0.
-        if (out[out.size() - 2] == '[') out.back() = '0';
-        else out.pop_back();
+        if (out[out.size() - 2] == '[')
+            out.back() = '0';
+        else
+            out.pop_back();
         out += ';';
         out += p.text;
         out += 'm';
@@ -135,23 +137,25 @@ const CellLook& FrameWriter::how_of(uint16_t look) const {
     return look < border_look ? looks[look] : border_how;
 }
 
-size_t FrameWriter::utf8_length(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
+size_t FrameWriter::utf8_length(char32_t glyph) {
+    return glyph < 0x80 ? 1 : glyph < 0x800 ? 2 : glyph < 0x10000 ? 3 : 4;
+}
 
-void FrameWriter::append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
+void FrameWriter::append_utf8(std::string& out, char32_t glyph) {
+    if (glyph < 0x80) {
+        out += static_cast<char>(glyph);
+    } else if (glyph < 0x800) {
+        out += static_cast<char>(0xC0 | (glyph >> 6));
+        out += static_cast<char>(0x80 | (glyph & 0x3F));
+    } else if (glyph < 0x10000) {
+        out += static_cast<char>(0xE0 | (glyph >> 12));
+        out += static_cast<char>(0x80 | ((glyph >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (glyph & 0x3F));
     } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
+        out += static_cast<char>(0xF0 | (glyph >> 18));
+        out += static_cast<char>(0x80 | ((glyph >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((glyph >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (glyph & 0x3F));
     }
 }
 
@@ -165,7 +169,8 @@ void FrameWriter::move_to(std::string& out, int row, int col) {
         if (distance == 0) return;
         if (distance > 0 && distance <= longest_rewrite) {
             const Shown* between = shown.data() + static_cast<size_t>(row) * columns_on_terminal + cursor_col;
-            const size_t step = distance == 1 && !strings.cursor_right.empty() ? strings.cursor_right.size() : 6;
+            const size_t step =
+                distance == 1 && !strings.cursor_right.empty() ? strings.cursor_right.size() : 6;
             size_t bytes = 0;
             for (int k = 0; k < distance && bytes < step; ++k) {
                 const uint16_t look = between[k].look;
@@ -199,7 +204,8 @@ void FrameWriter::move_to(std::string& out, int row, int col) {
 }
 
 // Writes one terminal cell unless it already shows `glyph` in `look`.
-void FrameWriter::put(std::string& out, int row, int col, char32_t glyph, uint16_t look, const CellLook& how) {
+void FrameWriter::put(std::string& out, int row, int col, char32_t glyph, uint16_t look,
+                      const CellLook& how) {
     if (row >= lines || col >= columns_on_terminal) return;
     Shown& cell = shown[static_cast<size_t>(row) * columns_on_terminal + col];
     if (cell.look == look && cell.glyph == glyph) return;

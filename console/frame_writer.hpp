@@ -15,16 +15,16 @@
 
 // What a frame needs of the terminal's entry, padding left out.
 struct TerminalStrings {
-    std::string clear;                  // clears the screen and homes the cursor
-    std::string attributes_off;         // every attribute and colour back to the default
-    std::string bold, blink, reverse;   // empty where the terminal has none
+    std::string clear;                                   // clears the screen and homes the cursor
+    std::string attributes_off;                          // every attribute and colour back to the default
+    std::string bold, blink, reverse;                    // empty where the terminal has none
     std::array<std::string, 16> foreground, background;  // per VGA colour at the depth; empty at mono
     std::string cursor_left, cursor_right;               // one column; may be empty
     // Appends the bytes that put the cursor at a 0-based row and column.
     void (*cursor_to)(std::string& out, int row, int column) = nullptr;
-    bool auto_margins = true;          // writing the last column can wrap ...
-    bool eat_newline_glitch = true;    // ... or, with this, waits at the margin
-    bool back_colour_erase = false;    // a clear fills with the current background
+    bool auto_margins = true;        // writing the last column can wrap ...
+    bool eat_newline_glitch = true;  // ... or, with this, waits at the margin
+    bool back_colour_erase = false;  // a clear fills with the current background
 };
 
 // ESC [ row ; column H, the cursor address of every ANSI terminal.
@@ -32,7 +32,7 @@ void frame_ansi_cursor_to(std::string& out, int row, int column);
 
 class FrameWriter {
 public:
-    FrameWriter(TerminalStrings strings, ColourDepth depth);
+    FrameWriter(TerminalStrings terminal, ColourDepth colour_depth);
 
     // The terminal's size; like `forget`, the next frame repaints everything.
     void set_size(int lines, int columns);
@@ -43,8 +43,8 @@ public:
     // Appends what brings the terminal to `page` (25 rows of `columns` cells, 40 or
     // 80; a 40-column cell takes two terminal columns), with the area beyond 80 x 25
     // in the border colour and the cursor at the page's cell (col, row).
-    void frame(std::string& out, const Cell* page, int columns, bool bright_backgrounds,
-               int border, int cursor_col, int cursor_row);
+    void frame(std::string& out, const Cell* page, int columns, bool bright_backgrounds, int border,
+               int cursor_col, int cursor_row);
     // Appends a cleared screen with `text` at the top left in the terminal's default
     // colours; the next frame repaints everything.
     void notice(std::string& out, std::string_view text);

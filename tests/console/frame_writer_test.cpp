@@ -36,14 +36,22 @@ struct Terminal {
     void sgr(const std::vector<int>& ps) {
         for (size_t i = 0; i < ps.size(); ++i) {
             const int p = ps[i];
-            if (p == 0) pen = Cell{};
-            else if (p == 1) pen.bold = true;
-            else if (p == 5) pen.blink = true;
-            else if (p == 7) pen.reverse = true;
-            else if (p >= 30 && p <= 37) pen.fg = p - 30;
-            else if (p >= 40 && p <= 47) pen.bg = p - 40;
-            else if (p >= 90 && p <= 97) pen.fg = p - 82;
-            else if (p >= 100 && p <= 107) pen.bg = p - 92;
+            if (p == 0)
+                pen = Cell{};
+            else if (p == 1)
+                pen.bold = true;
+            else if (p == 5)
+                pen.blink = true;
+            else if (p == 7)
+                pen.reverse = true;
+            else if (p >= 30 && p <= 37)
+                pen.fg = p - 30;
+            else if (p >= 40 && p <= 47)
+                pen.bg = p - 40;
+            else if (p >= 90 && p <= 97)
+                pen.fg = p - 82;
+            else if (p >= 100 && p <= 107)
+                pen.bg = p - 92;
             else if ((p == 38 || p == 48) && i + 2 < ps.size() && ps[i + 1] == 5) {
                 (p == 38 ? pen.fg : pen.bg) = ps[i + 2];
                 i += 2;
@@ -87,14 +95,16 @@ struct Terminal {
                 std::vector<int> ps{0};
                 bool any = false;
                 for (size_t k = i + 2; k < end; ++k) {
-                    if (s[k] == ';') ps.push_back(0);
+                    if (s[k] == ';')
+                        ps.push_back(0);
                     else if (s[k] >= '0' && s[k] <= '9') {
                         ps.back() = ps.back() * 10 + (s[k] - '0');
                         any = true;
                     }
                 }
                 const char f = s[end];
-                if (f == 'm') sgr(ps);
+                if (f == 'm')
+                    sgr(ps);
                 else if (f == 'H') {
                     row = std::max(ps[0], 1) - 1;
                     col = ps.size() > 1 ? std::max(ps[1], 1) - 1 : 0;
@@ -152,8 +162,10 @@ TerminalStrings strings_for(const TerminalSetup& s) {
     if (s.depth != ColourDepth::mono)
         for (int vga = 0; vga < 16; ++vga) {
             const int c = terminal_colour(vga, s.depth);
-            t.foreground[vga] = c < 8 ? "\033[3" + std::to_string(c) + "m" : "\033[38;5;" + std::to_string(c) + "m";
-            t.background[vga] = c < 8 ? "\033[4" + std::to_string(c) + "m" : "\033[48;5;" + std::to_string(c) + "m";
+            t.foreground[vga] =
+                c < 8 ? "\033[3" + std::to_string(c) + "m" : "\033[38;5;" + std::to_string(c) + "m";
+            t.background[vga] =
+                c < 8 ? "\033[4" + std::to_string(c) + "m" : "\033[48;5;" + std::to_string(c) + "m";
         }
     t.cursor_left = "\b";
     t.cursor_right = "\033[C";
@@ -171,15 +183,18 @@ std::string look_of(char32_t glyph, int fg, int bg, bool bold, bool blink, bool 
            (blink ? "k" : "");
 }
 
-std::string shown_look(const Terminal::Cell& c) { return look_of(c.glyph, c.fg, c.bg, c.bold, c.blink, c.reverse); }
+std::string shown_look(const Terminal::Cell& c) {
+    return look_of(c.glyph, c.fg, c.bg, c.bold, c.blink, c.reverse);
+}
 
 std::string wanted_look(char32_t glyph, const CellLook& how, ColourDepth depth) {
     const bool colours = depth != ColourDepth::mono;
-    return look_of(glyph, colours ? terminal_colour(how.fg, depth) : -1, colours ? terminal_colour(how.bg, depth) : -1,
-                   how.bold, how.blink, how.reverse);
+    return look_of(glyph, colours ? terminal_colour(how.fg, depth) : -1,
+                   colours ? terminal_colour(how.bg, depth) : -1, how.bold, how.blink, how.reverse);
 }
 
-void expect_page(const Terminal& term, const Cell* page, int columns, bool bright, int border, ColourDepth depth) {
+void expect_page(const Terminal& term, const Cell* page, int columns, bool bright, int border,
+                 ColourDepth depth) {
     const int width = 80 / columns;
     for (int y = 0; y < term.lines; ++y)
         for (int x = 0; x < term.cols; ++x) {
@@ -233,7 +248,8 @@ TEST_P(FrameWriterLooks, TheTerminalLooksLikeThePageAfterEveryFrame) {
                 for (int k = 0; k < n; ++k) {
                     Cell& c = page[random() % (columns * 25)];
                     c.ch = glyphs[random() % sizeof glyphs];
-                    c.attr = static_cast<uint8_t>(random() % 4 ? (c.attr & 0xF0) | (random() % 16) : random() % 256);
+                    c.attr = static_cast<uint8_t>(random() % 4 ? (c.attr & 0xF0) | (random() % 16)
+                                                               : random() % 256);
                 }
             }
             std::string out;
@@ -248,14 +264,15 @@ TEST_P(FrameWriterLooks, TheTerminalLooksLikeThePageAfterEveryFrame) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, FrameWriterLooks,
-                         ::testing::Values(TerminalSetup{"xterm256", ColourDepth::full, true, true, "\033[m"},
-                                           TerminalSetup{"tmux256", ColourDepth::full, false, true, "\033[m\017"},
-                                           TerminalSetup{"linux", ColourDepth::eight, true, true, "\033[m\017"},
-                                           TerminalSetup{"sixteen", ColourDepth::sixteen, false, true, "\033[m"},
-                                           TerminalSetup{"vt100", ColourDepth::mono, false, true, "\033[m\017"},
-                                           TerminalSetup{"no_xenl", ColourDepth::full, true, false, "\033[m"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, FrameWriterLooks,
+    ::testing::Values(TerminalSetup{"xterm256", ColourDepth::full, true, true, "\033[m"},
+                      TerminalSetup{"tmux256", ColourDepth::full, false, true, "\033[m\017"},
+                      TerminalSetup{"linux", ColourDepth::eight, true, true, "\033[m\017"},
+                      TerminalSetup{"sixteen", ColourDepth::sixteen, false, true, "\033[m"},
+                      TerminalSetup{"vt100", ColourDepth::mono, false, true, "\033[m\017"},
+                      TerminalSetup{"no_xenl", ColourDepth::full, true, false, "\033[m"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // What frames cost: nothing when nothing changed; a plot beside the last plot in the
 // same colours its glyph and one step back; a colour change one SGR sequence.
@@ -268,7 +285,6 @@ TEST(FrameWriter, AFrameSendsOnlyWhatChanged) {
     out.clear();
     writer.frame(out, page.data(), 80, false, 0, 10, 5);
     EXPECT_EQ(out, "");
-
 
     // The drawing trail: each key plots the cell the cursor moves to.
     page[5 * 80 + 11] = Cell{0xB0, 0x4B};
