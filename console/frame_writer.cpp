@@ -274,20 +274,20 @@ void FrameWriter::frame(std::string& out, const Cell* page, int columns, bool br
     drawn_border = border;
     if (full) repaint(out);
 
+    // Row by row: a page compared whole first would be compared twice up to the
+    // first row that changed.
     const size_t row_bytes = sizeof(Cell) * columns;
-    if (full || std::memcmp(page, drawn, row_bytes * page_rows) != 0) {
-        for (int y = 0; y < page_rows; ++y) {
-            const Cell* cells = page + y * columns;
-            Cell* before = drawn + y * columns;
-            int from = 0, to = columns - 1;
-            if (!full) {
-                if (std::memcmp(cells, before, row_bytes) == 0) continue;
-                while (cells[from].ch == before[from].ch && cells[from].attr == before[from].attr) ++from;
-                while (cells[to].ch == before[to].ch && cells[to].attr == before[to].attr) --to;
-            }
-            draw_row_span(out, y, cells, from, to);
-            std::copy(cells + from, cells + to + 1, before + from);
+    for (int y = 0; y < page_rows; ++y) {
+        const Cell* cells = page + y * columns;
+        Cell* before = drawn + y * columns;
+        int from = 0, to = columns - 1;
+        if (!full) {
+            if (std::memcmp(cells, before, row_bytes) == 0) continue;
+            while (cells[from].ch == before[from].ch && cells[from].attr == before[from].attr) ++from;
+            while (cells[to].ch == before[to].ch && cells[to].attr == before[to].attr) --to;
         }
+        draw_row_span(out, y, cells, from, to);
+        std::copy(cells + from, cells + to + 1, before + from);
     }
     if (full) draw_border(out);
     need_full = false;
