@@ -33,11 +33,11 @@ std::string printable(std::string_view text) {
     return out;
 }
 
-CommandLine usage_error(std::string message, bool show_usage) {
+CommandLine usage_error(std::string message, bool point_to_help) {
     CommandLine line;
     line.action = CommandLine::Action::usage_error;
     line.error = std::move(message);
-    line.show_usage = show_usage;
+    line.point_to_help = point_to_help;
     return line;
 }
 
@@ -185,10 +185,10 @@ std::optional<int> command_line_answer(const CommandLine& line) {
     switch (line.action) {
         case CommandLine::Action::help: return print_answer(command_line_help());
         case CommandLine::Action::version: return print_answer(command_line_version());
+        // A mistyped option gets one line about it, not the whole usage.
         case CommandLine::Action::usage_error:
             std::fprintf(stderr, "morvex: %s\n", line.error.c_str());
-            if (line.show_usage)
-                std::fprintf(stderr, "%sTry 'morvex --help' for more.\n", command_line_usage().c_str());
+            if (line.point_to_help) std::fputs("Try 'morvex --help' for more.\n", stderr);
             return line.error_status;
         default: return std::nullopt;
     }

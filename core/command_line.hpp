@@ -14,7 +14,7 @@ struct CommandLine {
     std::vector<std::string> files;  // every name given, in order; the editor loads the first four
     bool no_mouse = false;           // --no-mouse: no mouse reporting, whatever the settings say
     std::string error;               // for usage_error: what was wrong, one line
-    bool show_usage = false;         // for usage_error: print the usage after it
+    bool point_to_help = false;      // for usage_error: say "Try 'morvex --help'" after it
     int error_status = 2;            // for usage_error: the exit status (1 for --export's errors)
     ConvertRequest convert;          // for convert: --export FORMAT, -o, --from, --bits and the files
 };
@@ -26,7 +26,7 @@ CommandLine command_line_parse(int argc, const char* const* argv);
 
 // The version line --version prints.
 std::string command_line_version();
-// The usage lines (what --help prints first, and what an unknown option prints on stderr).
+// The usage lines (what --help prints first).
 std::string command_line_usage();
 // All of --help: the usage, the keys to start with, and where help.txt is looked for.
 std::string command_line_help();

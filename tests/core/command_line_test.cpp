@@ -42,7 +42,7 @@ TEST(CommandLine, OptionsAndNames) {
         for (const char* arg : c.args) shown += std::string(arg) + " ";
         EXPECT_EQ(line.action, c.action) << shown;
         if (c.action == Action::usage_error) {
-            EXPECT_TRUE(line.show_usage) << shown;
+            EXPECT_TRUE(line.point_to_help) << shown;
             continue;
         }
         EXPECT_EQ(line.files, c.files) << shown;
@@ -56,7 +56,7 @@ TEST(CommandLine, NamesLongerThanAPageNameAreRefused) {
     EXPECT_EQ(parse({fits.c_str()}).action, Action::edit);
     const CommandLine refused = parse({"a", too_long.c_str()});
     EXPECT_EQ(refused.action, Action::usage_error);
-    EXPECT_FALSE(refused.show_usage);
+    EXPECT_FALSE(refused.point_to_help);
     EXPECT_NE(refused.error.find("longer than 80 characters"), std::string::npos);
     EXPECT_EQ(parse({"a", "b", "c", "d", too_long.c_str()}).action, Action::edit);
 }

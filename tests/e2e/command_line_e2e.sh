@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The command line before and around the editor: help and version on stdout with
-# status 0, an unknown option or an over-long name refused with status 2, "--" ending
-# the options, no terminal refused with status 1, and a fifth name reported after
-# the terminal is given back.
+# status 0, an unknown option (named on one line) or an over-long name refused with
+# status 2, "--" ending the options, no terminal refused with status 1, and a fifth
+# name reported after the terminal is given back.
 set -u
 source "$(dirname "$0")/lib.sh"
 e2e_init "$1"
@@ -26,10 +26,11 @@ e2e_expect_empty "$E2E_ERR"
 e2e_run --version >/dev/full 2>"$E2E_ERR" </dev/null
 e2e_expect_eq "status of --version into a full disk" "$?" 1
 
+# A bad option: one line naming it and one pointing to --help, nothing on stdout.
 for bad in --bogus -x; do
     e2e_run_status 2 "$bad"
-    e2e_expect_in "$E2E_ERR" "unknown option '$bad'"
-    e2e_expect_in "$E2E_ERR" "Usage: morvex"
+    e2e_expect_eq "standard error of $bad" "$(cat "$E2E_ERR")" "morvex: unknown option '$bad'
+Try 'morvex --help' for more."
     e2e_expect_empty "$E2E_OUT"
 done
 
