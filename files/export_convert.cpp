@@ -133,6 +133,12 @@ bool read_own_layout(FileFormat format, std::span<const uint8_t> bytes, int widt
         error = "Not a valid compressed screen file";
         return false;
     }
+    // The editor takes a protected page over only when its code is typed; so the
+    // converter, which asks nothing, leaves it.
+    if (content.security) {
+        error = "protected by an access code; open it in MORVEX, which asks for the code";
+        return false;
+    }
     for (int i = 0; i < page_cells_of(width); ++i)
         image.at(i / width, i % width) = Cell{content.cells[2 * i], content.cells[2 * i + 1]};
     return true;

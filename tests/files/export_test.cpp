@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "console/cp437.hpp"
 #include "core/file_format.hpp"
 #include "export_test_support.hpp"
+#include "files/codec.hpp"
+#include "files/export_convert.hpp"
 #include "files/file_layer.hpp"
 #include "files/formats.hpp"
 
@@ -362,4 +365,29 @@ TEST_F(ExportTest, TheLoadedRecordsLooksGoBackIntoTheRecord) {
     EXPECT_EQ(sauce.font, "");
     EXPECT_EQ(sauce.tinfo[0], 40);
     EXPECT_EQ(sauce.tinfo[1], 23);
+}
+
+// A Compressed page with an access code is converted only without one: the editor
+// asks for the code before it takes such a page over, and the converter asks nothing.
+TEST_F(ExportTest, TheConverterLeavesPagesProtectedByAnAccessCode) {
+    for (const bool secured : {false, true}) {
+        SCOPED_TRACE(secured);
+        static CompressedContent content;
+        content = CompressedContent{};
+        content.security = secured ? 1 : 0;
+        std::memcpy(content.access_code, "secret\r", 7);
+        for (int i = 0; i < max_page_cells; ++i) {
+            content.cells[2 * i] = 'A';
+            content.cells[2 * i + 1] = 0x1E;
+        }
+        ASSERT_TRUE(write_compressed_file("PAGE.SCN", content));
+        ConvertSource source;
+        std::string error;
+        EXPECT_EQ(export_convert_read("PAGE.SCN", "compressed", nullptr, source, error), !secured) << error;
+        if (secured) {
+            EXPECT_NE(error.find("access code"), std::string::npos) << error;
+        } else {
+            EXPECT_EQ(source.cells[0].ch, 'A');
+        }
+    }
 }
