@@ -64,8 +64,10 @@ void set_line_codes(const uint8_t* cells, int count) {
 // The end of every load that read its file: the file's cells go onto the page with
 // line codes for the first `coded` cells.
 LoadResult take(FileFormat format, const uint8_t* cells, int coded) {
+    // What the page kept of an art file goes with the cells it came with.
     cut_art_files[editor.current_page] = CutArtFile{};
     art_file_rows[editor.current_page] = 0;
+    page_sauce[editor.current_page] = SauceInfo{};
     set_line_codes(cells, coded);
     finish(cells);
     return {format, true};
@@ -219,6 +221,7 @@ LoadResult load_compressed(uint8_t* cells) {
         close_window();
     }
     art_file_rows[editor.current_page] = 0;
+    page_sauce[editor.current_page] = SauceInfo{};
     HeaderBuffer& header = headers[editor.current_page];
     header.security = content.security;
     if (content.security == 1) std::memcpy(access_code, content.access_code, sizeof access_code);
@@ -282,12 +285,12 @@ LoadResult load_art(const FileLayout& layout, FileFormat given, const std::vecto
     if (!read_art(layout, bytes, editor.screen_width, image, sauce, error))
         return fail(given, cells, error.c_str());
     put_art_rows(image, 0, cells);
-    page_sauce[editor.current_page] = sauce;
     if (image.ice) {
         editor.bright_backgrounds = 1;
         console_set_bright_backgrounds(true);
     }
     const LoadResult result = take(layout.format, cells, page_cell_count());
+    page_sauce[editor.current_page] = sauce;
     art_file_rows[editor.current_page] = short_rows(image, 0);
     if (image.rows > page_rows)
         cut_art_files[editor.current_page] = CutArtFile{current_file_name(), image.rows};

@@ -567,6 +567,11 @@ TEST_F(ArtImportTest, SauceIsKeptWithThePageAndShownByTheInformationPanel) {
     run([] { show_information(); });
     EXPECT_TRUE(some_frame_shows(*console, "Title : Fixture"));
     EXPECT_TRUE(some_frame_shows(*console, "ANSI art, 80 x 25, iCE colours"));
+
+    // A page of MORVEX's own layout loaded over it has no record of its own.
+    write_file("PLAIN.SCN", std::string(4000, '\x07'));
+    load_guessing("PLAIN.SCN");
+    EXPECT_FALSE(page_sauce[0].present);
 }
 
 }  // namespace
