@@ -3,6 +3,7 @@
 #include "core/journal.hpp"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +32,8 @@ constexpr uint8_t start_record = 'S';
 constexpr uint8_t pass_record = 'P';
 constexpr uint8_t names_record = 'N';
 constexpr uint8_t art_record = 'A';
+static_assert(start_record != 0 && pass_record != 0 && names_record != 0 && art_record != 0,
+              "the room reserved after the records is zeros: a 0 type is no record");
 constexpr char magic[8] = {'M', 'X', 'J', 'O', 'U', 'R', 'N', '1'};
 constexpr size_t record_frame = 1 + 4 + 4;
 constexpr size_t name_bytes = FileName::max_length + 1;
@@ -44,6 +47,9 @@ constexpr size_t longest_art = 1 + page_count * (4 + longest_sauce + 1 + FileNam
 constexpr size_t longest_payload =
     std::max(1 + 2 * place_size + 3 * document_image::size, std::max(start_size, longest_art));
 constexpr int idle_flush_ms = 1000;
+// The room reserved ahead of the records at a time: a drawing key's pass is about
+// thirty bytes, so one piece lasts tens of thousands of keys.
+constexpr size_t usual_reserve_piece = size_t{1} << 20;
 
 // What a page keeps besides its cells, names and layout, so that a recovered page saves
 // as the loaded one would: the SAUCE record it came with (the art layouts write it
@@ -79,7 +85,9 @@ void set_art_facts(const ArtFacts& facts) {
 struct Journal {
     int fd = -1;
     std::string path;
-    size_t written = 0;
+    size_t written = 0;          // the end of the records in the file
+    uint8_t* map = nullptr;      // the whole file mapped shared, or null: records go by write(2)
+    size_t reserved = 0;         // the file's length while it is mapped
     bool failed = false;         // a write failed: the journal is given up, the editor goes on
     bool reopen = false;         // removed after a save: the next change starts a new one
     std::vector<uint8_t> saved;  // the document as the pages' files hold it
@@ -209,18 +217,84 @@ std::vector<uint8_t> frame(uint8_t type, const std::vector<uint8_t>& payload) {
     return record;
 }
 
-// One write(2) per record: a record reaches the page cache whole or is the journal's
-// torn end. A journal that cannot be written is given up rather than left half-kept.
+// Tests can make reservations fail and make the pieces small.
+size_t reserve_piece = usual_reserve_piece;
+int reserve_fault_error = 0, reserve_fault_skip = 0;
+
+bool reserve_fault_due() {
+    if (reserve_fault_error == 0) return false;
+    if (reserve_fault_skip-- > 0) return false;
+    errno = reserve_fault_error;
+    reserve_fault_error = 0;
+    return true;
+}
+
+// Makes the file `length` bytes, all of them allocated on the disk, and maps it whole
+// (again, when it grows). The allocation is what keeps a store from ever meeting a
+// full disk: without it a store into a hole could find no block and kill the
+// program with SIGBUS. False when either step fails; the mapping as it was stays.
+bool map_journal_to(size_t length) {
+    if (reserve_fault_due()) return false;
+    const auto from = static_cast<off_t>(journal.reserved),
+               more = static_cast<off_t>(length - journal.reserved);
+    int result;
+    while ((result = ::fallocate(journal.fd, 0, from, more)) != 0 && errno == EINTR) {
+    }
+    if (result != 0) return false;
+    void* map = journal.map ? ::mremap(journal.map, journal.reserved, length, MREMAP_MAYMOVE)
+                            : ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, journal.fd, 0);
+    if (map == MAP_FAILED) return false;
+    // A child of a fork would share the file's pages and could write into them.
+    ::madvise(map, length, MADV_DONTFORK);
+    journal.map = static_cast<uint8_t*>(map);
+    journal.reserved = length;
+    return true;
+}
+
+void unmap_journal() {
+    if (journal.map) ::munmap(journal.map, journal.reserved);
+    journal.map = nullptr;
+    journal.reserved = 0;
+}
+
+// Room in the mapping for `size` more bytes, reserving a further piece when the
+// records reach the end. When that fails the mapping goes, and the records that
+// follow are written at the end of the last (the file may be longer: its reserved
+// room reads as zeros, the journal's clean end).
+bool mapped_room_for(size_t size) {
+    if (!journal.map) return false;
+    if (journal.reserved - journal.written >= size) return true;
+    const size_t wanted = (journal.written + size + reserve_piece - 1) / reserve_piece * reserve_piece;
+    if (map_journal_to(std::max(wanted, journal.reserved + reserve_piece))) return true;
+    unmap_journal();
+    return false;
+}
+
+// Without a mapping, one write(2) per record: a record reaches the page cache whole
+// or is the journal's torn end.
+bool write_at_end(const uint8_t* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::pwrite(journal.fd, data, size, static_cast<off_t>(journal.written));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n, size -= static_cast<size_t>(n), journal.written += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// A record is stored into the mapped file: it is in the page cache the moment the
+// copy ends, so a killed process or a closed terminal loses no finished pass, and a
+// pass costs no system call. A process killed during the copy leaves the record
+// torn, which the reader drops. A journal that cannot be written is given up rather
+// than left half-kept.
 void write_bytes(const uint8_t* data, size_t size) {
     if (journal.fd < 0 || journal.failed) return;
-    while (size > 0) {
-        const ssize_t n = ::write(journal.fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            journal.failed = true;
-            return;
-        }
-        data += n, size -= static_cast<size_t>(n), journal.written += static_cast<size_t>(n);
+    if (mapped_room_for(size)) {
+        std::memcpy(journal.map + journal.written, data, size);
+        journal.written += size;
+    } else if (!write_at_end(data, size)) {
+        journal.failed = true;
+        return;
     }
     console_set_idle_work(journal_sync, idle_flush_ms);
 }
@@ -319,8 +393,8 @@ bool create_file(std::string* error) {
     localtime_r(&now, &local);
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
     journal.path = dir + "/session-" + stamp + "-" + std::to_string(getpid()) + ".journal";
-    journal.fd =
-        ::open(journal.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_APPEND | O_CLOEXEC, 0600);
+    // Read and write: a shared mapping that is written needs both.
+    journal.fd = ::open(journal.path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (journal.fd < 0) {
         if (error) *error = std::strerror(errno);
         journal.path.clear();
@@ -328,6 +402,8 @@ bool create_file(std::string* error) {
     }
     journal.written = 0;
     journal.failed = false;
+    // A file system that cannot reserve room or map the file takes write(2) instead.
+    if (!map_journal_to(reserve_piece)) unmap_journal();
     journal.saved.assign(history_image(), history_image() + document_image::size);
     remember_names();
     journal.art = art_facts_now();
@@ -387,6 +463,9 @@ bool journal_open_with(const std::vector<uint8_t>& records, const std::vector<ui
     return !journal.failed;
 }
 
+// On Linux this writes the mapped records too: the dirty pages of a shared mapping
+// are the file's pages in the page cache (msync with MS_SYNC is itself an fsync of
+// the range there).
 void journal_sync() {
     if (journal.fd >= 0) ::fdatasync(journal.fd);
 }
@@ -420,6 +499,7 @@ void journal_close_and_remove() {
     journal.reopen = false;
     history_set_listener(nullptr);
     if (journal.fd < 0) return;
+    unmap_journal();
     ::close(journal.fd);
     journal.fd = -1;
     ::unlink(journal.path.c_str());
@@ -429,6 +509,15 @@ void journal_close_and_remove() {
 const std::string& journal_path() { return journal.path; }
 
 size_t journal_bytes_written() { return journal.written; }
+
+bool journal_mapped() { return journal.map != nullptr; }
+
+void journal_set_reserve_piece(size_t bytes) { reserve_piece = bytes > 0 ? bytes : usual_reserve_piece; }
+
+void journal_inject_reserve_fault(int error_number, int skip) {
+    reserve_fault_error = error_number;
+    reserve_fault_skip = skip;
+}
 
 // Four bytes at a time (slicing by four): a table for each byte's place in the word.
 uint32_t journal_crc32(const uint8_t* data, size_t size, uint32_t crc) {
@@ -541,8 +630,12 @@ JournalRecovery journal_replay(const uint8_t* data, size_t size) {
     RecordView record{};
     HistoryPlace place;
     size_t at = 0;
+    // No record starts with a 0 byte: zeros to the end of the file are the room
+    // reserved ahead of the records, not a record that was dropped.
+    size_t stored = size;
+    while (stored > 0 && data[stored - 1] == 0) --stored;
     if (!read_record(data, size, 0, record) || !replay_start(record, out, place)) {
-        out.records_dropped = size > 0 ? 1 : 0;
+        out.records_dropped = stored > 0 ? 1 : 0;
         return out;
     }
     out.start_image.assign(history_image(), history_image() + document_image::size);
@@ -555,10 +648,12 @@ JournalRecovery journal_replay(const uint8_t* data, size_t size) {
     }
     out.records.assign(data, data + at);
     // What follows the tear: the torn record, and every record that can still be
-    // framed after it.
-    for (size_t length = 0; at < size; at += record_frame + length) {
+    // framed after it. A frame that starts with a 0 byte is the rest of a record
+    // whose store was cut short (its first bytes may not have been stored), or the
+    // reserved room: the count ends there.
+    for (size_t length = 0; at < stored; at += record_frame + length) {
         ++out.records_dropped;
-        if (!frame_fits(data, size, at, length)) break;
+        if (data[at] == 0 || !frame_fits(data, size, at, length)) break;
     }
     out.pages_changed = pages_changed(out.start_image.data(), history_image());
     editor.current_page = place.page;

@@ -5,8 +5,9 @@
 // the pages keep of their art files (SAUCE record, cut-art guard, bright
 // backgrounds); recovery replays the records through the history. Each record is
 //   type (1 byte), payload length (4 bytes, little-endian), payload, CRC-32 (4 bytes)
-// of the type, the length and the payload. A reader takes every whole record before
-// the first that is cut short or fails its check.
+// of the type, the length and the payload. No record type is 0. A reader takes every
+// whole record before the first that is cut short or fails its check. The file is
+// mapped and reserved ahead in pieces, so it ends in zeros: the journal's clean end.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -36,6 +37,13 @@ void journal_close_and_remove();
 const std::string& journal_path();
 // Bytes appended since the journal was opened (benchmarks).
 size_t journal_bytes_written();
+// Whether records are stored into the mapped file (false: they go by write(2)).
+bool journal_mapped();
+// Tests: the room reserved at a time (0: the usual megabyte), and a fault for the
+// next reservation after `skip` that succeed, as if fallocate(2) failed with
+// `error_number` (0 takes a queued fault back).
+void journal_set_reserve_piece(size_t bytes);
+void journal_inject_reserve_fault(int error_number, int skip = 0);
 
 // What a journal held: the whole records, what was dropped, and the document.
 struct JournalRecovery {

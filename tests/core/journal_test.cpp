@@ -4,8 +4,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string_view>
 #include <vector>
 
@@ -19,6 +23,26 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
+bool all_zero(const Bytes& bytes, size_t from) {
+    return std::all_of(bytes.begin() + static_cast<long>(from), bytes.end(),
+                       [](uint8_t b) { return b == 0; });
+}
+
+// Whether this process maps the file, or has it open.
+bool maps_file(const std::string& path) {
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);)
+        if (line.find(path) != std::string::npos) return true;
+    return false;
+}
+bool holds_file(const std::string& path) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (std::filesystem::read_symlink(entry, error).string().starts_with(path)) return true;
+    }
+    return maps_file(path);
+}
+
 class JournalTest : public DocumentTest {
 protected:
     void SetUp() override {
@@ -30,10 +54,13 @@ protected:
     }
     void TearDown() override {
         journal_close_and_remove();
+        journal_set_reserve_piece(0);
+        journal_inject_reserve_fault(0);
         setenv("XDG_STATE_HOME", old_state.c_str(), 1);
         DocumentTest::TearDown();
     }
-    // The journal's bytes as they are on disk now.
+    // The journal's bytes as they are on disk now, the room reserved after its records
+    // included.
     Bytes journal_bytes() {
         const std::string text = read_file(journal_path());
         return Bytes(text.begin(), text.end());
@@ -87,7 +114,10 @@ TEST_F(JournalTest, ReplayBringsBackPagesNamesAndHistory) {
 
 // Every way a journal's end can be torn: the records before the tear are taken.
 TEST_F(JournalTest, TornJournalsKeepTheirWholeRecords) {
-    const Bytes whole = session();
+    const Bytes file = session();
+    ASSERT_GT(file.size(), journal_bytes_written());
+    ASSERT_TRUE(all_zero(file, journal_bytes_written())) << "the room reserved ahead is zeros";
+    const Bytes whole(file.begin(), file.begin() + static_cast<long>(journal_bytes_written()));
     // Record boundaries, from the lengths in the frames.
     std::vector<size_t> ends;
     for (size_t at = 0; at < whole.size();) {
@@ -110,9 +140,16 @@ TEST_F(JournalTest, TornJournalsKeepTheirWholeRecords) {
         b[at] = value;
         return b;
     };
-    auto with_tail = [&](const Bytes& tail) {
-        Bytes b = whole;
+    auto with_tail = [](Bytes b, const Bytes& tail) {
         b.insert(b.end(), tail.begin(), tail.end());
+        return b;
+    };
+    const Bytes zeros(5000, 0);
+    // A record whose store was cut short may be missing any of its bytes.
+    auto head_not_stored = [&] {
+        Bytes b = whole;
+        std::fill(b.begin() + static_cast<long>(last_start), b.begin() + static_cast<long>(last_start) + 5,
+                  0);
         return b;
     };
     const Case cases[] = {
@@ -123,9 +160,17 @@ TEST_F(JournalTest, TornJournalsKeepTheirWholeRecords) {
         {"bad checksum in the middle", changed(middle_start + 6, whole[middle_start + 6] ^ 1), 3,
          records - 3},
         {"unknown record type", changed(middle_start, 'Z'), 3, records - 3},
-        {"garbage after the end", with_tail({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}), records, 1},
+        {"garbage after the end", with_tail(whole, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}), records, 1},
         {"start cut short", cut(100), 0, 1},
         {"empty", {}, 0, 0},
+        {"the reserved zeros after the end", with_tail(whole, zeros), records, 0},
+        {"cut in the last record, then zeros", with_tail(cut(whole.size() - 3), zeros), records - 1, 1},
+        {"cut in the last frame's length, then zeros", with_tail(cut(last_start + 3), zeros), records - 1, 1},
+        {"the last record's head not stored", with_tail(head_not_stored(), zeros), records - 1, 1},
+        {"bad checksum in the middle, then zeros",
+         with_tail(changed(middle_start + 6, whole[middle_start + 6] ^ 1), zeros), 3, records - 3},
+        {"start cut short, then zeros", with_tail(cut(100), zeros), 0, 1},
+        {"nothing but zeros", zeros, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -138,6 +183,122 @@ TEST_F(JournalTest, TornJournalsKeepTheirWholeRecords) {
         if (c.used > 0) {
             EXPECT_EQ(got.records.size(), ends[c.used - 1]);
         }
+    }
+}
+
+// A killed process runs nothing on its way out: what it stored into the mapped
+// journal is all there is, its reserved room still zeros. Every record comes back
+// and none is said to be dropped.
+TEST_F(JournalTest, AKilledSessionIsRecoveredWithNothingDropped) {
+    const std::string kept = (dir / "killed").string();
+    const pid_t child = fork();
+    if (child == 0) {
+        if (!journal_open()) _exit(1);
+        keys("Space F6 Right*3 F6 p 2 x hi Enter Down Space Ctrl-Z Left Space");
+        const int counts[2] = {history_undo_count(), history_redo_count()};
+        const Bytes image = document_image_now();
+        std::ofstream out(kept, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(counts), sizeof counts);
+        out.write(reinterpret_cast<const char*>(image.data()), static_cast<long>(image.size()));
+        out.close();
+        raise(SIGKILL);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    const std::string left = read_file(kept);
+    ASSERT_EQ(left.size(), 2 * sizeof(int) + document_image::size);
+    int counts[2];
+    std::memcpy(counts, left.data(), sizeof counts);
+    const Bytes want(left.begin() + sizeof counts, left.end());
+
+    const std::vector<std::string> names = list_dir(state + "/morvex");
+    ASSERT_EQ(names.size(), 1u);
+    const std::string text = read_file(state + "/morvex/" + names[0]);
+    const Bytes bytes(text.begin(), text.end());
+    reset_program_state();
+    console = &install_scripted_console();
+    const JournalRecovery found = journal_replay(bytes.data(), bytes.size());
+    EXPECT_EQ(found.records_dropped, 0);
+    ASSERT_LT(found.records.size(), bytes.size()) << "the journal was mapped, with room reserved";
+    EXPECT_TRUE(all_zero(bytes, found.records.size()));
+
+    reset_program_state();
+    console = &install_scripted_console();
+    console->keys("y");
+    bool recovered = false;
+    run([&] { recovered = recovery_offer_journals(); });
+    ASSERT_TRUE(recovered);
+    EXPECT_FALSE(some_frame_shows(*console, "dropped"));
+    EXPECT_TRUE(document_image_now() == want);
+    EXPECT_EQ(history_undo_count(), counts[0]);
+    EXPECT_EQ(history_redo_count(), counts[1]);
+}
+
+// Records go into the mapped file, which is reserved ahead a piece at a time; where
+// a piece cannot be reserved they go by write(2). Either way every record is kept,
+// and nothing of the file stays with the process once the journal is closed.
+TEST_F(JournalTest, TheJournalGrowsAndFallsBackToWrites) {
+    constexpr size_t piece = 4096;
+    struct Case {
+        const char* name;
+        int fault_after;  // reservations that succeed before one fails, or -1
+        bool mapped_at_start, mapped_at_end;
+    };
+    const Case cases[] = {
+        {"grows piece by piece", -1, true, true},
+        {"the file system cannot reserve", 0, false, false},
+        {"the disk fills while it grows", 2, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_program_state();
+        console = &install_scripted_console();
+        editor.symbol = '#';
+        journal_set_reserve_piece(piece);
+        if (c.fault_after >= 0)
+            journal_inject_reserve_fault(c.fault_after ? ENOSPC : EOPNOTSUPP, c.fault_after);
+        ASSERT_TRUE(journal_open());
+        const std::string path = journal_path();
+        EXPECT_EQ(journal_mapped(), c.mapped_at_start);
+        EXPECT_EQ(maps_file(path), c.mapped_at_start);
+        const size_t first = journal_bytes().size();
+        keys("F6 Right*75 Down Left*75 Down Right*75 Down Left*75 F6 p 1 Space");
+        EXPECT_EQ(journal_mapped(), c.mapped_at_end);
+        const Bytes bytes = journal_bytes();
+        if (c.mapped_at_end) {
+            EXPECT_GE(bytes.size(), first + 2 * piece) << "grown twice at least";
+            EXPECT_EQ(bytes.size() % piece, 0u);
+        } else {
+            EXPECT_EQ(bytes.size(), journal_bytes_written()) << "written at the end of the records";
+        }
+        const Bytes want = document_image_now();
+        const int steps = history_undo_count();
+        journal_close_and_remove();
+        EXPECT_FALSE(holds_file(path));
+
+        reset_program_state();
+        console = &install_scripted_console();
+        const JournalRecovery got = journal_replay(bytes.data(), bytes.size());
+        EXPECT_EQ(got.records_dropped, 0);
+        EXPECT_TRUE(document_image_now() == want);
+        EXPECT_EQ(history_undo_count(), steps);
+    }
+}
+
+// A child of a fork does not share the mapped journal, grown or not.
+TEST_F(JournalTest, AForkedChildDoesNotMapTheJournal) {
+    journal_set_reserve_piece(4096);
+    ASSERT_TRUE(journal_open());
+    for (const char* more : {"", "F6 Right*60 Down Left*60 F6"}) {
+        keys(more);
+        ASSERT_TRUE(maps_file(journal_path()));
+        const pid_t child = fork();
+        if (child == 0) _exit(maps_file(journal_path()) ? 1 : 0);
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << (*more ? "after growing" : "at the start");
     }
 }
 
@@ -166,6 +327,7 @@ TEST_F(JournalTest, ASaveOfEveryChangedPageRemovesTheJournal) {
     EXPECT_TRUE(std::filesystem::exists(first));
     keys("p 0 w");
     EXPECT_FALSE(std::filesystem::exists(first));
+    EXPECT_FALSE(holds_file(first)) << "neither mapped nor open";
     keys("Right Space");  // the next change starts a journal again
     EXPECT_FALSE(journal_path().empty());
     EXPECT_TRUE(std::filesystem::exists(journal_path()));
@@ -213,6 +375,7 @@ TEST_F(JournalTest, RecoveryOffersOnlyJournalsOfEndedSessions) {
     EXPECT_TRUE(std::filesystem::exists(carried));
     keys("p 0 w");
     EXPECT_FALSE(std::filesystem::exists(carried));
+    EXPECT_FALSE(holds_file(carried));
 }
 
 // A page of tall art keeps through a crash what its file gave it: the SAUCE record
