@@ -335,7 +335,10 @@ void TerminalConsole::start() {
     signal_restore.have_shell_modes = tcgetattr(STDIN_FILENO, &signal_restore.shell_modes) == 0;
     install_signal_handlers();
 
-    if (newterm(nullptr, stdout, stdin) == nullptr) {
+    // Frames need the cursor addressed and the screen cleared.
+    if (newterm(nullptr, stdout, stdin) == nullptr || string_capability("cup") == nullptr ||
+        string_capability("clear") == nullptr) {
+        if (!isendwin()) endwin();
         const char* term = std::getenv("TERM");
         std::fprintf(stderr, "MORVEX cannot use this terminal (TERM=%s)\n", term ? term : "");
         std::exit(1);

@@ -73,12 +73,7 @@ bool convert_one(const ConvertRequest& request, const std::string& name, FILE* i
     }
     ConvertSource source;
     if (!export_convert_read(name, request.from, in, source, error)) return false;
-    ExportPage page;
-    page.cells = source.cells.data();
-    page.width = source.width;
-    page.rows = source.rows;
-    page.bright_backgrounds = source.bright_backgrounds;
-    page.metadata = source.metadata;
+    ExportPage page = export_page_of(source);
     if (page.metadata.author.empty()) page.metadata.author = settings().author;
     if (page.metadata.group.empty()) page.metadata.group = settings().group;
     std::string bytes;
@@ -153,6 +148,16 @@ bool from_layout(const std::string& from, FileFormat& format, std::string& error
 }
 
 }  // namespace
+
+ExportPage export_page_of(const ConvertSource& source) {
+    ExportPage page;
+    page.cells = source.cells.data();
+    page.width = source.width;
+    page.rows = source.rows;
+    page.bright_backgrounds = source.bright_backgrounds;
+    page.metadata = source.metadata;
+    return page;
+}
 
 std::string export_convert_layout_names() {
     std::string names;

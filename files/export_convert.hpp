@@ -30,6 +30,9 @@ struct ConvertSource {
     ExportMetadata metadata;  // from the file's SAUCE record, where it had one
 };
 
+// The page an export writes of what was read; it points into `source`.
+ExportPage export_page_of(const ConvertSource& source);
+
 // Reads `name` in layout `from` (empty for Guess); "-" reads `in` to its end. Either
 // is read as far as the editor's loader reads a file. False with a message on failure.
 bool export_convert_read(const std::string& name, const std::string& from, FILE* in, ConvertSource& source,

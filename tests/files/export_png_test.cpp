@@ -69,11 +69,7 @@ TEST_F(ExportPngTest, PublicArtComesOutAsAnsiloveDrawsIt) {
         ConvertSource source;
         std::string error, png;
         ASSERT_TRUE(export_convert_read(path, "", nullptr, source, error)) << c.file << ": " << error;
-        ExportPage page;
-        page.cells = source.cells.data();
-        page.width = source.width;
-        page.rows = source.rows;
-        page.bright_backgrounds = source.bright_backgrounds;
+        const ExportPage page = export_page_of(source);
         ASSERT_TRUE(export_png(page, PngOptions{}, png, error)) << error;
         write_file("export.png", png);
         ASSERT_TRUE(ansilove_draw(path, "reference.png", c.options));

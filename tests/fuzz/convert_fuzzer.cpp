@@ -25,12 +25,7 @@ void convert(const ConvertSource& source) {
     if (source.width != 80 && source.width != 40) std::abort();
     if (source.rows < 1 || source.cells.size() != static_cast<size_t>(source.width) * source.rows)
         std::abort();
-    ExportPage page;
-    page.cells = source.cells.data();
-    page.width = source.width;
-    page.rows = source.rows;
-    page.bright_backgrounds = source.bright_backgrounds;
-    page.metadata = source.metadata;
+    const ExportPage page = export_page_of(source);
     for (const ExportFormatInfo& info : export_formats) {
         std::string bytes, error;
         if (info.format != ExportFormat::png) export_page(page, info.format, PngOptions{}, bytes, error);
