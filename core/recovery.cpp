@@ -172,6 +172,12 @@ bool offer(const std::string& dir, const std::string& name, Saved& saved) {
     // The question is asked over the pages as they were; Y replays the journal again.
     saved.put_back();
     if (!ask_to_recover(when_text(path), found.pages_changed)) {
+        // A journal whose records all came whole is kept without the space it had
+        // reserved after them.
+        if (found.records_dropped == 0 && found.records.size() < bytes.size())
+            if (::truncate(path.c_str(), static_cast<off_t>(found.records.size())) != 0) {
+                // it is kept as it is
+            }
         keep_aside(dir, name, "The unsaved drawing is kept in");
         return false;
     }

@@ -358,6 +358,12 @@ TEST_F(JournalTest, RecoveryOffersOnlyJournalsOfEndedSessions) {
     EXPECT_TRUE(some_frame_shows(*console, "The unsaved drawing is kept in"));
     EXPECT_TRUE(document_image_now() == fresh) << "N changes nothing";
     EXPECT_EQ(list_dir(folder), (std::vector<std::string>{"kept-" + gone, running}));
+    // Kept without the room the journal had reserved after its records.
+    const size_t records = journal_replay(bytes.data(), bytes.size()).records.size();
+    ASSERT_LT(records, bytes.size()) << "the session's journal had room reserved";
+    EXPECT_EQ(read_file(folder + "kept-" + gone).size(), records);
+    reset_program_state();
+    console = &install_scripted_console();
 
     // Y takes it, and the journal goes on as this session's.
     std::filesystem::rename(folder + "kept-" + gone, folder + gone);
