@@ -255,9 +255,13 @@ TerminalStrings terminal_strings(ColourDepth depth) {
     TerminalStrings s;
     s.clear = capability_bytes("clear");
     s.attributes_off = capability_bytes("sgr0");
-    s.bold = capability_bytes("bold");
-    s.blink = capability_bytes("blink");
-    s.reverse = capability_bytes("rev");
+    // What cannot be turned off again is never turned on (terminal_depth gives such
+    // an entry no colours).
+    if (!s.attributes_off.empty()) {
+        s.bold = capability_bytes("bold");
+        s.blink = capability_bytes("blink");
+        s.reverse = capability_bytes("rev");
+    }
     if (depth != ColourDepth::mono) {
         const std::string setaf = capability_bytes("setaf"), setab = capability_bytes("setab");
         for (int vga = 0; vga < 16; ++vga) {
@@ -280,7 +284,9 @@ TerminalStrings terminal_strings(ColourDepth depth) {
 
 // The colours a terminal's entry offers: ANSI colour strings, and how many.
 ColourDepth terminal_depth() {
-    if (string_capability("setaf") == nullptr || string_capability("setab") == nullptr) return ColourDepth::mono;
+    if (string_capability("setaf") == nullptr || string_capability("setab") == nullptr ||
+        string_capability("sgr0") == nullptr)
+        return ColourDepth::mono;
     const int colours = tigetnum("colors");
     if (colours >= 256) return ColourDepth::full;
     if (colours >= 16) return ColourDepth::sixteen;
