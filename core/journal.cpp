@@ -445,13 +445,28 @@ std::string journal_directory() {
     return "";
 }
 
+namespace {
+
+// A journal whose first records could not be written says why and is not left
+// behind half-kept.
+bool started_or_removed(std::string* error) {
+    if (!journal.failed) return true;
+    const int why = errno;
+    journal_close_and_remove();
+    journal.path.clear();
+    if (error) *error = std::string("it could not be written: ") + std::strerror(why ? why : ENOSPC);
+    return false;
+}
+
+}  // namespace
+
 bool journal_open(std::string* error) {
     if (!create_file(error)) return false;
     write_record(start_record, start_payload());
     // The start holds no art facts: a replay starts from none, so any there are follow.
     journal.art = ArtFacts{};
     write_art_if_changed();
-    return !journal.failed;
+    return started_or_removed(error);
 }
 
 bool journal_open_with(const std::vector<uint8_t>& records, const std::vector<uint8_t>& files_image,
@@ -460,7 +475,7 @@ bool journal_open_with(const std::vector<uint8_t>& records, const std::vector<ui
     // The recovered pages are unsaved: a save is judged against the files.
     if (files_image.size() == journal.saved.size()) journal.saved = files_image;
     write_bytes(records.data(), records.size());
-    return !journal.failed;
+    return started_or_removed(error);
 }
 
 // On Linux this writes the mapped records too: the dirty pages of a shared mapping

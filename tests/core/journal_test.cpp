@@ -1,5 +1,6 @@
 #include "core/journal.hpp"
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -472,6 +473,32 @@ TEST(JournalCrc, IsTheStandardCrc32InOnePieceOrMany) {
             crc = journal_crc32(bytes.data() + at, std::min(piece, bytes.size() - at), crc);
         EXPECT_EQ(crc, whole) << "pieces of " << piece;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A journal that cannot be written at all (here: a file size limit below its first
+// record) says why, and leaves no half-written file behind.
+TEST_F(JournalTest, AJournalThatCannotBeWrittenSaysWhyAndLeavesNothing) {
+    struct sigaction ignore {
+    }, old_action{};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &old_action);
+    rlimit old_limit{};
+    getrlimit(RLIMIT_FSIZE, &old_limit);
+    const rlimit small{1000, old_limit.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &small);
+    std::string error;
+    const bool opened = journal_open(&error);
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    sigaction(SIGXFSZ, &old_action, nullptr);
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(error, std::string("it could not be written: ") + std::strerror(EFBIG));
+    EXPECT_TRUE(list_dir(state + "/morvex").empty());
+    EXPECT_EQ(journal_path(), "");
+    keys("Space");  // passes after it find no journal to write to
 }
 
 }  // namespace
