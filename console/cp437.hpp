@@ -1,10 +1,15 @@
 // The CP437 character set as a terminal shows it: the glyph of every code and the
 // way back from a typed Unicode character to its code.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 // The Unicode glyph shown for a CP437 code. 00h and FFh show as blanks.
 char32_t cp437_to_unicode(uint8_t code);
+// A glyph's UTF-8 bytes, appended to `out`, and how many there are.
+void cp437_append_utf8(std::string& out, char32_t glyph);
+size_t cp437_utf8_length(char32_t glyph);
 // The CP437 code of a Unicode character, or -1 when the code page has none.
 // Printable ASCII maps to itself; the non-breaking space maps to FFh.
 int cp437_from_unicode(char32_t c);

@@ -137,28 +137,6 @@ const CellLook& FrameWriter::how_of(uint16_t look) const {
     return look < border_look ? looks[look] : border_how;
 }
 
-size_t FrameWriter::utf8_length(char32_t glyph) {
-    return glyph < 0x80 ? 1 : glyph < 0x800 ? 2 : glyph < 0x10000 ? 3 : 4;
-}
-
-void FrameWriter::append_utf8(std::string& out, char32_t glyph) {
-    if (glyph < 0x80) {
-        out += static_cast<char>(glyph);
-    } else if (glyph < 0x800) {
-        out += static_cast<char>(0xC0 | (glyph >> 6));
-        out += static_cast<char>(0x80 | (glyph & 0x3F));
-    } else if (glyph < 0x10000) {
-        out += static_cast<char>(0xE0 | (glyph >> 12));
-        out += static_cast<char>(0x80 | ((glyph >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (glyph & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (glyph >> 18));
-        out += static_cast<char>(0x80 | ((glyph >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((glyph >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (glyph & 0x3F));
-    }
-}
-
 // The cursor to a terminal cell, the short way where there is one: nothing when it
 // is there, the cells between written again when they show in the pen as it is and
 // that is shorter than a step, one step right or a few steps left, else the cursor
@@ -175,10 +153,10 @@ void FrameWriter::move_to(std::string& out, int row, int col) {
             for (int k = 0; k < distance && bytes < step; ++k) {
                 const uint16_t look = between[k].look;
                 const bool same_pen = look != unknown && pen_draws(how_of(look));
-                bytes = same_pen ? bytes + utf8_length(between[k].glyph) : step;
+                bytes = same_pen ? bytes + cp437_utf8_length(between[k].glyph) : step;
             }
             if (bytes < step) {
-                for (int k = 0; k < distance; ++k) append_utf8(out, between[k].glyph);
+                for (int k = 0; k < distance; ++k) cp437_append_utf8(out, between[k].glyph);
                 sgr_end = std::string::npos;
                 cursor_col = col;
                 return;
@@ -215,7 +193,7 @@ void FrameWriter::put(std::string& out, int row, int col, char32_t glyph, uint16
         return;
     move_to(out, row, col);
     set_pen(out, how);
-    append_utf8(out, glyph);
+    cp437_append_utf8(out, glyph);
     sgr_end = std::string::npos;
     cell = Shown{glyph, look};
     // After the last column the terminal waits at the margin or has wrapped.

@@ -80,8 +80,6 @@ private:
     void add_sgr(std::string& out, const std::string& piece, const SgrParameters& parameters);
     bool pen_draws(const CellLook& how) const;
     const CellLook& how_of(uint16_t look) const;
-    static size_t utf8_length(char32_t glyph);
-    static void append_utf8(std::string& out, char32_t glyph);
 
     TerminalStrings strings;
     ColourDepth depth;

@@ -6,23 +6,6 @@
 #include "console/cp437.hpp"
 #include "files/export.hpp"
 
-namespace {
-
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-}  // namespace
-
 bool export_blank_on_black(Cell cell) {
     const bool blank_glyph = cell.ch == 0x20 || cell.ch == 0x00 || cell.ch == 0xFF;
     return blank_glyph && (cell.attr & 0xF0) == 0;
@@ -40,7 +23,7 @@ std::string export_utf8(const ExportPage& page) {
             // Each line starts from the reset the previous one ended with.
             if (x == 0 || cells[x].attr != cells[x - 1].attr)
                 out += export_sgr(cells[x].attr, page.bright_backgrounds);
-            append_utf8(out, cp437_to_unicode(cells[x].ch));
+            cp437_append_utf8(out, cp437_to_unicode(cells[x].ch));
         }
         out += "\x1b[0m\n";
     }

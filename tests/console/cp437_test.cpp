@@ -57,3 +57,29 @@ TEST(Cp437, TypedCharacters) {
 }
 
 }  // namespace
+
+namespace {
+
+// The frame writer and the UTF-8 export share one encoder: each length at its edges.
+TEST(Cp437, GlyphsAreWrittenAsUtf8) {
+    const struct {
+        char32_t glyph;
+        const char* bytes;
+    } cases[] = {
+        {U'A', "A"},
+        {0x7F, "\x7F"},
+        {0xA0, "\xC2\xA0"},
+        {0x7FF, "\xDF\xBF"},
+        {0x2591, "\xE2\x96\x91"},
+        {0xFFFF, "\xEF\xBF\xBF"},
+        {0x10000, "\xF0\x90\x80\x80"},
+    };
+    for (const auto& c : cases) {
+        std::string out = "x";
+        cp437_append_utf8(out, c.glyph);
+        EXPECT_EQ(out, std::string("x") + c.bytes) << static_cast<uint32_t>(c.glyph);
+        EXPECT_EQ(cp437_utf8_length(c.glyph), std::string(c.bytes).size());
+    }
+}
+
+}  // namespace
