@@ -221,16 +221,12 @@ void trim_attribute_reset() {
         std::memmove(charset, charset + 3, std::strlen(charset + 3) + 1);
 }
 
+// What goes to the terminal goes out whole; a terminal that is gone is found by the
+// next read.
 void write_bytes(const char* bytes, size_t length) {
-    ssize_t written = write(STDOUT_FILENO, bytes, length);
-    (void)written;
-}
-
-// A frame goes out whole; a terminal that is gone is found by the next read.
-void write_all(const std::string& bytes) {
     size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+    while (done < length) {
+        const ssize_t n = write(STDOUT_FILENO, bytes + done, length - done);
         if (n > 0) {
             done += static_cast<size_t>(n);
         } else if (n < 0 && errno == EINTR) {
@@ -243,6 +239,8 @@ void write_all(const std::string& bytes) {
         }
     }
 }
+
+void write_all(const std::string& bytes) { write_bytes(bytes.data(), bytes.size()); }
 
 // The terminal's cursor address, for entries whose form is not the ANSI one.
 const char* cursor_address = nullptr;
