@@ -14,7 +14,7 @@
 
 namespace {
 
-Cell& bench_cell(int x, int y) { return overlay_cell(editor.screen_width * y + x); }
+void bench_cell(int x, int y, Cell cell) { document_put_cell(editor.screen_width * y + x, cell); }
 
 void enter_half_block_mode(int mode) {
     reset_program_state();
@@ -29,13 +29,13 @@ void enter_half_block_mode(int mode) {
 // are open at alternating ends through one half cell.
 void build_row_serpentine() {
     for (int y = 0; y < 25; ++y)
-        for (int x = 0; x < 80; ++x) bench_cell(x, y) = Cell{0x20, 0x00};
+        for (int x = 0; x < 80; ++x) bench_cell(x, y, Cell{0x20, 0x00});
     for (int y = 1; y < 25; y += 2) {
-        for (int x = 0; x < 80; ++x) bench_cell(x, y) = Cell{0xDB, 0x07};
+        for (int x = 0; x < 80; ++x) bench_cell(x, y, Cell{0xDB, 0x07});
         if (y / 2 % 2 == 0)
-            bench_cell(79, y) = Cell{0xDD, 0x07};  // right half open
+            bench_cell(79, y, Cell{0xDD, 0x07});  // right half open
         else
-            bench_cell(0, y) = Cell{0xDE, 0x07};  // left half open
+            bench_cell(0, y, Cell{0xDE, 0x07});  // left half open
     }
 }
 
@@ -43,8 +43,8 @@ void build_row_serpentine() {
 // cell, open at the top and the bottom in turn.
 void build_column_serpentine() {
     for (int y = 0; y < 25; ++y)
-        for (int x = 0; x < 80; ++x) bench_cell(x, y) = Cell{0xDE, 0x07};  // left path, right wall
-    for (int x = 0; x < 79; ++x) bench_cell(x, x % 2 == 0 ? 24 : 0) = Cell{0x20, 0x00};
+        for (int x = 0; x < 80; ++x) bench_cell(x, y, Cell{0xDE, 0x07});  // left path, right wall
+    for (int x = 0; x < 79; ++x) bench_cell(x, x % 2 == 0 ? 24 : 0, Cell{0x20, 0x00});
 }
 
 void run_fill(benchmark::State& state, int16_t x, int16_t y) {
@@ -52,7 +52,7 @@ void run_fill(benchmark::State& state, int16_t x, int16_t y) {
     int plots = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        std::memcpy(editor.page_cells, page.data(), page.size() * sizeof(Cell));
+        document_put_page(reinterpret_cast<const uint8_t*>(page.data()), static_cast<int>(page.size() * sizeof(Cell)));
         state.ResumeTiming();
         flood_fill(x, y);
         plots = flood_fill_plots();

@@ -13,6 +13,7 @@
 
 #include "console/scripted_console.hpp"
 #include "core/reset.hpp"
+#include "core/document.hpp"
 #include "core/state.hpp"
 #include "draw/area_files.hpp"
 #include "files/screen_files.hpp"
@@ -41,7 +42,7 @@ struct BenchDirectory {
 // writes a colour sequence at most cells, its worst case.
 void draw_busy_page() {
     for (int i = 0; i < max_page_cells; ++i)
-        editor.page_cells[i] = Cell{static_cast<uint8_t>(i * 31 + 7), static_cast<uint8_t>(i / 3 * 37)};
+        document_put_cell(i, Cell{static_cast<uint8_t>(i * 31 + 7), static_cast<uint8_t>(i / 3 * 37)});
 }
 
 void prepare(const char* name) {

@@ -1,6 +1,7 @@
 // Display memory and the console state, and the text console operations on them.
 #include "console/display.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -9,10 +10,25 @@ ConsoleState console_state;
 
 int console_columns() { return columns_of_mode(console_state.text_mode); }
 
-static void clear_page(int page, uint8_t attr) {
+namespace {
+
+ViewPainter view_painter = nullptr;
+
+// A cleared page covers the document: what shows is the blank screen.
+void clear_page(int page, uint8_t attr) {
     Cell* cells = display_memory.page(page);
     for (int i = 0; i < page_bytes / 2; ++i) cells[i] = Cell{0x20, attr};
+    std::memset(display_memory.covered_on(page), 1, page_bytes / 2);
 }
+
+// What shows where no view is installed: a blank page of the text mode.
+void paint_blank_view(ScreenImage& image) {
+    image.columns = console_columns();
+    image.rows = page_rows;
+    image.cells.assign(static_cast<size_t>(image.columns) * image.rows, Cell{0x20, 0x07});
+}
+
+}  // namespace
 
 void console_set_text_mode(int mode) {
     console_state.text_mode = static_cast<uint8_t>(mode);
@@ -34,6 +50,41 @@ void console_show_page(int page) { console_state.shown_page = static_cast<uint8_
 void console_set_cursor(int page, int col, int row) {
     console_state.cursor_col[page & 3] = static_cast<uint8_t>(col);
     console_state.cursor_row[page & 3] = static_cast<uint8_t>(row);
+    console_state.cursor_in_view = false;
+}
+
+void console_set_view_cursor(int col, int row) {
+    console_state.view_cursor_col = col;
+    console_state.view_cursor_row = row;
+    console_state.cursor_in_view = true;
+}
+
+void console_uncover_page(int page) { std::memset(display_memory.covered_on(page & 3), 0, page_bytes / 2); }
+
+void console_set_view_painter(ViewPainter painter) { view_painter = painter; }
+
+void console_compose(ScreenImage& image, int columns, int rows) {
+    const int page = console_state.shown_page;
+    image.cell_width = console_columns() == 40 ? 2 : 1;
+    if (view_painter) {
+        view_painter(image, columns, rows);
+    } else {
+        paint_blank_view(image);
+    }
+    if (!console_state.cursor_in_view || !view_painter) {
+        image.cursor_col = console_state.cursor_col[page];
+        image.cursor_row = console_state.cursor_row[page];
+    }
+    // Display memory covers the top left of the view, as wide as the text mode.
+    const int width = std::min(console_columns(), image.columns);
+    const int height = std::min(page_rows, image.rows);
+    const Cell* cells = display_memory.page(page);
+    const uint8_t* covered = display_memory.covered_on(page);
+    for (int row = 0; row < height; ++row)
+        for (int col = 0; col < width; ++col) {
+            const int index = row * console_columns() + col;
+            if (covered[index]) image.at(col, row) = cells[index];
+        }
 }
 
 void console_set_bright_backgrounds(bool on) { console_state.bright_backgrounds = on; }
@@ -55,9 +106,16 @@ void console_move_rect_on_page(int page, int left, int top, int right, int botto
         std::memcpy(&temp[r * width * 2], base + screen_offset(left, top + r), width * 2);
     for (int r = 0; r < height; ++r)
         std::memcpy(base + screen_offset(dest_left, dest_top + r), &temp[r * width * 2], width * 2);
+    // What moves covers where it lands.
+    uint8_t* covered = display_memory.covered_on(page);
+    for (int r = 0; r < height; ++r)
+        std::memset(covered + screen_offset(dest_left, dest_top + r) / 2, 1, width);
 }
 
 void display_reset() {
-    for (int p = 0; p < page_count; ++p) clear_page(p, 0x07);
+    for (int p = 0; p < page_count; ++p) {
+        clear_page(p, 0x07);
+        console_uncover_page(p);
+    }
     console_state = ConsoleState{};
 }

@@ -1,8 +1,13 @@
 // The colour text display as MORVEX sees it: four pages of display memory and the
 // console state (text mode, text attribute, cursors, shown page, blink, border).
-// Nothing here knows about terminals; a console backend shows this memory.
+// Display memory holds what the console draws over the document: windows, panels,
+// messages. The document shows through every cell that nothing covers, through the
+// view that the editor installs. Nothing here knows about terminals; a console
+// backend shows the composed screen.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 struct Cell {
     uint8_t ch;
@@ -26,14 +31,20 @@ constexpr int page_size_of(int width) { return 2 * page_cells_of(width); }
 constexpr int columns_of_mode(int mode) { return mode <= 1 ? 40 : 80; }
 
 // Display memory: page k at byte k * 4096, cells row-major, character then attribute.
+// Beside each cell, whether something covers the document there: a cell written by a
+// window or cleared by the console is opaque until it is uncovered again.
 struct DisplayMemory {
-    // The display starts blank: every page spaces in light grey on black.
+    // The display starts blank and clear: every page spaces in light grey on black,
+    // covering nothing.
     DisplayMemory() {
         for (Cell& c : cells) c = Cell{0x20, 0x07};
+        for (uint8_t& c : covered) c = 0;
     }
     Cell cells[display_bytes / 2];
+    uint8_t covered[display_bytes / 2];
     uint8_t* bytes() { return reinterpret_cast<uint8_t*>(cells); }
     Cell* page(int k) { return cells + k * (page_bytes / 2); }
+    uint8_t* covered_on(int k) { return covered + k * (page_bytes / 2); }
 };
 extern DisplayMemory display_memory;
 
@@ -45,6 +56,10 @@ struct ConsoleState {
     uint8_t shown_page = 0;
     bool bright_backgrounds = false;  // bit 7 brightens the background instead of blinking
     uint8_t border_colour = 0;
+    // The editor's cursor, in cells of the document, which the view turns into a
+    // screen position; it holds from console_set_view_cursor until console_set_cursor.
+    bool cursor_in_view = false;
+    int view_cursor_col = 0, view_cursor_row = 0;
 };
 extern ConsoleState console_state;
 
@@ -60,6 +75,8 @@ void console_clear_screen();
 void console_show_page(int page);
 // 0-based column and row of a page's cursor.
 void console_set_cursor(int page, int col, int row);
+// Puts the shown cursor on a cell of the document, wherever the view shows it.
+void console_set_view_cursor(int col, int row);
 // Blink off / bright backgrounds on (true), or blinking attributes (false).
 void console_set_bright_backgrounds(bool on);
 void console_set_border(int colour);
@@ -68,6 +85,29 @@ void console_set_border(int colour);
 // stack scrolls its windows on the page it draws on.
 void console_move_rect_on_page(int page, int left, int top, int right, int bottom, int dest_left,
                                int dest_top);
+
+// Lets the document show through every cell of a page again: the windows on it are
+// closed and the editor has the whole screen.
+void console_uncover_page(int page);
+
+// What a backend shows: the view of the document with display memory's covered
+// cells over it, in cells of the text mode, from the terminal's top left. The rest of
+// the terminal shows the border colour.
+struct ScreenImage {
+    int columns = 80, rows = page_rows;  // the cells of the picture
+    int cell_width = 1;                  // terminal columns a cell takes: 2 at 40 columns
+    std::vector<Cell> cells;             // rows x columns
+    int cursor_col = 0, cursor_row = 0;
+    Cell& at(int col, int row) { return cells[static_cast<size_t>(row) * columns + col]; }
+    const Cell& at(int col, int row) const { return cells[static_cast<size_t>(row) * columns + col]; }
+};
+// Paints the document into `image`, choosing its size for a terminal of `columns` x
+// `rows` cells of the text mode, and places the cursor. The editor installs it.
+using ViewPainter = void (*)(ScreenImage& image, int columns, int rows);
+void console_set_view_painter(ViewPainter painter);
+// The screen for a terminal of `columns` x `rows` text-mode cells: the view (blanks
+// where none is installed), then every covered cell of the shown page over it.
+void console_compose(ScreenImage& image, int columns, int rows);
 
 // Returns display memory and the console state to their start values (tests).
 void display_reset();

@@ -200,8 +200,7 @@ void FrameWriter::put(std::string& out, int row, int col, char32_t glyph, uint16
     cursor_col = col + 1 < columns_on_terminal ? col + 1 : -1;
 }
 
-void FrameWriter::draw_row_span(std::string& out, int row, const Cell* cells, int from, int to) {
-    const int width = screen_columns / drawn_columns;
+void FrameWriter::draw_row_span(std::string& out, int row, const Cell* cells, int from, int to, int width) {
     for (int x = from; x <= to; ++x) {
         const CellLook& how = looks[cells[x].attr];
         if (width == 1) {
@@ -215,13 +214,13 @@ void FrameWriter::draw_row_span(std::string& out, int row, const Cell* cells, in
     }
 }
 
-// Everything beyond the 80 x 25 page shows the border colour.
+// Everything beyond the screen's cells shows the border colour.
 void FrameWriter::draw_border(std::string& out) {
     border_how = CellLook{7, static_cast<uint8_t>(drawn_border & 15)};
     if (depth == ColourDepth::eight) border_how.bg &= 7;
     if (depth == ColourDepth::mono) border_how.bg = 0;
     for (int y = 0; y < lines; ++y)
-        for (int x = y < page_rows ? screen_columns : 0; x < columns_on_terminal; ++x)
+        for (int x = y < drawn_rows ? drawn_columns * drawn_cell_width : 0; x < columns_on_terminal; ++x)
             put(out, y, x, U' ', border_look, border_how);
 }
 
@@ -245,40 +244,47 @@ void FrameWriter::repaint(std::string& out) {
     cursor_row = cursor_col = 0;
 }
 
-void FrameWriter::frame(std::string& out, const Cell* page, int columns, bool bright_backgrounds, int border,
-                        int cursor_col_on_page, int cursor_row_on_page) {
+void FrameWriter::frame(std::string& out, const ScreenImage& screen, bool bright_backgrounds, int border) {
     sgr_end = std::string::npos;
     if (!looks_built || looks_bright != bright_backgrounds) {
         build_looks(bright_backgrounds);
         need_full = true;
     }
-    if (columns != drawn_columns || border != drawn_border) need_full = true;
+    const int columns = screen.columns, rows = screen.rows;
+    if (columns != drawn_columns || rows != drawn_rows || screen.cell_width != drawn_cell_width ||
+        border != drawn_border)
+        need_full = true;
     const bool full = need_full;
     drawn_columns = columns;
+    drawn_rows = rows;
+    drawn_cell_width = screen.cell_width;
     drawn_border = border;
-    if (full) repaint(out);
+    if (full) {
+        repaint(out);
+        drawn.assign(screen.cells.size(), Cell{});
+    }
 
-    // Row by row: a page compared whole first would be compared twice up to the
+    // Row by row: a screen compared whole first would be compared twice up to the
     // first row that changed.
     const size_t row_bytes = sizeof(Cell) * columns;
-    for (int y = 0; y < page_rows; ++y) {
-        const Cell* cells = page + y * columns;
-        Cell* before = drawn + y * columns;
+    for (int y = 0; y < rows; ++y) {
+        const Cell* cells = screen.cells.data() + static_cast<size_t>(y) * columns;
+        Cell* before = drawn.data() + static_cast<size_t>(y) * columns;
         int from = 0, to = columns - 1;
         if (!full) {
             if (std::memcmp(cells, before, row_bytes) == 0) continue;
             while (cells[from].ch == before[from].ch && cells[from].attr == before[from].attr) ++from;
             while (cells[to].ch == before[to].ch && cells[to].attr == before[to].attr) --to;
         }
-        draw_row_span(out, y, cells, from, to);
+        draw_row_span(out, y, cells, from, to, screen.cell_width);
         std::copy(cells + from, cells + to + 1, before + from);
     }
     if (full) draw_border(out);
     need_full = false;
 
-    const int col = std::clamp(cursor_col_on_page, 0, columns - 1);
-    const int row = std::clamp(cursor_row_on_page, 0, page_rows - 1);
-    move_to(out, row, col * (screen_columns / columns));
+    const int col = std::clamp(screen.cursor_col, 0, columns - 1);
+    const int row = std::clamp(screen.cursor_row, 0, rows - 1);
+    move_to(out, row, col * screen.cell_width);
 }
 
 void FrameWriter::notice(std::string& out, std::string_view text) {

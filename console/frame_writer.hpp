@@ -40,11 +40,10 @@ public:
     // the next frame clears it and draws every cell.
     void forget();
 
-    // Appends what brings the terminal to `page` (25 rows of `columns` cells, 40 or
-    // 80; a 40-column cell takes two terminal columns), with the area beyond 80 x 25
-    // in the border colour and the cursor at the page's cell (col, row).
-    void frame(std::string& out, const Cell* page, int columns, bool bright_backgrounds, int border,
-               int cursor_col, int cursor_row);
+    // Appends what brings the terminal to `screen` (its cells from the top left, a
+    // cell `cell_width` terminal columns wide), with the area beyond it in the border
+    // colour and the cursor at the screen's cursor cell.
+    void frame(std::string& out, const ScreenImage& screen, bool bright_backgrounds, int border);
     // Appends a cleared screen with `text` at the top left in the terminal's default
     // colours; the next frame repaints everything.
     void notice(std::string& out, std::string_view text);
@@ -71,7 +70,7 @@ private:
 
     void build_looks(bool bright_backgrounds);
     void repaint(std::string& out);
-    void draw_row_span(std::string& out, int row, const Cell* cells, int from, int to);
+    void draw_row_span(std::string& out, int row, const Cell* cells, int from, int to, int cell_width);
     void draw_border(std::string& out);
     void put(std::string& out, int row, int col, char32_t glyph, uint16_t look, const CellLook& how);
     void move_to(std::string& out, int row, int col);
@@ -101,8 +100,8 @@ private:
     CellLook border_how{7, 0};
     bool looks_bright = false;
     bool looks_built = false;
-    Cell drawn[max_page_cells] = {};  // the page as last drawn
-    int drawn_columns = 0;
+    std::vector<Cell> drawn;  // the screen as last drawn
+    int drawn_columns = 0, drawn_rows = 0, drawn_cell_width = 1;
     int drawn_border = -1;
 
     Pen pen;

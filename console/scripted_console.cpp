@@ -152,12 +152,14 @@ std::string Frame::row_text(int row) const {
 
 void ScriptedConsole::record_frame() {
     Frame f;
-    f.columns = console_columns();
+    ScreenImage screen;
+    console_compose(screen, console_columns() == 40 ? screen_columns / 2 : screen_columns, screen_rows);
+    f.columns = screen.columns;
+    f.rows = screen.rows;
     f.page = console_state.shown_page;
-    const Cell* page = display_memory.page(f.page);
-    for (int i = 0; i < max_page_cells; ++i) f.cells[i] = page[i];
-    f.cursor_col = console_state.cursor_col[f.page];
-    f.cursor_row = console_state.cursor_row[f.page];
+    f.cells = std::move(screen.cells);
+    f.cursor_col = screen.cursor_col;
+    f.cursor_row = screen.cursor_row;
     f.bright_backgrounds = console_state.bright_backgrounds;
     f.border_colour = console_state.border_colour;
     frames.push_back(f);

@@ -19,8 +19,9 @@ struct ScriptEnded : std::runtime_error {
 
 // What the display showed when the program waited.
 struct Frame {
-    std::array<Cell, max_page_cells> cells;  // the shown page as 25 rows of `columns` cells
+    std::vector<Cell> cells;  // the screen as `rows` rows of `columns` cells
     int columns = 80;
+    int rows = page_rows;
     int cursor_col = 0;
     int cursor_row = 0;
     int page = 0;
@@ -55,6 +56,8 @@ public:
     std::vector<Frame> frames;  // one per wait_event, sleep_ms and bell
     std::vector<int> tones;
     std::vector<int> delays;
+    // The terminal's size, in terminal columns and rows (80 x 25 unless a test says).
+    int screen_columns = 80, screen_rows = page_rows;
 
     const Frame& last_frame() const { return frames.back(); }
 

@@ -314,6 +314,7 @@ private:
     bool stopped = false;
     std::optional<FrameWriter> writer;
     std::string frame_bytes;  // kept between frames for its capacity
+    ScreenImage screen;       // the composed screen, kept for its capacity
     bool message_shown = false;
     std::string clear_on_exit;  // the terminal has no alternate screen: clear it on the way out
     sigset_t wait_mask{};       // the signal mask while blocked for input: SIGWINCH let through
@@ -419,9 +420,9 @@ void TerminalConsole::show_frame() {
         message_shown = true;
     } else {
         message_shown = false;
-        const int page = console_state.shown_page;
-        writer->frame(frame_bytes, display_memory.page(page), console_columns(), console_state.bright_backgrounds,
-                      console_state.border_colour & 15, console_state.cursor_col[page], console_state.cursor_row[page]);
+        const int cell_width = console_columns() == 40 ? 2 : 1;
+        console_compose(screen, COLS / cell_width, LINES);
+        writer->frame(frame_bytes, screen, console_state.bright_backgrounds, console_state.border_colour & 15);
     }
     write_all(frame_bytes);
 }

@@ -1,12 +1,31 @@
 // Writes to the current page's cells, each with its line code kept in step.
 #include "core/document.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "core/state.hpp"
 
 namespace {
+
+// The four pages, each a row-major run of cells. Only this file writes them.
+struct Pages {
+    std::array<std::vector<Cell>, page_count> cells;
+    Pages() {
+        for (auto& page : cells) page.assign(max_page_cells, Cell{0x20, 0x07});
+    }
+};
+Pages& pages() {
+    static Pages storage;
+    return storage;
+}
+Cell* writable(int page) { return pages().cells[static_cast<size_t>(page & 3)].data(); }
+// The current page's cells; editor.page_cells points at them for reading.
+Cell* current() { return writable(editor.current_page); }
+
 DocumentTouch touch;
 void touch_cells(int first, int last) {
     if (first < touch.first) touch.first = first;
@@ -22,24 +41,24 @@ DocumentTouch document_take_touch() {
 
 void document_put_char(int index, uint8_t ch) {
     touch_cells(index, index);
-    editor.page_cells[index].ch = ch;
+    current()[index].ch = ch;
     set_line_code(index, ch);
 }
 
 void document_put_attr(int index, uint8_t attr) {
     touch_cells(index, index);
-    editor.page_cells[index].attr = attr;
+    current()[index].attr = attr;
 }
 
 void document_put_cell(int index, Cell cell) {
     touch_cells(index, index);
-    editor.page_cells[index] = cell;
+    current()[index] = cell;
     set_line_code(index, cell.ch);
 }
 
 void document_put_char_with_code(int index, uint8_t ch, uint8_t code) {
     touch_cells(index, index);
-    editor.page_cells[index].ch = ch;
+    current()[index].ch = ch;
     document_put_line_code(index, code);
 }
 
@@ -51,26 +70,43 @@ void document_put_line_code(int index, uint8_t code) {
 
 void document_put_page(const uint8_t* bytes, int size) {
     touch_cells(0, max_page_cells - 1);
-    std::memcpy(editor.page_cells, bytes, size);
+    std::memcpy(current(), bytes, size);
 }
 
 void document_swap_page(uint8_t* other, int size) {
     touch_cells(0, max_page_cells - 1);
-    uint8_t* page = reinterpret_cast<uint8_t*>(editor.page_cells);
+    uint8_t* page = reinterpret_cast<uint8_t*>(current());
     for (int b = 0; b < size; ++b) {
         std::swap(page[b], other[b]);
         if (b % 2 == 0) set_line_code(b / 2, page[b]);
     }
 }
 
-Cell& overlay_cell(int index) { return editor.page_cells[index]; }
+const Cell* document_page(int page) { return writable(page); }
 
-Cell* overlay_page() { return editor.page_cells; }
+void document_select_page(int page) {
+    editor.current_page = static_cast<uint8_t>(page & 3);
+    editor.page_cells = current();
+    console_show_page(page & 3);
+}
+
+void document_clear_page() {
+    touch_cells(0, max_page_cells - 1);
+    Cell* cells = current();
+    std::fill(cells, cells + max_page_cells, Cell{0x20, 0x07});
+    for (int i = 0; i < max_page_cells; ++i) set_line_code(i, 0x20);
+}
+
+Cell& overlay_cell(int index) {
+    const int page = editor.current_page;
+    display_memory.covered_on(page)[index] = 1;
+    return display_memory.page(page)[index];
+}
 
 void document_capture(uint8_t* image) {
     namespace at = document_image;
     for (int p = 0; p < page_count; ++p)
-        std::memcpy(image + at::pages + p * max_page_size, display_memory.page(p), max_page_size);
+        std::memcpy(image + at::pages + p * max_page_size, writable(p), max_page_size);
     std::memcpy(image + at::restore_page, restore_buffer.data(), max_page_size);
     std::memcpy(image + at::line_codes, line_draw_map.data(), max_page_cells);
     for (int p = 0; p < page_count; ++p) {
@@ -92,7 +128,7 @@ bool document_matches(const uint8_t* image) {
         return std::memcmp(image + offset, live, size) == 0;
     };
     for (int p = 0; p < page_count; ++p)
-        if (!same(at::pages + p * max_page_size, display_memory.page(p), max_page_size)) return false;
+        if (!same(at::pages + p * max_page_size, writable(p), max_page_size)) return false;
     if (!same(at::restore_page, restore_buffer.data(), max_page_size) ||
         !same(at::line_codes, line_draw_map.data(), max_page_cells))
         return false;
@@ -121,7 +157,7 @@ void document_restore(const uint8_t* image) {
     editor.plot_columns =
         static_cast<uint16_t>(editor.half_block_mode == 2 ? 2 * editor.screen_width : editor.screen_width);
     for (int p = 0; p < page_count; ++p)
-        std::memcpy(display_memory.page(p), image + at::pages + p * max_page_size, max_page_size);
+        std::memcpy(writable(p), image + at::pages + p * max_page_size, max_page_size);
     std::memcpy(restore_buffer.data(), image + at::restore_page, max_page_size);
     std::memcpy(line_draw_map.data(), image + at::line_codes, max_page_cells);
     for (int p = 0; p < page_count; ++p) {
@@ -138,6 +174,12 @@ namespace {
 unsigned save_counts[page_count] = {};
 unsigned all_saves = 0;
 }  // namespace
+
+void document_reset() {
+    pages() = Pages{};
+    std::fill(std::begin(save_counts), std::end(save_counts), 0u);
+    all_saves = 0;
+}
 
 void document_page_saved(int page) {
     if (page < 0 || page >= page_count) return;

@@ -40,10 +40,19 @@ struct DocumentTouch {
 // Returns the stretch written since the last call, and starts a new one.
 DocumentTouch document_take_touch();
 
-// A cell of the current page for drawing over it between passes.
+// Makes page 0..3 the current page: the one the editor reads, the document calls
+// write, the windows draw over and the console shows.
+void document_select_page(int page);
+// Blanks the current page (spaces in light grey on black), as a change of text mode
+// leaves it.
+void document_clear_page();
+
+// Every page blank again and no page saved (tests).
+void document_reset();
+
+// A screen cell over the current page's cell `index`, drawn between passes (the
+// header editor's grid); it covers the page until the page is uncovered.
 Cell& overlay_cell(int index);
-// The current page's cells for putting back what an overlay covered.
-Cell* overlay_page();
 
 // The whole document as one flat image, for the history and the journal: the four
 // pages, the Restore page, the line codes, the headers with their lengths and

@@ -13,7 +13,6 @@
 #include "core/document.hpp"
 #include "core/settings.hpp"
 #include "core/state.hpp"
-#include "ui/window.hpp"
 
 namespace {
 
@@ -133,7 +132,7 @@ void history_diff(const uint8_t* from, const uint8_t* to, RunList& out) {
 
 // The runs from image `from` to the document as it is, within a stretch.
 void diff_live(const uint8_t* from, const Stretch& s, RunList& out) {
-    const auto* page = reinterpret_cast<const uint8_t*>(display_memory.page(s.page));
+    const auto* page = reinterpret_cast<const uint8_t*>(document_page(s.page));
     diff_block(from + s.cell_offset(), page + 2 * s.cells.first, s.cell_bytes(), s.cell_offset(), out);
     diff_block(from + s.code_offset(), line_draw_map.data() + s.cells.first, s.code_bytes(), s.code_offset(),
                out);
@@ -394,10 +393,7 @@ void show_step_place(const HistoryPlace& place) {
 void switch_to_step_page(uint8_t page) {
     if (page == editor.current_page || page >= page_count) return;
     const HistoryPlace before = current_place();
-    editor.current_page = page;
-    editor.page_cells = display_memory.page(page);
-    window_stack.window_page = editor.page_cells;
-    console_show_page(page);
+    document_select_page(page);
     rebuild_line_draw_map();
     history.runs.clear();
     uint8_t now[document_image::size];

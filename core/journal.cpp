@@ -24,7 +24,6 @@
 #include "core/sauce.hpp"
 #include "core/state.hpp"
 #include "files/screen_files.hpp"
-#include "ui/window.hpp"
 
 namespace {
 
@@ -671,9 +670,7 @@ JournalRecovery journal_replay(const uint8_t* data, size_t size) {
         if (data[at] == 0 || !frame_fits(data, size, at, length)) break;
     }
     out.pages_changed = pages_changed(out.start_image.data(), history_image());
-    editor.current_page = place.page;
-    editor.page_cells = display_memory.page(place.page);
-    window_stack.window_page = editor.page_cells;
+    document_select_page(place.page);
     console_set_bright_backgrounds(editor.bright_backgrounds != 0);
     history_show_image();
     editor.cursor_x = static_cast<int16_t>(std::clamp<int>(place.x, 0, editor.plot_columns - 1));

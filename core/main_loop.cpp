@@ -14,6 +14,7 @@
 #include "console/console.hpp"
 #include "console/display.hpp"
 #include "core/disk_error.hpp"
+#include "core/document.hpp"
 #include "core/editor_commands.hpp"
 #include "core/history.hpp"
 #include "core/journal.hpp"
@@ -25,6 +26,7 @@
 #include "core/recovery.hpp"
 #include "core/screen_commands.hpp"
 #include "core/state.hpp"
+#include "core/view.hpp"
 #include "draw/area_ops.hpp"
 #include "draw/toggles.hpp"
 #include "draw/toolbox.hpp"
@@ -168,9 +170,11 @@ void settle_half_block_geometry() {
         set_half_block_geometry(editor.half_block_mode);
 }
 
+// The editor's cursor on its page cell; with no window open, nothing covers the page.
 void place_editor_cursor() {
     const CellPosition cell = cell_under(editor.cursor_x, editor.cursor_y);
-    place_cursor(cell.col, cell.row);
+    view_place_cursor(cell.col, cell.row);
+    if (window_stack.top == -1) console_uncover_page(editor.current_page);
 }
 
 void show_title_window() {
@@ -218,6 +222,7 @@ void start_up(bool files_given) {
     console_nosound();
     console_set_text_attribute(0x07);
     console_clear_screen();
+    view_install();
     std::fill(line_draw_map.begin(), line_draw_map.end(), 0);
     if (const int error_number = load_colour_file()) error_box(file_error_message(error_number));
     if (files_given) return;
@@ -312,13 +317,11 @@ void load_command_line_files(int count, char** names) {
     for (int i = 0; i < count && i < page_count; ++i) {
         file_names[i] = names[i];
         file_formats[i] = format_guess;
-        editor.current_page = static_cast<uint8_t>(i);
-        editor.page_cells = display_memory.page(i);
+        document_select_page(i);
         load_page();
     }
     load_continues_onto_pages = false;
-    editor.current_page = 0;
-    editor.page_cells = display_memory.page(0);
+    document_select_page(0);
     // The map describes the current page, not the last page loaded.
     rebuild_line_draw_map();
 }

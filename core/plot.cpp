@@ -80,7 +80,7 @@ void plot_line(int x, int y) {
 
 void plot_copied(int index) {
     if (editor.copy_page < 0 || editor.copy_page >= page_count) return;  // no such page to read
-    const Cell& source = display_memory.page(editor.copy_page)[index];
+    const Cell& source = document_page(editor.copy_page)[index];
     document_put_char(index, paints_symbols() ? source.ch : page_cell(index).ch);
     if (paints_colours()) document_put_attr(index, source.attr);
 }

@@ -89,9 +89,7 @@ struct Saved {
         std::copy(std::begin(cut), std::end(cut), cut_art_files);
         editor.bright_backgrounds = bright_backgrounds;
         console_set_bright_backgrounds(bright_backgrounds != 0);
-        editor.current_page = page;
-        editor.page_cells = display_memory.page(page);
-        window_stack.window_page = editor.page_cells;
+        document_select_page(page);
         document_restore(image.data());
         editor.cursor_x = x, editor.cursor_y = y;
         history_reset();

@@ -3,10 +3,12 @@
 
 #include "console/console.hpp"
 #include "console/display.hpp"
+#include "core/document.hpp"
 #include "core/history.hpp"
 #include "core/journal.hpp"
 #include "core/mouse_editing.hpp"
 #include "core/state.hpp"
+#include "core/view.hpp"
 #include "files/file_layer.hpp"
 #include "files/screen_files.hpp"
 #include "ui/window.hpp"
@@ -14,7 +16,9 @@
 void reset_program_state() {
     display_reset();
     console_keyboard_reset();
+    document_reset();
     state_reset();
+    view_reset();
     window_stack_reset();
     screen_files_reset();
     file_layer_reset();

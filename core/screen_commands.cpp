@@ -33,6 +33,8 @@ void switch_screen_mode() {
     keep_page_for_restore();
     editor.text_mode = static_cast<uint8_t>(4 - editor.text_mode);
     set_text_mode_keeping_page(editor.text_mode);
+    // A change of text mode leaves the page blank; Restore brings it back.
+    document_clear_page();
     editor.screen_width = static_cast<uint8_t>(columns_of_mode(editor.text_mode));
     editor.plot_columns =
         static_cast<uint16_t>(editor.half_block_mode == 2 ? 2 * editor.screen_width : editor.screen_width);
@@ -55,6 +57,7 @@ void restore_page() {
         editor.plot_columns = editor.screen_width;
     }
     set_text_mode_keeping_page(editor.text_mode);
+    document_clear_page();
     // An 80-column page's bytes are exchanged in either width, so the cleared page goes
     // into the buffer and a second Restore brings back an empty page.
     document_swap_page(restore_buffer.data(), max_page_size);
@@ -104,10 +107,7 @@ void select_page() {
     window_putc(c);
     close_window();
 
-    editor.current_page = static_cast<uint8_t>(c - '0');
-    editor.page_cells = display_memory.page(editor.current_page);
-    window_stack.window_page = editor.page_cells;
-    console_show_page(editor.current_page);
+    document_select_page(c - '0');
     rebuild_line_draw_map();
 }
 

@@ -144,16 +144,14 @@ void set_text_mode_keeping_page(int mode) {
 }
 
 void keep_page_for_restore() {
-    std::memcpy(restore_buffer.data(), display_memory.page(editor.current_page),
-                page_size_of(editor.screen_width));
+    std::memcpy(restore_buffer.data(), editor.page_cells, page_size_of(editor.screen_width));
     editor.restore_text_mode = editor.text_mode;
 }
 
-// In 40-column mode this also reads the 1000 cells' worth of bytes after the page in
-// its slot, as the map has an entry for every cell of an 80-column page in both widths.
+// In 40-column mode this also reads the 1000 cells after the page in its storage,
+// as the map has an entry for every cell of an 80-column page in both widths.
 void rebuild_line_draw_map() {
-    const Cell* page = display_memory.page(editor.current_page);
-    for (int i = 0; i < max_page_cells; ++i) set_line_code(i, page[i].ch);
+    for (int i = 0; i < max_page_cells; ++i) set_line_code(i, editor.page_cells[i].ch);
 }
 
 void clear_page_buffer(uint8_t* buffer) {

@@ -1,6 +1,7 @@
 // The editor's process-wide records: the editing state, the per-page file settings,
 // the area operation in progress, the line connection map and the dialog colours.
-// The pages themselves are display memory (console/display.hpp).
+// The pages themselves belong to the document (core/document.hpp), which hands out
+// only const views of them here.
 #pragma once
 #include <array>
 #include <cstddef>
@@ -39,6 +40,10 @@ enum class PaintFlag : uint8_t { off = 0, symbols = 'S', colours = 'C' };
 // "Off", "Symbols" or "Colours", as the panels show the flag.
 const char* paint_flag_name(PaintFlag flag);
 
+// The cells of page 0..3 of the document, for reading; writes go through
+// core/document.hpp.
+const Cell* document_page(int page);
+
 // The drawing state. Positions are in plot units: cells, or half cells along the axis a
 // half-block mode splits.
 struct EditorState {
@@ -59,7 +64,7 @@ struct EditorState {
     uint16_t plot_columns = 80;                 // columns in plot units (twice the cells in mode 2)
     uint8_t plot_rows = 25;                     // rows in plot units (50 in mode 1)
     uint8_t current_page = 0;                   // the page shown and edited, 0..3
-    Cell* page_cells = display_memory.page(0);  // its first cell
+    const Cell* page_cells = document_page(0);  // its first cell, for reading
     uint8_t half_block_mode = 0;                // 0 off, 1 top and bottom halves, 2 left and right halves
     uint8_t seen_half_block_mode = 0;           // the mode whose plot units the cursor and anchors are in
     uint8_t line_draw_mode = 0;                 // 0 off, 1-4 the box line styles, 5 erases lines

@@ -121,7 +121,7 @@ void read_area_cells(NextByte next_byte, int col, int row) {
 
 void write_area_file(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     const CellPosition first = corner_cell(x1, y1), last = corner_cell(x2, y2);
-    // Every byte comes from this copy, so the progress window never reaches the file.
+    // Every byte comes from this copy of the page as it was when the save began.
     Cell snapshot[max_page_cells];
     const int page_size = page_cells_of(editor.screen_width);
     std::copy(editor.page_cells, editor.page_cells + page_size, snapshot);
@@ -144,7 +144,6 @@ void write_area_file(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
         if (int error = file_close(file)) error_box(file_error_message(error));
     }
     close_window();
-    std::copy(snapshot, snapshot + page_size, overlay_page());
 }
 
 // The largest standard-form area: its three opening bytes, then 128 x 128 cells of

@@ -123,7 +123,7 @@ int export_page_rows(int page) {
     const int art_rows = art_file_rows[page];
     if (art_rows <= 0 || art_rows >= page_rows) return page_rows;
     const int width = editor.screen_width;
-    const Cell* cells = display_memory.page(page);
+    const Cell* cells = document_page(page);
     for (int row = page_rows - 1; row >= art_rows; --row)
         for (int col = 0; col < width; ++col)
             if (!export_blank_on_black(cells[row * width + col])) return row + 1;

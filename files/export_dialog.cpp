@@ -132,7 +132,7 @@ void export_dialog() {
     if (!ask_names(format, name, metadata) || !may_replace(name)) return;
 
     ExportPage page;
-    page.cells = display_memory.page(editor.current_page);
+    page.cells = editor.page_cells;
     page.width = editor.screen_width;
     page.rows = export_page_rows(editor.current_page);
     page.bright_backgrounds = editor.bright_backgrounds != 0;

@@ -250,10 +250,14 @@ void header_editor() {
     HeaderEditor ed{headers[editor.current_page]};
     ed.header.length = static_cast<int16_t>(std::clamp<int>(ed.header.length, 0, header_size));
 
-    // The grid fills 2000 cells whatever the page width, and the menus may have the
-    // page spread out at 80 columns: all 4000 bytes come back on leaving.
-    static uint8_t page_copy[max_page_size];
-    std::memcpy(page_copy, editor.page_cells, sizeof page_copy);
+    // The grid fills 2000 cells of the screen whatever the page width, and the menus
+    // may have the page spread out at 80 columns: the screen as it was, what covered
+    // the page and what did not, comes back on leaving.
+    const int page = editor.current_page;
+    static Cell screen_copy[max_page_cells];
+    static uint8_t covered_copy[max_page_cells];
+    std::memcpy(screen_copy, display_memory.page(page), sizeof screen_copy);
+    std::memcpy(covered_copy, display_memory.covered_on(page), sizeof covered_copy);
     const int entry_mode = console_state.text_mode;
     set_text_mode_keeping_page(3);
     console_set_text_attribute(0x07);
@@ -276,5 +280,6 @@ void header_editor() {
     // menus had spread a 40-column page out for their windows. The mode change also
     // turns blinking on, so the page's bright backgrounds are put back.
     set_text_mode_keeping_page(entry_mode);
-    std::memcpy(overlay_page(), page_copy, sizeof page_copy);
+    std::memcpy(display_memory.page(page), screen_copy, sizeof screen_copy);
+    std::memcpy(display_memory.covered_on(page), covered_copy, sizeof covered_copy);
 }

@@ -264,15 +264,13 @@ void continue_onto_pages(const ArtImage& image, const SauceInfo& sauce) {
     const int page = editor.current_page;
     uint8_t cells[max_page_size];
     for (int next = 1; next < page_count && next * page_rows < image.kept_rows(); ++next) {
-        editor.current_page = static_cast<uint8_t>(next);
-        editor.page_cells = display_memory.page(next);
+        document_select_page(next);
         put_art_rows(image, next * page_rows, cells);
         document_put_page(cells, page_size());
         page_sauce[next] = sauce;
         art_file_rows[next] = short_rows(image, next * page_rows);
     }
-    editor.current_page = static_cast<uint8_t>(page);
-    editor.page_cells = display_memory.page(page);
+    document_select_page(page);
 }
 
 // Art of another program's layout: decoded from the file's bytes, its first 25 rows
@@ -380,8 +378,7 @@ FileFormat load_screen_file(FileFormat format, uint8_t* cells) {
 
 void load_page() {
     static uint8_t cells[max_page_size];
-    const Cell* page = display_memory.page(editor.current_page);
-    std::memcpy(cells, page, page_size());
+    std::memcpy(cells, editor.page_cells, page_size());
     keep_page_for_restore();
 
     const FileFormat format = file_formats[editor.current_page];

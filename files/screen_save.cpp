@@ -136,7 +136,7 @@ void save_page() {
     // page are saved as blanks.
     static uint8_t cells[max_page_size];
     for (int i = 0; i < max_page_cells; ++i) cells[2 * i] = ' ', cells[2 * i + 1] = 0x07;
-    std::memcpy(cells, display_memory.page(editor.current_page), page_size);
+    std::memcpy(cells, editor.page_cells, page_size);
 
     open_window(20, 9, 40, 6, ui_colour(UiSlot::saving_file), framed_window, " Saving file ");
     window_printf("  Filename: %s\n", name);

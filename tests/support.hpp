@@ -13,10 +13,12 @@
 #include "core/reset.hpp"
 #include "core/state.hpp"
 
-// A cell of the current page written as a fixture, bypassing the document calls
-// (and so the line codes), the way a page looks when it was set up by hand.
-inline Cell& fixture_cell(int index) { return overlay_cell(index); }
-inline Cell& fixture_cell(int x, int y) { return overlay_cell(editor.screen_width * y + x); }
+// A page of the document written as a fixture, bypassing the document calls (and so
+// the line codes), the way a page looks when it was set up by hand.
+inline Cell* fixture_page(int page) { return const_cast<Cell*>(document_page(page)); }
+// A cell of the current page written the same way.
+inline Cell& fixture_cell(int index) { return fixture_page(editor.current_page)[index]; }
+inline Cell& fixture_cell(int x, int y) { return fixture_cell(editor.screen_width * y + x); }
 
 // Test messages name a paint flag as the panels do.
 inline std::ostream& operator<<(std::ostream& os, PaintFlag flag) { return os << paint_flag_name(flag); }

@@ -1,4 +1,4 @@
-// The popup window stack. Each window is drawn straight into the cells of the page on
+// The popup window stack. Each window is drawn into display memory over the page on
 // display and keeps a column-by-column copy of what it covers; its interior works like
 // a small terminal with its own text cursor. A 40-column display is spread over 80
 // columns while any window is open.
@@ -31,23 +31,34 @@ constexpr int screen_cells = page_cells_of(screen_columns);
 // outside display memory.
 Cell off_screen_cell;
 
-// Cell at a screen column and row of the window page.
+uint8_t off_screen_covered;
+
+int window_page_number() {
+    return static_cast<int>((window_stack.window_page - display_memory.cells) / (page_bytes / 2));
+}
+
+// Whether the document shows through a screen cell of the window page.
+uint8_t& screen_covered(int col, int row) {
+    const int index = row * screen_columns + col;
+    if (index < 0 || index >= screen_cells) return off_screen_covered;
+    return display_memory.covered_on(window_page_number())[index];
+}
+
+// Cell at a screen column and row of the window page; whatever is drawn there covers
+// the document.
 Cell& screen_cell(int col, int row) {
     const int index = row * screen_columns + col;
     if (index < 0 || index >= screen_cells) {
         off_screen_cell = Cell{glyph::space, 0x07};
         return off_screen_cell;
     }
+    screen_covered(col, row) = 1;
     return window_stack.window_page[index];
 }
 
 Window& top_window() { return window_stack.windows[window_stack.top]; }
 
 Cell& interior_cell(const Window& w, int col, int row) { return screen_cell(w.x + col, w.y + row); }
-
-int window_page_number() {
-    return static_cast<int>((window_stack.window_page - display_memory.cells) / (page_bytes / 2));
-}
 
 void place_text_cursor() {
     const Window& w = top_window();
@@ -67,12 +78,17 @@ Covered covered(const Window& w) {
     return {-w.left_border, w.width + w.right_border - 1, -w.top_border, w.height + w.bottom_border - 1};
 }
 
-// Visits the covered cells in save-buffer order: column by column, each from the top down.
+// Visits the covered cells in save-buffer order: column by column, each from the top
+// down, with whether the document showed through each before the window came.
 template <typename F>
 void for_each_covered(const Window& w, F&& visit) {
     const Covered c = covered(w);
     for (int col = c.first_col; col <= c.last_col; ++col)
-        for (int row = c.first_row; row <= c.last_row; ++row) visit(interior_cell(w, col, row));
+        for (int row = c.first_row; row <= c.last_row; ++row) {
+            uint8_t& shows_through = screen_covered(w.x + col, w.y + row);
+            const uint8_t before = shows_through;
+            visit(interior_cell(w, col, row), before, shows_through);
+        }
 }
 
 void draw_frame(const Window& w) {
@@ -91,22 +107,27 @@ void draw_frame(const Window& w) {
         interior_cell(w, w.width, w.height).ch = glyph::double_bottom_right;
 }
 
-// The 40-column page is spread over the even columns of an 80-column screen.
+// The 40-column screen as it shows now is spread over the even columns of an
+// 80-column screen, which covers the document until the last window closes.
 void switch_to_80_columns() {
+    const int page = window_page_number();
     std::memcpy(window_stack.mode_buffer, window_stack.window_page, sizeof window_stack.mode_buffer);
+    std::memcpy(window_stack.mode_covered, display_memory.covered_on(page), sizeof window_stack.mode_covered);
+    ScreenImage shown;
+    console_compose(shown, 40, page_rows);
     set_text_mode_keeping_page(console_state.text_mode + 2);
-    const Cell* saved = reinterpret_cast<const Cell*>(window_stack.mode_buffer);
-    for (int i = 0; i < page_cells_of(40); ++i) window_stack.window_page[2 * i] = saved[i];
+    for (int row = 0; row < page_rows; ++row)
+        for (int col = 0; col < 40; ++col) window_stack.window_page[row * 80 + 2 * col] = shown.at(col, row);
     window_stack.switched_to_80 = 1;
 }
 
-// What the even columns hold now becomes the 40-column page again.
+// The 40-column screen comes back as it was before the windows.
 void switch_back_to_40_columns(int mode) {
     window_stack.switched_to_80 = 0;
-    Cell* saved = reinterpret_cast<Cell*>(window_stack.mode_buffer);
-    for (int i = 0; i < page_cells_of(40); ++i) saved[i] = window_stack.window_page[2 * i];
+    const int page = window_page_number();
     set_text_mode_keeping_page(mode - 2);
     std::memcpy(window_stack.window_page, window_stack.mode_buffer, sizeof window_stack.mode_buffer);
+    std::memcpy(display_memory.covered_on(page), window_stack.mode_covered, sizeof window_stack.mode_covered);
 }
 
 // Interior rows 1.. move up one row; the last row's characters become spaces, its
@@ -135,9 +156,12 @@ void line_feed() {
 void open_window(int x, int y, int width, int height, uint8_t attribute, int style, const char* title) {
     WindowStack& s = window_stack;
     if (s.top == -1) {
+        // Windows are drawn over the page on display.
+        s.window_page = display_memory.page(console_state.shown_page);
         s.saved_cursor_x = static_cast<uint8_t>(console_state.cursor_col[console_state.shown_page] + 1);
         s.saved_cursor_y = static_cast<uint8_t>(console_state.cursor_row[console_state.shown_page] + 1);
         s.saved_attribute = console_state.text_attribute;
+        s.saved_cursor_in_view = console_state.cursor_in_view;
         if (console_state.text_mode <= 1) switch_to_80_columns();
     }
     // No dialog nests this deep; one that tried would overrun the stack's arrays.
@@ -156,12 +180,13 @@ void open_window(int x, int y, int width, int height, uint8_t attribute, int sty
     w.width = static_cast<int16_t>(width);
     w.height = static_cast<int16_t>(height);
 
-    s.save_buffers[s.top].reset(new (std::nothrow) uint8_t[static_cast<size_t>(covered(w).cells()) * 2]);
+    s.save_buffers[s.top].reset(new (std::nothrow) uint8_t[static_cast<size_t>(covered(w).cells()) * 3]);
     if (!s.save_buffers[s.top]) console_fatal_exit("Out of memory\n", 1);
     uint8_t* buffer = s.save_buffers[s.top].get();
-    for_each_covered(w, [&](Cell& cell) {
+    for_each_covered(w, [&](Cell& cell, uint8_t was_covered, uint8_t&) {
         *buffer++ = cell.ch;
         *buffer++ = cell.attr;
+        *buffer++ = was_covered;
         cell = Cell{glyph::space, attribute};
     });
     draw_frame(w);
@@ -194,9 +219,10 @@ void close_window() {
     const int mode = console_state.text_mode;
     const Window& w = top_window();
     const uint8_t* buffer = s.save_buffers[s.top].get();
-    for_each_covered(w, [&](Cell& cell) {
+    for_each_covered(w, [&](Cell& cell, uint8_t, uint8_t& covers) {
         cell.ch = *buffer++;
         cell.attr = *buffer++;
+        covers = *buffer++;
     });
     s.save_buffers[s.top].reset();
     --s.top;
@@ -204,6 +230,8 @@ void close_window() {
     if (s.top == -1) {
         if (s.switched_to_80) switch_back_to_40_columns(mode);
         place_cursor(s.saved_cursor_x - 1, s.saved_cursor_y - 1);
+        if (s.saved_cursor_in_view)
+            console_set_view_cursor(console_state.view_cursor_col, console_state.view_cursor_row);
         console_set_text_attribute(s.saved_attribute);
     } else {
         console_set_text_attribute(top_window().attribute);

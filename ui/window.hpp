@@ -1,5 +1,5 @@
-// The popup window stack: windows drawn straight into the shown page's cells, each
-// keeping the cells it covers, with a small terminal-like text output inside.
+// The popup window stack: windows drawn into display memory over the shown page, each
+// keeping the screen cells it covers, with a small terminal-like text output inside.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -24,7 +24,9 @@ struct WindowStack {
     uint8_t saved_cursor_x = 0, saved_cursor_y = 0;  // 1-based, as the console reports
     uint8_t saved_attribute = 0;
     uint8_t switched_to_80 = 0;
+    uint8_t saved_cursor_in_view = 0;                // the editor had the cursor
     uint8_t mode_buffer[page_size_of(40)] = {};
+    uint8_t mode_covered[page_cells_of(40)] = {};
 };
 extern WindowStack window_stack;
 

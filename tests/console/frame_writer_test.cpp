@@ -13,6 +13,19 @@
 
 namespace {
 
+// A page of `columns` cells by 25 rows as the screen the frame writer draws.
+ScreenImage screen_of(const Cell* page, int columns, int cursor_col, int cursor_row) {
+    ScreenImage screen;
+    screen.columns = columns;
+    screen.rows = 25;
+    screen.cell_width = 80 / columns;
+    screen.cells.assign(page, page + columns * 25);
+    screen.cursor_col = cursor_col;
+    screen.cursor_row = cursor_row;
+    return screen;
+}
+
+
 // A terminal of the ANSI kind: SGR (with 38;5 and 48;5), cursor address, one step
 // right, backspace, clear (filling with the background where `bce`), shift-in,
 // UTF-8 glyphs, and a right margin that waits (xenl) or wraps and scrolls.
@@ -253,8 +266,8 @@ TEST_P(FrameWriterLooks, TheTerminalLooksLikeThePageAfterEveryFrame) {
                 }
             }
             std::string out;
-            writer.frame(out, page.data(), columns, bright, border, static_cast<int>(random() % columns),
-                         static_cast<int>(random() % 25));
+            writer.frame(out, screen_of(page.data(), columns, static_cast<int>(random() % columns),
+                         static_cast<int>(random() % 25)), bright, border);
             term.run(out);
             SCOPED_TRACE("step " + std::to_string(step));
             expect_page(term, page.data(), columns, bright, border, setup.depth);
@@ -281,24 +294,24 @@ TEST(FrameWriter, AFrameSendsOnlyWhatChanged) {
     FrameWriter writer(strings_for(xterm), ColourDepth::full);
     std::vector<Cell> page(2000, Cell{' ', 0x07});
     std::string out;
-    writer.frame(out, page.data(), 80, false, 0, 10, 5);
+    writer.frame(out, screen_of(page.data(), 80, 10, 5), false, 0);
     out.clear();
-    writer.frame(out, page.data(), 80, false, 0, 10, 5);
+    writer.frame(out, screen_of(page.data(), 80, 10, 5), false, 0);
     EXPECT_EQ(out, "");
 
     // The drawing trail: each key plots the cell the cursor moves to.
     page[5 * 80 + 11] = Cell{0xB0, 0x4B};
-    writer.frame(out, page.data(), 80, false, 0, 11, 5);
+    writer.frame(out, screen_of(page.data(), 80, 11, 5), false, 0);
     EXPECT_EQ(out, " \033[38;5;87;48;5;124m\u2591\b") << "the blank between is cheaper than a step";
     for (int x = 12; x < 20; ++x) {
         out.clear();
         page[5 * 80 + x] = Cell{0xB0, 0x4B};
-        writer.frame(out, page.data(), 80, false, 0, x, 5);
+        writer.frame(out, screen_of(page.data(), 80, x, 5), false, 0);
         EXPECT_EQ(out, "\033[C\u2591\b") << x;
     }
     // A cursor move a row down and back to column 0.
     out.clear();
-    writer.frame(out, page.data(), 80, false, 0, 0, 6);
+    writer.frame(out, screen_of(page.data(), 80, 0, 6), false, 0);
     EXPECT_EQ(out, "\033[7;1H");
 }
 

@@ -23,8 +23,14 @@
 #include "console/console.hpp"
 #include "console/display.hpp"
 #include "console/terminal_console.hpp"
+#include "core/state.hpp"
+#include "core/view.hpp"
 
 namespace {
+
+// Page 0 of the document, which the terminal shows through the view.
+Cell* fixture_page(int page) { return const_cast<Cell*>(document_page(page)); }
+
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool address_sanitizer = true;
@@ -63,6 +69,7 @@ public:
             setenv("TERM", term, 1);
             unsetenv("LINES");
             unsetenv("COLUMNS");
+            view_install();  // the terminal shows page 0 through the editor's view
             _exit(body(keys[1]));
         }
         close(keys[1]);
@@ -387,7 +394,7 @@ TEST(TerminalPty, TooSmallTerminalHoldsKeysUntilItIsLargeEnough) {
     constexpr std::string_view page_text = "the page shows";
     PtyChild child("xterm-256color", 70, 20, [&](int fd) {
         for (size_t i = 0; i < page_text.size(); ++i)
-            display_memory.page(0)[i] = Cell{static_cast<uint8_t>(page_text[i]), 0x07};
+            fixture_page(0)[i] = Cell{static_cast<uint8_t>(page_text[i]), 0x07};
         return echo_keys(fd);
     });
     ASSERT_TRUE(child.wait_ready());
@@ -499,7 +506,7 @@ class TerminalPtyColours : public ::testing::TestWithParam<ColourCase> {};
 TEST_P(TerminalPtyColours, CellsTakeTheirOwnColours) {
     const ColourCase c = GetParam();
     PtyChild child(c.term, 80, 25, [&](int fd) {
-        Cell* row = display_memory.page(0);
+        Cell* row = fixture_page(0);
         row[0] = Cell{'X', 0x07};
         row[1] = Cell{'A', c.attr};
         row[2] = Cell{'Z', 0x07};
@@ -552,15 +559,17 @@ TEST(TerminalPty, FramesSendTheCellsThatChanged) {
         PtyChild child("xterm-256color", 80, 25, [&](int fd) {
             console_set_text_mode(mode);
             const int columns = console_columns();
+            editor.screen_width = static_cast<uint8_t>(columns);  // the page is as wide as the mode
+            console_uncover_page(0);  // and nothing covers it, as in the editor
             for (int i = 0; i < columns * 25; ++i)
-                display_memory.page(0)[i] = Cell{static_cast<uint8_t>('a' + i % 26), 0x07};
+                fixture_page(0)[i] = Cell{static_cast<uint8_t>('a' + i % 26), 0x07};
             console_install(make_terminal_console());
             console_backend().start();
             report(fd, ready_marker);
             for (;;) {
                 const PcKey key = console_backend().wait_key();
                 if (key.ch == 17) break;
-                Cell* row = display_memory.page(0) + 3 * columns;
+                Cell* row = fixture_page(0) + 3 * columns;
                 row[5] = Cell{'Q', 0x07};
                 row[columns - 1] = Cell{0xC4, 0x07};  // ─, which fills a wide cell's two columns
                 report(fd, key);
@@ -596,7 +605,7 @@ TEST(TerminalPty, ABurstOfKeysShowsOneFrame) {
         for (int n = 0;; ++n) {
             const PcKey key = console_backend().wait_key();
             if (key.ch == 17) break;
-            display_memory.page(0)[5] = Cell{static_cast<uint8_t>('A' + n % 26), 0x07};
+            fixture_page(0)[5] = Cell{static_cast<uint8_t>('A' + n % 26), 0x07};
             report(fd, key);
         }
         console_backend().stop();
@@ -626,7 +635,7 @@ TEST(TerminalPty, ContinuingAfterAStopRestoresModesAndRepaints) {
         SCOPED_TRACE(strsignal(stop));
         PtyChild child("xterm-256color", 80, 25, [&](int fd) {
             for (size_t i = 0; i < page_text.size(); ++i)
-                display_memory.page(0)[i] = Cell{static_cast<uint8_t>(page_text[i]), 0x07};
+                fixture_page(0)[i] = Cell{static_cast<uint8_t>(page_text[i]), 0x07};
             return echo_keys(fd);
         });
         ASSERT_TRUE(child.wait_ready());

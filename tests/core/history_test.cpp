@@ -18,7 +18,7 @@ protected:
     void draw_all_pages() {
         for (int p = page_count - 1; p >= 0; --p) {
             editor.current_page = static_cast<uint8_t>(p);
-            editor.page_cells = display_memory.page(p);
+            document_select_page(p);
             for (int i = 0; i < 2000; i += 7) fixture_cell(i) = Cell{static_cast<uint8_t>('a' + p), 0x1E};
             fixture_cell(3 * 80 + 5) = Cell{0xB3, 0x07};  // a line the map knows
         }

@@ -371,7 +371,7 @@ TEST_F(JournalTest, RecoveryOffersOnlyJournalsOfEndedSessions) {
     console->keys("y");
     run([&] { recovered = recovery_offer_journals(); });
     EXPECT_TRUE(recovered);
-    EXPECT_EQ(display_memory.page(0)[12 * 80 + 40].ch, '#');
+    EXPECT_EQ(fixture_page(0)[12 * 80 + 40].ch, '#');
     EXPECT_EQ(editor.current_page, 2);
     EXPECT_FALSE(std::filesystem::exists(folder + gone));
     EXPECT_TRUE(std::filesystem::exists(journal_path()));
@@ -435,7 +435,7 @@ TEST_F(JournalTest, RecoveredArtKeepsItsRecordLayoutAndSaveGuard) {
     EXPECT_EQ(page_sauce[0].comments, (std::vector<std::string>{"first line", "second"}));
     EXPECT_EQ(file_formats[0], format_ansi_art);
     EXPECT_EQ(editor.bright_backgrounds, 1);
-    EXPECT_EQ(display_memory.page(0)[0].ch, 'r');
+    EXPECT_EQ(fixture_page(0)[0].ch, 'r');
 
     console->frames.clear();
     keys("w Space");

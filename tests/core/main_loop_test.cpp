@@ -147,7 +147,7 @@ class RunProgramTest : public MainLoopTest {};
 
 TEST_F(RunProgramTest, TitleWindowShowsWithoutFileNamesAndQuitRestoresTheScreen) {
     // The screen found at start comes back at quit.
-    display_memory.page(0)[0] = Cell{'$', 0x07};
+    fixture_page(0)[0] = Cell{'$', 0x07};
     console_set_cursor(0, 5, 3);
     console->keys("Space q y");
     char prog[] = "morvex";
@@ -163,7 +163,7 @@ TEST_F(RunProgramTest, TitleWindowShowsWithoutFileNamesAndQuitRestoresTheScreen)
     EXPECT_NE(title.row_text(11).find("Press F1 for help, ESC for menu"), std::string::npos);
     EXPECT_EQ(title.at(9, 5).ch, 0xC9);  // double-line frame corner
     EXPECT_EQ(title.at(10, 7).attr, 0x70);
-    EXPECT_EQ(display_memory.page(0)[0].ch, '$');
+    EXPECT_EQ(fixture_page(0)[0].ch, '$');
     EXPECT_EQ(console_state.cursor_col[0], 5);
     EXPECT_EQ(console_state.cursor_row[0], 3);
 }

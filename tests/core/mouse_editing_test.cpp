@@ -163,7 +163,7 @@ TEST_F(MouseEditingTest, DragPlotsAsAPlotWould) {
         editor.colour = 0x1E;
         for (int x = 3; x <= 6; ++x) {
             fixture_cell(x, 2) = Cell{'a', 0x47};
-            display_memory.page(1)[2 * 80 + x] = Cell{'c', 0x5A};
+            fixture_page(1)[2 * 80 + x] = Cell{'c', 0x5A};
         }
         c.set_up();
         press("Click:3,2 Drag:6,2 Release:6,2");

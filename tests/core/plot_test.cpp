@@ -14,9 +14,15 @@ protected:
         std::vector<uint8_t> display, map;
         bool operator==(const Snapshot&) const = default;
     };
+    // The four pages of the document one after the other, and the line map.
     static Snapshot snapshot() {
-        return {std::vector<uint8_t>(display_memory.bytes(), display_memory.bytes() + display_bytes),
-                std::vector<uint8_t>(line_draw_map.begin(), line_draw_map.end())};
+        Snapshot s;
+        for (int p = 0; p < page_count; ++p) {
+            const auto* bytes = reinterpret_cast<const uint8_t*>(document_page(p));
+            s.display.insert(s.display.end(), bytes, bytes + max_page_size);
+        }
+        s.map.assign(line_draw_map.begin(), line_draw_map.end());
+        return s;
     }
     static void put(int x, int y, uint8_t ch, uint8_t attr = 0x07) {
         fixture_cell(x, y) = Cell{ch, attr};
@@ -92,7 +98,7 @@ TEST_F(PlotTest, PageCopyTakesPrecedenceOverLineDrawing) {
         reset_program_state();
         editor.screen_width = 40;
         editor.plot_columns = 40;
-        display_memory.page(2)[40 * 4 + 3] = Cell{0xBA, 0x4E};  // (3, 4) of page 2 at 40 columns
+        fixture_page(2)[40 * 4 + 3] = Cell{0xBA, 0x4E};  // (3, 4) of page 2 at 40 columns
         put(3, 4, 'a');
         editor.copy_page = 2;
         editor.line_draw_mode = 1;

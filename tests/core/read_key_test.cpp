@@ -58,8 +58,8 @@ TEST_F(ReadKeyTest, HalfBlockCursorInvertsTheHalfUnderTheCursor) {
         EXPECT_EQ(shown.attr, c.shown.attr) << c.name;
         EXPECT_EQ(page_cell(col, row).ch, c.before.ch) << c.name;
         EXPECT_EQ(page_cell(col, row).attr, c.before.attr) << c.name;
-        bool rewritten = c.shown.ch != c.before.ch;
-        EXPECT_EQ(line_draw_map[row * 80 + col], rewritten ? 0 : 36) << c.name;
+        // Only the view shows the cursor: the cell keeps its line code.
+        EXPECT_EQ(line_draw_map[row * 80 + col], 36) << c.name;
     }
 }
 

@@ -24,7 +24,7 @@ protected:
 };
 
 TEST_F(ScreenCommandsTest, FillThenRestoreBringsThePageBack) {
-    draw_sample(editor.page_cells);
+    draw_sample(fixture_page(editor.current_page));
     Cell before[2000];
     std::memcpy(before, editor.page_cells, sizeof before);
     for (int i = 0; i < 2000; ++i) set_line_code(i, editor.page_cells[i].ch);
@@ -48,7 +48,7 @@ TEST_F(ScreenCommandsTest, FillThenRestoreBringsThePageBack) {
 }
 
 TEST_F(ScreenCommandsTest, WidthSwitchAndRestore) {
-    draw_sample(editor.page_cells);
+    draw_sample(fixture_page(editor.current_page));
     for (int i = 0; i < 2000; ++i) set_line_code(i, editor.page_cells[i].ch);
     editor.cursor_x = 70;
     area_operation.steps_left = 2;
@@ -115,22 +115,22 @@ TEST_F(ScreenCommandsTest, WidthSwitchInHalfBlockModes) {
 }
 
 TEST_F(ScreenCommandsTest, ModeChangesOnAnotherPageKeepTheOtherPages) {
-    draw_sample(display_memory.page(0));
-    draw_sample(display_memory.page(2));
+    draw_sample(fixture_page(0));
+    draw_sample(fixture_page(2));
     console->keys("2");
     select_page();
     Cell page0[2000];
-    std::memcpy(page0, display_memory.page(0), sizeof page0);
+    std::memcpy(page0, fixture_page(0), sizeof page0);
 
     switch_screen_mode();
     EXPECT_EQ(console_state.shown_page, 2);
-    EXPECT_TRUE(page_is_blank(display_memory.page(2), 1000));
-    EXPECT_EQ(std::memcmp(page0, display_memory.page(0), sizeof page0), 0);
+    EXPECT_TRUE(page_is_blank(fixture_page(2), 1000));
+    EXPECT_EQ(std::memcmp(page0, fixture_page(0), sizeof page0), 0);
 
     restore_page();
     EXPECT_EQ(console_state.shown_page, 2);
-    EXPECT_EQ(display_memory.page(2)[5].ch, 0xB3);
-    EXPECT_EQ(std::memcmp(page0, display_memory.page(0), sizeof page0), 0);
+    EXPECT_EQ(fixture_page(2)[5].ch, 0xB3);
+    EXPECT_EQ(std::memcmp(page0, fixture_page(0), sizeof page0), 0);
 }
 
 struct TypeCase {
@@ -220,30 +220,29 @@ TEST_F(ScreenCommandsTest, TypingInHalfBlockModesWorksInCells) {
 }
 
 TEST_F(ScreenCommandsTest, PageSelection) {
-    display_memory.page(2)[0] = Cell{0xC4, 0x07};
+    fixture_page(2)[0] = Cell{0xC4, 0x07};
     console->keys("5 Esc x 2");
     select_page();
     EXPECT_EQ(editor.current_page, 2);
-    EXPECT_EQ(editor.page_cells, display_memory.page(2));
-    EXPECT_EQ(window_stack.window_page, display_memory.page(2));
+    EXPECT_EQ(editor.page_cells, fixture_page(2));
     EXPECT_EQ(console_state.shown_page, 2);
     EXPECT_EQ(line_draw_map[0], 4);
     // The question stood on page 0 and left it as it was.
     EXPECT_EQ(console->last_frame().page, 0);
     EXPECT_NE(console->last_frame().row_text(12).find("Enter page number (0-3) :"), std::string::npos);
-    EXPECT_TRUE(page_is_blank(display_memory.page(0), 2000));
+    EXPECT_TRUE(page_is_blank(fixture_page(0), 2000));
 
     editor.symbol = '#';
     plot(7, 7);
-    EXPECT_EQ(display_memory.page(2)[7 * 80 + 7].ch, '#');
-    EXPECT_EQ(display_memory.page(0)[7 * 80 + 7].ch, ' ');
+    EXPECT_EQ(fixture_page(2)[7 * 80 + 7].ch, '#');
+    EXPECT_EQ(fixture_page(0)[7 * 80 + 7].ch, ' ');
 }
 
 TEST_F(ScreenCommandsTest, FlashingTwiceKeepsEveryPage) {
-    draw_sample(display_memory.page(0));
-    draw_sample(display_memory.page(1));
+    draw_sample(fixture_page(0));
+    draw_sample(fixture_page(1));
     Cell before[2 * 2048];
-    std::memcpy(before, display_memory.page(0), sizeof before);
+    std::memcpy(before, fixture_page(0), sizeof before);
     console->keys("x y");
 
     toggle_flashing();
@@ -257,7 +256,7 @@ TEST_F(ScreenCommandsTest, FlashingTwiceKeepsEveryPage) {
     EXPECT_EQ(editor.bright_backgrounds, 0);
     EXPECT_FALSE(console_state.bright_backgrounds);
     EXPECT_EQ(console->last_frame().row_text(12).substr(28, 21), "  Flashing is now on ");
-    EXPECT_EQ(std::memcmp(before, display_memory.page(0), sizeof before), 0);
+    EXPECT_EQ(std::memcmp(before, fixture_page(0), sizeof before), 0);
 }
 
 TEST_F(ScreenCommandsTest, BorderColourKeepsTheLowFourBits) {

@@ -510,7 +510,7 @@ TEST_F(ArtImportTest, OnlyNameOnTheCommandLineFillsPagesZeroToThree) {
     for (int page = 0; page < page_count; ++page) {
         const std::string first = "row " + std::to_string(page * 25);
         std::string shown;
-        for (size_t i = 0; i < first.size(); ++i) shown += static_cast<char>(display_memory.page(page)[i].ch);
+        for (size_t i = 0; i < first.size(); ++i) shown += static_cast<char>(fixture_page(page)[i].ch);
         EXPECT_EQ(shown, first) << "page " << page;
     }
     EXPECT_FALSE(some_frame_shows(*console, "rows past the"));
@@ -524,17 +524,17 @@ TEST_F(ArtImportTest, OnlyNameOnTheCommandLineFillsPagesZeroToThree) {
     console->keys("Space");
     run([&] { load_command_line_files(1, more_names); });
     EXPECT_TRUE(some_frame_shows(*console, "71 rows past the four pages"));
-    EXPECT_EQ(display_memory.page(3)[0].ch, 'r');
+    EXPECT_EQ(fixture_page(3)[0].ch, 'r');
 }
 
 TEST_F(ArtImportTest, OtherwiseTheRowsLeftOutAreNamedAndOtherPagesStay) {
     write_file("TALL.ANS", tall_art(31));
-    const Cell page_1 = display_memory.page(1)[0];
+    const Cell page_1 = fixture_page(1)[0];
     console->keys("Space");
     load_guessing("TALL.ANS");
     EXPECT_TRUE(some_frame_shows(*console, "6 rows past the page were left out"));
     EXPECT_TRUE(some_frame_shows(*console, "the only name on"));
-    EXPECT_EQ(as_int(display_memory.page(1)[0]), as_int(page_1));
+    EXPECT_EQ(as_int(fixture_page(1)[0]), as_int(page_1));
     EXPECT_EQ(page_cell(0).ch, 'r');
 
     // Saving it over the file it came from would cut the file to 25 rows.

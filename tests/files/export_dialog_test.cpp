@@ -32,7 +32,7 @@ protected:
     // The current page as export sees it, with the given SAUCE fields.
     static std::string expected(std::string (*write)(const ExportPage&), const ExportMetadata& metadata) {
         ExportPage page;
-        page.cells = display_memory.page(0);
+        page.cells = fixture_page(0);
         page.metadata = metadata;
         return write(page);
     }
@@ -144,7 +144,7 @@ namespace {
 TEST_F(ExportDialogTest, AFortyColumnPageIsExportedAsItIs) {
     use_width(40);
     draw_test_page();
-    std::vector<Cell> before(display_memory.page(0), display_memory.page(0) + 1000);
+    std::vector<Cell> before(fixture_page(0), fixture_page(0) + 1000);
     console->keys("g B Enter Enter Enter Enter");
     run_editor();
     const std::string file = read_file("ART.BIN");

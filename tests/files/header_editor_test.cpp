@@ -38,10 +38,7 @@ protected:
 };
 
 TEST_F(HeaderEditorTest, ShowsOnlyTheHeaderAndGivesThePageBackOnLeaving) {
-    editor.current_page = 1;
-    editor.page_cells = display_memory.page(1);
-    window_stack.window_page = editor.page_cells;
-    console_show_page(1);
+    document_select_page(1);
     draw_test_page();
     std::vector<Cell> before(editor.page_cells, editor.page_cells + 2000);
     std::memset(header().bytes.data(), 'h', 2000);

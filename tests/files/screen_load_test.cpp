@@ -17,7 +17,7 @@ class ScreenLoadTest : public FileTest {
 protected:
     static void use_page(int page) {
         editor.current_page = static_cast<uint8_t>(page);
-        editor.page_cells = display_memory.page(page);
+        document_select_page(page);
     }
     void save_as(const char* name, FileFormat format) {
         file_names[editor.current_page] = name;
@@ -312,7 +312,7 @@ TEST_F(ScreenLoadTest, FailedLoadsChangeNothing) {
         EXPECT_EQ(file_formats[0], c.format);
         EXPECT_EQ(headers[0].security, 1);
         EXPECT_EQ(std::memcmp(access_code, "old\r", 4), 0);
-        EXPECT_EQ(std::memcmp(restore_buffer.data(), display_memory.page(0), 4000),
+        EXPECT_EQ(std::memcmp(restore_buffer.data(), fixture_page(0), 4000),
                   0);  // replaced even when the load fails
         EXPECT_EQ(window_stack.top, -1);
         EXPECT_TRUE(console->queue.empty());
@@ -343,7 +343,7 @@ TEST_F(ScreenLoadTest, CommandLineFilesLoadIntoTheirPagesWithGuess) {
             const bool missing = with_missing_file && page == 1;
             EXPECT_STREQ(file_names[page].c_str(), names[page]);
             EXPECT_EQ(file_formats[page], missing ? format_guess : formats[page]) << page;
-            EXPECT_EQ(display_memory.page(page)[7].ch, missing ? 'Q' : 0xB3 + (7 + page) % 40) << page;
+            EXPECT_EQ(fixture_page(page)[7].ch, missing ? 'Q' : 0xB3 + (7 + page) % 40) << page;
         }
         EXPECT_EQ(editor.current_page, 0);
         for (int i = 0; i < 2000; ++i) ASSERT_EQ(line_draw_map[i], line_code_of(page_cell(i).ch)) << i;

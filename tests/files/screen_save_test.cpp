@@ -16,7 +16,7 @@ protected:
         run([] { save_page(); });
     }
     static std::string page_bytes() {
-        return std::string(reinterpret_cast<const char*>(display_memory.page(editor.current_page)),
+        return std::string(reinterpret_cast<const char*>(fixture_page(editor.current_page)),
                            editor.screen_width * 50);
     }
 };
@@ -102,7 +102,7 @@ TEST_F(ScreenSaveTest, CompressedSaveCarriesHeaderAndCode) {
     EXPECT_EQ(file.substr(19, 5), std::string("\x03\x00XYZ", 5));
     CompressedContent content;
     ASSERT_EQ(read_compressed_file("P.CMP", content), 1);
-    EXPECT_EQ(std::memcmp(content.cells, display_memory.page(0), 4000), 0);
+    EXPECT_EQ(std::memcmp(content.cells, fixture_page(0), 4000), 0);
     EXPECT_EQ(file_formats[0], format_compressed);
     EXPECT_EQ(headers[0].security, 1);
 }

@@ -183,7 +183,7 @@ void check_editor() {
                                 editor.cursor_y >= 0 && editor.cursor_y < editor.plot_rows;
     if (!cursor_on_plot) broken("the cursor is off the plot area");
     if (!plot_fits) broken("the plot area does not fit the page and the half-block mode");
-    if (editor.current_page >= page_count || editor.page_cells != display_memory.page(editor.current_page))
+    if (editor.current_page >= page_count || editor.page_cells != document_page(editor.current_page))
         broken("the page cells are not the current page's");
     if (console_state.shown_page != editor.current_page) broken("the shown page is not the current page");
     if (editor.screen_width != columns_of_mode(editor.text_mode) ||

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "console/scripted_console.hpp"
+#include "core/document.hpp"
 #include "core/reset.hpp"
 #include "core/state.hpp"
 #include "files/screen_files.hpp"
@@ -55,8 +56,13 @@ inline void load(int format, int width, const std::string& typed) {
     editor.plot_columns = static_cast<uint16_t>(width);
     editor.text_mode = width == 40 ? 1 : 3;
     editor.current_page = 1;
-    editor.page_cells = display_memory.page(1);
-    for (int page : {2, 3}) std::memset(display_memory.page(page), 0xA5, page_bytes);
+    document_select_page(1);
+    // The other pages are filled with a canary that the load must leave alone.
+    for (int page : {2, 3}) {
+        document_select_page(page);
+        for (int i = 0; i < max_page_cells; ++i) document_put_cell(i, Cell{0xA5, 0xA5});
+    }
+    document_select_page(1);
     file_names[1] = std::string(directory()) + "/FUZZ.SCN";
     file_formats[1] = static_cast<FileFormat>(format);
     try {
@@ -66,8 +72,8 @@ inline void load(int format, int width, const std::string& typed) {
     }
     if (window_stack.top != -1) std::abort();
     for (int page : {2, 3}) {
-        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(display_memory.page(page));
-        for (int i = 0; i < page_bytes; ++i)
+        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(document_page(page));
+        for (int i = 0; i < max_page_size; ++i)
             if (bytes[i] != 0xA5) std::abort();
     }
     if (!format_info(file_formats[1])) std::abort();

@@ -21,13 +21,15 @@ protected:
     }
 };
 
-// Screen rows of the window page as text; frame glyphs drawn as = | / \.
+// Screen rows as text, the windows over the page; frame glyphs drawn as = | / \.
 std::vector<std::string> screen_text(int first_row, int last_row, int first_col, int last_col) {
+    ScreenImage screen;
+    console_compose(screen, 80, 25);
     std::vector<std::string> rows;
     for (int y = first_row; y <= last_row; ++y) {
         std::string row;
         for (int x = first_col; x <= last_col; ++x) {
-            const uint8_t ch = window_stack.window_page[y * 80 + x].ch;
+            const uint8_t ch = screen.at(x, y).ch;
             switch (ch) {
                 case 205: row += '='; break;
                 case 186: row += '|'; break;
@@ -272,9 +274,7 @@ TEST_F(WindowTest, ReopenBringsBackTheOuterWindowThenTheInnerOneBlank) {
 TEST_F(WindowTest, FortyColumnPageIsSpreadOverEvenColumnsWhileWindowsAreOpen) {
     console_set_text_mode(1);
     editor.screen_width = 40;
-    editor.current_page = 2;
-    editor.page_cells = window_stack.window_page = display_memory.page(2);
-    console_show_page(2);
+    document_select_page(2);
     editor.bright_backgrounds = 1;  // as toggle_flashing leaves it
     console_set_bright_backgrounds(true);
     for (int i = 0; i < 1000; ++i) fixture_cell(i) = Cell{static_cast<uint8_t>('A' + i % 26), 0x1E};
@@ -292,16 +292,18 @@ TEST_F(WindowTest, FortyColumnPageIsSpreadOverEvenColumnsWhileWindowsAreOpen) {
     close_window();
     EXPECT_EQ(console_state.text_mode, 3);
 
-    // An even-column cell changed while windows are open survives the switch back.
-    window_stack.window_page[4] = Cell{'#', 0x4E};
+    // The spread is the screen's alone: the page stays as it was, and shows again.
     close_window();
     EXPECT_EQ(console_state.text_mode, 1);
     EXPECT_EQ(console_state.shown_page, 2);
     EXPECT_TRUE(console_state.bright_backgrounds);
     EXPECT_EQ(window_stack.switched_to_80, 0);
-    EXPECT_EQ(page_rows_text(0, 0, 0, 5), (std::vector<std::string>{"AB#DEF"}));
-    EXPECT_EQ(page_cell(2).attr, 0x4E);
-    for (int i = 3; i < 1000; ++i) ASSERT_EQ(page_cell(i).ch, 'A' + i % 26) << i;
+    for (int i = 0; i < 1000; ++i) ASSERT_EQ(page_cell(i).ch, 'A' + i % 26) << i;
+    ScreenImage shown;
+    console_compose(shown, 40, 25);
+    EXPECT_EQ(shown.columns, 40);
+    EXPECT_EQ(shown.at(2, 0).ch, 'C');
+    EXPECT_EQ(shown.at(2, 0).attr, 0x1E);
     EXPECT_EQ(display_memory.page(1)[1999].ch, 'p');  // the other pages keep their content
 }
 

@@ -1,0 +1,200 @@
+// The view onto the current page: where it starts, what it paints and what the editor
+// shows over it. The screen's top left shows the view's origin; display memory's
+// windows are composed over the painted view by the console.
+#include "core/view.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "console/cp437.hpp"
+#include "core/file_format.hpp"
+
+namespace {
+
+struct View {
+    ViewOrigin origin;
+    bool editor_marks = false;
+    bool (*page_unsaved)(int page) = nullptr;
+    int rows_shown = page_rows;
+    // The cursor the view last followed: the view scrolls only when it moves.
+    int followed_col = -1, followed_row = -1;
+};
+View view;
+
+const uint8_t status_attribute = 0x70;
+
+int page_height() { return page_rows; }
+
+// The rows of the page a terminal of `rows` shows, leaving one for the status line
+// when there is a row more than the page needs.
+struct Layout {
+    int view_columns, view_rows;
+    bool status;
+};
+Layout layout_for(int columns, int rows) {
+    const int width = editor.screen_width;
+    const int height = page_height();
+    Layout l{};
+    l.view_columns = std::clamp(width, 1, std::max(columns, 1));
+    // A terminal taller than the text mode's screen keeps its last row for the status.
+    l.status = rows > page_rows;
+    l.view_rows = std::clamp(height, 1, std::max(l.status ? rows - 1 : rows, 1));
+    return l;
+}
+
+// Scrolls so that the cursor is in sight, when it has moved since the last frame.
+void follow_cursor(const Layout& l) {
+    const int col = console_state.view_cursor_col, row = console_state.view_cursor_row;
+    if (col != view.followed_col || row != view.followed_row) {
+        if (col < view.origin.col) view.origin.col = col;
+        if (col >= view.origin.col + l.view_columns) view.origin.col = col - l.view_columns + 1;
+        if (row < view.origin.row) view.origin.row = row;
+        if (row >= view.origin.row + l.view_rows) view.origin.row = row - l.view_rows + 1;
+        view.followed_col = col;
+        view.followed_row = row;
+    }
+}
+
+void clamp_origin(const Layout& l) {
+    view.origin.col = std::clamp(view.origin.col, 0, std::max(editor.screen_width - l.view_columns, 0));
+    view.origin.row = std::clamp(view.origin.row, 0, std::max(page_height() - l.view_rows, 0));
+}
+
+// The half-block cursor as the screen shows it: the cell rewritten as the mode's half
+// glyph, the way plotting would see it, with the cursor's half inverted.
+Cell half_block_cursor(Cell cell, int h) {
+    const int mode = editor.half_block_mode;
+    if (cell.ch == glyph::right_half || cell.ch == glyph::upper_half) h = 1 - h;
+    const bool own_half_glyph = mode == 1 ? (cell.ch == glyph::lower_half || cell.ch == glyph::upper_half)
+                                          : (cell.ch == glyph::left_half || cell.ch == glyph::right_half);
+    if (!own_half_glyph) {
+        uint8_t attr = 0;
+        if (cell.ch == glyph::full_block)
+            attr = static_cast<uint8_t>((cell.attr & 0x0F) * 0x11);
+        else if (cell.ch == glyph::space)
+            attr = static_cast<uint8_t>((cell.attr >> 4) * 0x11);
+        cell = Cell{mode == 1 ? glyph::lower_half : glyph::left_half, attr};
+    }
+    cell.attr ^= static_cast<uint8_t>(0x07 << (4 * h));
+    return cell;
+}
+
+// Draws a page cell's mark into the image where the view shows that cell.
+void mark(ScreenImage& image, const Layout& l, CellPosition p, Cell shown) {
+    const int col = p.col - view.origin.col, row = p.row - view.origin.row;
+    if (col >= 0 && col < l.view_columns && row >= 0 && row < l.view_rows && cell_on_page(p))
+        image.at(col, row) = shown;
+}
+
+// One steady frame of what the PC's flicker shows most of the time: a move shows its
+// source top-left from the first press; every operation shows the second anchor once
+// it is recorded. The markers are drawn after the cursor, over it.
+void paint_editor_marks(ScreenImage& image, const Layout& l) {
+    if (editor.half_block_mode != 0) {
+        const CellPosition p = cell_under(editor.cursor_x, editor.cursor_y);
+        const int h = editor.half_block_mode == 2 ? (editor.cursor_x & 1) : 1 - (editor.cursor_y & 1);
+        if (cell_on_page(p)) mark(image, l, p, half_block_cursor(page_cell(p.col, p.row), h));
+    }
+    if (area_operation.anchor_count > 0) {
+        const AreaAnchor* shown[2] = {nullptr, nullptr};
+        if (area_operation.initial_steps == 3) shown[0] = &area_operation.first_anchor;
+        if (area_operation.anchor_count == 2 || area_operation.initial_steps < 3)
+            shown[1] = &area_operation.second_anchor;
+        for (const AreaAnchor* anchor : shown)
+            if (anchor) mark(image, l, cell_under(anchor->x, anchor->y), Cell{'X', 0x07});
+    }
+}
+
+// The status line's text, and where in it the symbol goes.
+struct StatusText {
+    std::string text;
+    size_t symbol_at = 0;
+};
+StatusText status_text() {
+    const int page = editor.current_page;
+    const CellPosition at = cell_under(editor.cursor_x, editor.cursor_y);
+    std::string modes;
+    if (editor.draw_flag) modes += " draw";
+    if (editor.erase_flag) modes += " erase";
+    if (editor.half_block_mode) modes += editor.half_block_mode == 1 ? " half-rows" : " half-columns";
+    if (editor.line_draw_mode) modes += " line" + std::to_string(editor.line_draw_mode);
+    if (editor.paint_flag != PaintFlag::off)
+        modes += std::string(" paint:") + paint_flag_name(editor.paint_flag);
+    if (editor.copy_page >= 0) modes += " copy:p" + std::to_string(editor.copy_page);
+    char head[96];
+    std::snprintf(head, sizeof head, " p%d  %d,%d  %dx%d  %02X ", page, at.col, at.row, editor.screen_width,
+                  page_height(), editor.colour);
+    StatusText status{head, 0};
+    status.symbol_at = status.text.size();
+    status.text += ' ';
+    status.text += modes + "  " + file_names[page].c_str() + " (" + format_name(file_formats[page]) + ")";
+    if (view.page_unsaved && view.page_unsaved(page)) status.text += " modified";
+    return status;
+}
+
+// The status line: the page, the cursor, the page's size, the colour and symbol (shown
+// in the colour), the drawing modes, the file, its layout and whether it is unsaved.
+void paint_status(ScreenImage& image, int row) {
+    const StatusText status = status_text();
+    for (int col = 0; col < image.columns; ++col) {
+        const size_t i = static_cast<size_t>(col);
+        const uint8_t ch = i < status.text.size() ? static_cast<uint8_t>(status.text[i]) : glyph::space;
+        image.at(col, row) = Cell{ch, status_attribute};
+    }
+    if (status.symbol_at < static_cast<size_t>(image.columns))
+        image.at(static_cast<int>(status.symbol_at), row) = Cell{editor.symbol, editor.colour};
+}
+
+}  // namespace
+
+ViewOrigin view_origin() { return view.origin; }
+
+CellPosition view_cell_at(int screen_col, int screen_row) {
+    return {screen_col + view.origin.col, screen_row + view.origin.row};
+}
+
+void view_place_cursor(int col, int row) { console_set_view_cursor(col, row); }
+
+void view_scroll(int columns, int rows) {
+    view.origin.col += columns;
+    view.origin.row += rows;
+}
+
+int view_rows() { return view.rows_shown; }
+
+void view_show_editor_marks(bool on) { view.editor_marks = on; }
+
+void view_set_unsaved_source(bool (*page_unsaved)(int page)) { view.page_unsaved = page_unsaved; }
+
+void view_paint(ScreenImage& image, int columns, int rows) {
+    const Layout l = layout_for(columns, rows);
+    if (console_state.cursor_in_view) follow_cursor(l);
+    clamp_origin(l);
+    view.rows_shown = l.view_rows;
+
+    // Never smaller than the text mode's screen, which display memory covers.
+    image.columns = std::max(l.view_columns, console_columns());
+    const int picture_rows = std::max(l.view_rows, page_rows);
+    image.rows = picture_rows + (l.status ? 1 : 0);
+    image.cells.assign(static_cast<size_t>(image.columns) * image.rows, Cell{glyph::space, 0x07});
+    const int width = editor.screen_width;
+    for (int row = 0; row < l.view_rows; ++row) {
+        const Cell* from =
+            editor.page_cells + static_cast<size_t>(view.origin.row + row) * width + view.origin.col;
+        std::copy(from, from + l.view_columns, &image.at(0, row));
+    }
+    if (view.editor_marks) paint_editor_marks(image, l);
+    if (l.status) paint_status(image, picture_rows);
+    image.cursor_col = console_state.view_cursor_col - view.origin.col;
+    image.cursor_row = console_state.view_cursor_row - view.origin.row;
+}
+
+void view_install() { console_set_view_painter(view_paint); }
+
+void view_reset() {
+    bool (*const page_unsaved)(int) = view.page_unsaved;
+    view = View{};
+    view.page_unsaved = page_unsaved;
+    view_install();
+}

@@ -1,0 +1,42 @@
+// The view: the window of the screen onto the current page. It follows the editor's
+// cursor, paints the page under display memory's windows, draws what the editor
+// shows over the page while it waits for a key (the half-block cursor, the area
+// markers), and a status line on a terminal with a row to spare. None of it ever
+// enters the page.
+#pragma once
+
+#include "console/display.hpp"
+#include "core/state.hpp"
+
+// The top left page cell that the screen's top left shows.
+struct ViewOrigin {
+    int col = 0, row = 0;
+};
+ViewOrigin view_origin();
+
+// The page cell under a screen cell of the text mode (which may lie off the page).
+CellPosition view_cell_at(int screen_col, int screen_row);
+
+// Puts the shown cursor on a page cell; the view scrolls to keep it in sight.
+void view_place_cursor(int col, int row);
+
+// Moves the view by whole cells, as the wheel does; the next frame keeps the cursor
+// in sight again only when it moves.
+void view_scroll(int columns, int rows);
+
+// The rows of the page that the screen shows at a time (for paging keys).
+int view_rows();
+
+// While set, the view draws the editor's cursor and markers over the page.
+void view_show_editor_marks(bool on);
+
+// Where the status line learns whether a page differs from its file.
+void view_set_unsaved_source(bool (*page_unsaved)(int page));
+
+// Paints the view into a screen image of the console.
+void view_paint(ScreenImage& image, int columns, int rows);
+// Makes view_paint the console's view painter (at start).
+void view_install();
+
+// The view back at the top left of page 0 (tests).
+void view_reset();
