@@ -222,6 +222,8 @@ void start_up(bool files_given) {
     console_nosound();
     console_set_text_attribute(0x07);
     console_clear_screen();
+    // The blank screen is the blank page: what loads onto it shows at once.
+    console_uncover_page(console_state.shown_page);
     view_install();
     std::fill(line_draw_map.begin(), line_draw_map.end(), 0);
     if (const int error_number = load_colour_file()) error_box(file_error_message(error_number));

@@ -128,7 +128,10 @@ StatusText status_text() {
     StatusText status{head, 0};
     status.symbol_at = status.text.size();
     status.text += ' ';
-    status.text += modes + "  " + file_names[page].c_str() + " (" + format_name(file_formats[page]) + ")";
+    // The file's own name: a long path would push the rest past the screen.
+    const std::string path = file_names[page].c_str();
+    const std::string name = path.substr(path.find_last_of('/') + 1);
+    status.text += modes + "  " + name + " (" + format_name(file_formats[page]) + ")";
     if (view.page_unsaved && view.page_unsaved(page)) status.text += " modified";
     return status;
 }

@@ -82,3 +82,15 @@ TEST_F(ViewTest, EditorMarksAreDrawnOverThePageOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// Start-up clears the screen to the blank page itself, so that files loaded from the
+// command line show at once, under the recovery question too.
+TEST_F(ViewTest, PagesLoadedAtStartShowThroughTheClearedScreen) {
+    start_up(true);
+    fixture_cell(3, 2) = Cell{'L', 0x1E};
+    EXPECT_EQ(screen(80, 25).at(3, 2).ch, 'L');
+}
+
+}  // namespace
