@@ -2,6 +2,8 @@
 // through the file layer's safe save (or to standard output), one message a failure.
 #include "files/export_convert.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -46,7 +48,13 @@ bool read_input(const std::string& name, FILE* in, std::vector<uint8_t>& bytes, 
     return status == 0;
 }
 
-bool is_same_file(const std::string& a, const std::string& b) { return resolve_path(a) == resolve_path(b); }
+// True when `target` is the very file `input` names: the same device and inode, so
+// that "./a.ans", an absolute path, "d/../a.ans", a symbolic and a hard link all count.
+bool is_same_file(const std::string& target, const std::string& input) {
+    struct stat out {}, in {};
+    return stat(resolve_path(target).c_str(), &out) == 0 && stat(resolve_path(input).c_str(), &in) == 0 &&
+           out.st_dev == in.st_dev && out.st_ino == in.st_ino;
+}
 
 // Writes one converted file; false with the reason.
 bool write_output(const std::string& target, const std::string& bytes, FILE* out, std::string& error) {
