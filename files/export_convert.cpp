@@ -51,7 +51,7 @@ bool read_input(const std::string& name, FILE* in, std::vector<uint8_t>& bytes, 
 // True when `target` is the very file `input` names: the same device and inode, so
 // that "./a.ans", an absolute path, "d/../a.ans", a symbolic and a hard link all count.
 bool is_same_file(const std::string& target, const std::string& input) {
-    struct stat out {}, in {};
+    struct stat out, in;
     return stat(resolve_path(target).c_str(), &out) == 0 && stat(resolve_path(input).c_str(), &in) == 0 &&
            out.st_dev == in.st_dev && out.st_ino == in.st_ino;
 }

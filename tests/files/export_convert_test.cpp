@@ -1,5 +1,7 @@
 // The converter's guards around its files: an output that is its own input under
 // another name, and input longer than any art MORVEX reads.
+#include "files/export_convert.hpp"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,7 +10,6 @@
 #include <string>
 
 #include "file_test_support.hpp"
-#include "files/export_convert.hpp"
 #include "files/formats.hpp"
 
 namespace {
@@ -41,7 +42,7 @@ TEST_F(ConvertTest, AnOutputThatIsItsInputIsRefusedUnderEverySpelling) {
     std::filesystem::create_directory("d1");
     ASSERT_EQ(symlink("same.ans", "link.ans"), 0);
     ASSERT_EQ(link("same.ans", "hard.ans"), 0);
-    const std::string spellings[] = {"",          "same.ans", "./same.ans", (dir / "same.ans").string(),
+    const std::string spellings[] = {"",         "same.ans", "./same.ans", (dir / "same.ans").string(),
                                      "SAME.ANS", "link.ans", "hard.ans",   "d1/../same.ans"};
     for (const std::string& output : spellings) {
         SCOPED_TRACE(output);
