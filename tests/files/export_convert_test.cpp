@@ -17,13 +17,14 @@ namespace {
 class ConvertTest : public FileTest {
 protected:
     // Runs the converter on `files`; what it wrote on standard error goes to `errors`.
-    int convert(ExportFormat format, const std::string& output, std::vector<std::string> files) {
+    int convert(ExportFormat format, const std::string& output, std::vector<std::string> files,
+                FILE* in = stdin) {
         ConvertRequest request;
         request.format = format;
         request.output = output;
         request.files = std::move(files);
         FILE* err = std::tmpfile();
-        const int status = export_convert(request, stdin, stdout, err);
+        const int status = export_convert(request, in, stdout, err);
         std::rewind(err);
         errors.clear();
         for (int c; (c = std::fgetc(err)) != EOF;) errors += static_cast<char>(c);
@@ -56,6 +57,27 @@ TEST_F(ConvertTest, AnOutputThatIsItsInputIsRefusedUnderEverySpelling) {
 
     EXPECT_EQ(convert(ExportFormat::ansi_art, "other.ans", {"same.ans"}), 0) << errors;
     EXPECT_NE(read_file("other.ans"), "");
+}
+
+// Input past the most MORVEX reads is converted as far as that, with a warning that
+// names the input and the limit; input of exactly that size converts without one.
+TEST_F(ConvertTest, InputPastTheSizeLimitIsWarnedOf) {
+    for (const size_t size : {art_file_max_size, art_file_max_size + 1})
+        for (const bool standard_input : {false, true}) {
+            SCOPED_TRACE(testing::Message() << size << (standard_input ? " from standard input" : ""));
+            write_file("big.txt", std::string(size, 'A'));
+            FILE* in = std::fopen("big.txt", "rb");
+            ASSERT_NE(in, nullptr);
+            const int status =
+                convert(ExportFormat::binary, "big.bin", {standard_input ? "-" : "big.txt"}, in);
+            std::fclose(in);
+            EXPECT_EQ(status, 0) << errors;
+            const std::string warning = std::string("morvex: ") +
+                                        (standard_input ? "standard input" : "big.txt") +
+                                        ": only the first 16 MiB were read\n";
+            EXPECT_EQ(errors, size > art_file_max_size ? warning : "");
+            EXPECT_NE(read_file("big.bin"), "");
+        }
 }
 
 }  // namespace
