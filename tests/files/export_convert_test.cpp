@@ -1,15 +1,20 @@
 // The converter's guards around its files: an output that is its own input under
-// another name, and input longer than any art MORVEX reads.
+// another name, input longer than any art MORVEX reads, and a signal mid-save.
 #include "files/export_convert.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 
+#include "core/command_line.hpp"
 #include "file_test_support.hpp"
+#include "files/file_layer.hpp"
 #include "files/formats.hpp"
 
 namespace {
@@ -78,6 +83,49 @@ TEST_F(ConvertTest, InputPastTheSizeLimitIsWarnedOf) {
             EXPECT_EQ(errors, size > art_file_max_size ? warning : "");
             EXPECT_NE(read_file("big.bin"), "");
         }
+}
+
+// `morvex --export ans -o out.ans in.ans` in a child, with `prepare` run first; the
+// child's wait status.
+int convert_in_child(void (*prepare)()) {
+    const pid_t child = fork();
+    if (child == 0) {
+        if (!std::freopen("/dev/null", "w", stderr)) _exit(3);
+        prepare();
+        const char* argv[] = {"morvex", "--export", "ans", "-o", "out.ans", "in.ans"};
+        _exit(command_line_convert(command_line_parse(6, argv)));
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return status;
+}
+
+// A signal that ends an export while its new file is on the disk removes that file
+// (the device question stands for the moment: the new file is there, unrenamed). A
+// write past the file size limit fails as a full disk does, with the same cleanup.
+TEST_F(ConvertTest, ASignalDuringAnExportLeavesNoNewFile) {
+    write_file("in.ans", art);
+    write_file("out.ans", "old");
+    const int signalled = convert_in_child([] {
+        file_inject_fault(FileOp::write, ENOSPC);
+        file_set_device_error_handler([](int, bool, const char*) {
+            raise(SIGTERM);
+            return DeviceAnswer::abort;
+        });
+    });
+    EXPECT_TRUE(WIFSIGNALED(signalled) && WTERMSIG(signalled) == SIGTERM) << signalled;
+    EXPECT_EQ(list_dir(), (std::vector<std::string>{"in.ans", "out.ans"}));
+    EXPECT_EQ(read_file("out.ans"), "old");
+
+    const int too_large = convert_in_child([] {
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 16;
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(4);
+    });
+    EXPECT_TRUE(WIFEXITED(too_large) && WEXITSTATUS(too_large) == 1) << too_large;
+    EXPECT_EQ(list_dir(), (std::vector<std::string>{"in.ans", "out.ans"}));
+    EXPECT_EQ(read_file("out.ans"), "old");
 }
 
 }  // namespace
