@@ -13,6 +13,7 @@
 
 #include "core/main_loop.hpp"
 #include "core/settings.hpp"
+#include "files/save_signals.hpp"
 #include "ui/help.hpp"
 
 #ifndef MORVEX_VERSION
@@ -202,6 +203,7 @@ void command_line_settings(const CommandLine& line) {
 }
 
 int command_line_convert(const CommandLine& line) {
+    save_signals_install();
     return export_convert(line.convert, stdin, stdout, stderr);
 }
 

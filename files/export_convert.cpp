@@ -2,6 +2,8 @@
 // through the file layer's safe save (or to standard output), one message a failure.
 #include "files/export_convert.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -22,12 +24,13 @@ namespace {
 
 bool is_standard_input(const std::string& name) { return name == convert_standard_input; }
 
-// Standard input to its end, or as far as a file would be read.
+// Standard input to its end, or as far as a file would be read, and one byte more
+// to tell a longer input.
 bool read_stream(FILE* in, std::vector<uint8_t>& bytes, std::string& error) {
     bytes.clear();
     uint8_t buffer[65536];
-    while (bytes.size() < art_file_max_size) {
-        const size_t want = std::min(sizeof buffer, art_file_max_size - bytes.size());
+    while (bytes.size() <= art_file_max_size) {
+        const size_t want = std::min(sizeof buffer, art_file_max_size + 1 - bytes.size());
         const size_t got = std::fread(buffer, 1, want, in);
         bytes.insert(bytes.end(), buffer, buffer + got);
         if (got < want) break;
@@ -38,15 +41,26 @@ bool read_stream(FILE* in, std::vector<uint8_t>& bytes, std::string& error) {
 }
 
 // The file or standard input, as far as a page's load would read it; false with
-// errno's message when it cannot be read.
-bool read_input(const std::string& name, FILE* in, std::vector<uint8_t>& bytes, std::string& error) {
-    if (is_standard_input(name)) return read_stream(in, bytes, error);
-    const int status = file_read_bytes(name.c_str(), art_file_max_size, bytes);
-    if (status != 0) error = file_error_message(status);
-    return status == 0;
+// errno's message when it cannot be read. `cut` tells an input that went on further.
+bool read_input(const std::string& name, FILE* in, std::vector<uint8_t>& bytes, bool& cut,
+                std::string& error) {
+    const bool read = is_standard_input(name) ? read_stream(in, bytes, error) : [&] {
+        const int status = file_read_bytes(name.c_str(), art_file_max_size + 1, bytes);
+        if (status != 0) error = file_error_message(status);
+        return status == 0;
+    }();
+    cut = read && bytes.size() > art_file_max_size;
+    if (cut) bytes.resize(art_file_max_size);
+    return read;
 }
 
-bool is_same_file(const std::string& a, const std::string& b) { return resolve_path(a) == resolve_path(b); }
+// True when `target` is the very file `input` names: the same device and inode, so
+// that "./a.ans", an absolute path, "d/../a.ans", a symbolic and a hard link all count.
+bool is_same_file(const std::string& target, const std::string& input) {
+    struct stat out, in;
+    return stat(resolve_path(target).c_str(), &out) == 0 && stat(resolve_path(input).c_str(), &in) == 0 &&
+           out.st_dev == in.st_dev && out.st_ino == in.st_ino;
+}
 
 // Writes one converted file; false with the reason.
 bool write_output(const std::string& target, const std::string& bytes, FILE* out, std::string& error) {
@@ -61,7 +75,12 @@ bool write_output(const std::string& target, const std::string& bytes, FILE* out
     return status == 0;
 }
 
-bool convert_one(const ConvertRequest& request, const std::string& name, FILE* in, FILE* out,
+// The name a message gives the input.
+const char* shown_name(const std::string& name) {
+    return is_standard_input(name) ? "standard input" : name.c_str();
+}
+
+bool convert_one(const ConvertRequest& request, const std::string& name, FILE* in, FILE* out, FILE* errors,
                  std::string& error) {
     // Standard input has no name to give the output: it goes to standard output.
     const std::string target = !request.output.empty()   ? request.output
@@ -72,7 +91,12 @@ bool convert_one(const ConvertRequest& request, const std::string& name, FILE* i
         return false;
     }
     ConvertSource source;
-    if (!export_convert_read(name, request.from, in, source, error)) return false;
+    const bool read = export_convert_read(name, request.from, in, source, error);
+    // The rest is left out as a page's load leaves it, but not without a word.
+    if (source.cut)
+        std::fprintf(errors, "morvex: %s: only the first %zu MiB were read\n", shown_name(name),
+                     art_file_max_size >> 20);
+    if (!read) return false;
     ExportPage page = export_page_of(source);
     if (page.metadata.author.empty()) page.metadata.author = settings().author;
     if (page.metadata.group.empty()) page.metadata.group = settings().group;
@@ -173,7 +197,8 @@ bool export_convert_read(const std::string& name, const std::string& from, FILE*
     FileFormat format = format_guess;
     if (!from_layout(from, format, error)) return false;
     static std::vector<uint8_t> bytes;
-    return read_input(name, in, bytes, error) && export_convert_decode(bytes, from, source, error);
+    return read_input(name, in, bytes, source.cut, error) &&
+           export_convert_decode(bytes, from, source, error);
 }
 
 bool export_convert_decode(std::span<const uint8_t> bytes, const std::string& from, ConvertSource& source,
@@ -215,9 +240,8 @@ int export_convert(const ConvertRequest& request, FILE* in, FILE* out, FILE* err
     int failed = 0;
     for (const std::string& name : request.files) {
         std::string error;
-        if (convert_one(request, name, in, out, error)) continue;
-        std::fprintf(errors, "morvex: %s: %s\n", is_standard_input(name) ? "standard input" : name.c_str(),
-                     error.c_str());
+        if (convert_one(request, name, in, out, errors, error)) continue;
+        std::fprintf(errors, "morvex: %s: %s\n", shown_name(name), error.c_str());
         ++failed;
     }
     return failed == 0 ? 0 : 1;

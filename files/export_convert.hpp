@@ -28,13 +28,15 @@ struct ConvertSource {
     int rows = 25;
     bool bright_backgrounds = false;
     ExportMetadata metadata;  // from the file's SAUCE record, where it had one
+    bool cut = false;         // the input went on past the most MORVEX reads of a file
 };
 
 // The page an export writes of what was read; it points into `source`.
 ExportPage export_page_of(const ConvertSource& source);
 
 // Reads `name` in layout `from` (empty for Guess); "-" reads `in` to its end. Either
-// is read as far as the editor's loader reads a file. False with a message on failure.
+// is read as far as the editor's loader reads a file (art_file_max_size), and
+// `source.cut` tells one that was longer. False with a message on failure.
 bool export_convert_read(const std::string& name, const std::string& from, FILE* in, ConvertSource& source,
                          std::string& error);
 // Decodes a file's whole bytes in layout `from` (empty for Guess), as
@@ -46,5 +48,5 @@ std::string export_convert_layout_names();
 
 // Converts every file of the request, "-" from `in`; messages ("morvex: NAME: why") go
 // to `errors`, the bytes for standard output to `out`. Returns 0 when every file
-// converted, else 1.
+// converted, else 1; an input cut at the size limit is warned of and still converts.
 int export_convert(const ConvertRequest& request, FILE* in, FILE* out, FILE* errors);

@@ -16,6 +16,7 @@
 #include "core/state.hpp"
 #include "files/codec.hpp"
 #include "files/file_layer.hpp"
+#include "files/file_stamps.hpp"
 #include "files/formats.hpp"
 #include "files/screen_files.hpp"
 #include "ui/dialogs.hpp"
@@ -386,6 +387,7 @@ void load_page() {
     window_printf("  Filename: %s\n", current_file_name());
     window_printf("  Format: %s\n", format_name(format));
     file_formats[editor.current_page] = load_screen_file(format, cells);
+    file_stamp_note(current_file_name(), FileSeen::loaded);
 }
 
 bool check_access_code(const uint8_t* code) {

@@ -1,5 +1,6 @@
 // Saving the current page in its file's layout (Normal, Compressed, Character or
-// ANSI colour), the ANSI colour escape sequences, and the progress line that the
+// ANSI colour), with a question first when the file changed on the disk since it was
+// loaded or saved; the ANSI colour escape sequences, and the progress line that the
 // saving and loading windows share. The shared access code lives here.
 #include <algorithm>
 #include <cerrno>
@@ -7,12 +8,15 @@
 #include <cstring>
 #include <iterator>
 
+#include "console/console.hpp"
 #include "console/display.hpp"
 #include "core/document.hpp"
+#include "core/keys.hpp"
 #include "core/state.hpp"
 #include "files/codec.hpp"
 #include "files/export.hpp"
 #include "files/file_layer.hpp"
+#include "files/file_stamps.hpp"
 #include "files/formats.hpp"
 #include "files/screen_files.hpp"
 #include "ui/dialogs.hpp"
@@ -112,6 +116,22 @@ bool save_stream(const char* name, LayoutWriter write, const PageImage& page) {
     return false;
 }
 
+// Before a save replaces a file that changed on the disk since the editor loaded or
+// saved it (another program wrote it, or another MORVEX saved its own page there),
+// the user says whether this page replaces it: Y does, N or Escape keeps the file.
+bool may_replace_changed_file(const char* name) {
+    const FileSeen seen = file_stamp_changed(name);
+    if (seen == FileSeen::never) return true;
+    open_window(10, 11, 60, 4, ui_colour(UiSlot::quit_confirmation), framed_window, nullptr);
+    window_printf("\n  The file changed on disk since it was %s.\n  Replace it? (Y/N) ",
+                  seen == FileSeen::saved ? "saved" : "loaded");
+    int c;
+    do c = console_read_character();
+    while (c != 'Y' && c != 'y' && c != 'N' && c != 'n' && c != key::escape);
+    close_window();
+    return c == 'Y' || c == 'y';
+}
+
 bool save_compressed(const char* name, const uint8_t* cells) {
     window_puts("  Saving");
     static CompressedContent content;
@@ -137,6 +157,11 @@ void save_page() {
     static uint8_t cells[max_page_size];
     for (int i = 0; i < max_page_cells; ++i) cells[2 * i] = ' ', cells[2 * i + 1] = 0x07;
     std::memcpy(cells, editor.page_cells, page_size);
+    const FileLayout* layout = find_layout(format);
+    const CutArtFile& cut = cut_art_files[editor.current_page];
+    const bool cut_short = cut.rows > 0 && cut.name == name;
+    const bool writable = format == format_compressed || !layout || layout->write;
+    if (!cut_short && writable && !may_replace_changed_file(name)) return;
 
     open_window(20, 9, 40, 6, ui_colour(UiSlot::saving_file), framed_window, " Saving file ");
     window_printf("  Filename: %s\n", name);
@@ -147,28 +172,27 @@ void save_page() {
     page.bright_backgrounds = editor.bright_backgrounds != 0;
     page.sauce = &page_sauce[editor.current_page];
     page.rows = export_page_rows(editor.current_page);
-    const FileLayout* layout = find_layout(format);
-    const CutArtFile& cut = cut_art_files[editor.current_page];
     char message[80];
     bool saved = false;
-    if (cut.rows > 0 && cut.name == name) {
+    if (cut_short) {
         std::snprintf(message, sizeof message, "It has %d rows, the page 25: save\n  under a new name (n)",
                       cut.rows);
         error_box(message);
-    } else if (format == format_compressed)
-        saved = save_compressed(name, cells);
-    else if (!layout)
-        saved = save_stream(name, write_normal_layout, page);
-    else if (layout->write)
-        saved = save_stream(name, layout->write, page);
-    else
+    } else if (!writable)
         error_box("MORVEX cannot save this format:\n  choose another one with f");
+    else if (format == format_compressed)
+        saved = save_compressed(name, cells);
+    else
+        saved = save_stream(name, layout ? layout->write : write_normal_layout, page);
     close_window();
-    if (saved) document_page_saved(editor.current_page);
+    if (!saved) return;
+    document_page_saved(editor.current_page);
+    file_stamp_note(name, FileSeen::saved);
 }
 
 void screen_files_reset() {
     std::memset(access_code, 0, sizeof access_code);
+    file_stamps_reset();
     sauce_reset();
     for (CutArtFile& cut : cut_art_files) cut = CutArtFile{};
     std::fill(std::begin(art_file_rows), std::end(art_file_rows), 0);

@@ -1,7 +1,10 @@
 // The entry fields and the error box. The fields echo at the top window's text
 // cursor and know only Enter and Backspace; the error box is how every failure
 // reaches the user.
+#include <algorithm>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "console/console.hpp"
 #include "core/keys.hpp"
@@ -57,6 +60,32 @@ int read_field(int max_len, char* buffer, int i, bool escape_ends) {
     }
 }
 
+constexpr int error_box_width = 40;
+constexpr int error_box_indent = 2;
+
+// The message as the error box's rows take it: where a word would run past the edge,
+// the blank before it becomes a line end and the indent, so that no word is cut in
+// two. A word too long for any row is still cut at the edge, as the window cuts text.
+std::string wrap_words(std::string_view message) {
+    std::string text;
+    int column = error_box_indent;
+    for (size_t i = 0; i < message.size(); ++i) {
+        const char c = message[i];
+        if (c == ' ') {
+            const size_t end = std::min(message.find_first_of(" \n", i + 1), message.size());
+            const int word = static_cast<int>(end - i - 1);
+            if (column + 1 + word > error_box_width && error_box_indent + word <= error_box_width) {
+                text += '\n' + std::string(error_box_indent, ' ');
+                column = error_box_indent;
+                continue;
+            }
+        }
+        text += c;
+        column = c == '\n' ? 0 : (column + 1) % error_box_width;
+    }
+    return text;
+}
+
 }  // namespace
 
 void input_line(int max_len, char* buffer) { read_field(max_len, buffer, 0, false); }
@@ -82,8 +111,8 @@ void input_number(int16_t* result) {
 }
 
 void error_box(const char* message) {
-    open_window(20, 10, 40, 4, ui_colour(UiSlot::error_box), framed_window, nullptr);
-    window_printf("\n  MORVEX error:\n  %s", message);
+    open_window(20, 10, error_box_width, 4, ui_colour(UiSlot::error_box), framed_window, nullptr);
+    window_printf("\n  MORVEX error:\n  %s", wrap_words(message).c_str());
     console_sound(50);
     console_delay(500);
     console_nosound();

@@ -5,6 +5,8 @@
 # gets the exact command. Nothing real is installed or removed.
 # Usage: packages_script_test.sh SOURCE_DIR
 set -u
+# The script is under test here, so the switch that skips its checks must not reach it.
+unset MORVEX_SKIP_PACKAGES
 script=$(realpath "${1:?usage: packages_script_test.sh SOURCE_DIR}/.ci/packages.sh")
 fake=$(mktemp -d "${TMPDIR:-/tmp}/morvex-packages.XXXXXX")
 trap 'rm -rf "$fake"' EXIT

@@ -72,6 +72,7 @@ e2e_expect_in "$E2E_ERR" "can be read only once"
 yes | e2e_run --export utf8 - >"$E2E_OUT" 2>"$E2E_ERR"
 e2e_expect_eq "status of an endless standard input" "${PIPESTATUS[1]}" 0
 e2e_expect_eq "rows kept of an endless standard input" "$(wc -l <"$E2E_OUT")" 100
+e2e_expect_in "$E2E_ERR" "morvex: standard input: only the first 16 MiB were read"
 
 # A missing file fails alone: the others still convert, one message names it.
 rm -f "$files/PAGE.ANS"
@@ -89,6 +90,15 @@ cp "$files/PAGE.BIN" "$files/OLD.BIN"
 e2e_run_status 1 --export bin "$files/PAGE.BIN"
 e2e_expect_in "$E2E_ERR" "would replace the file itself"
 cmp -s "$files/PAGE.BIN" "$files/OLD.BIN" || e2e_fail "the input was changed"
+
+# A write past the file size limit fails as a full disk does: status 1, the message,
+# the old output kept and no new file left beside it.
+echo old >"$files/LIMIT.ANS"
+(ulimit -f 1 && e2e_run --export utf8 -o "$files/LIMIT.ANS" "$files/PAGE.SCN" >"$E2E_OUT" 2>"$E2E_ERR" </dev/null)
+e2e_expect_eq "status past the file size limit" "$?" 1
+e2e_expect_in "$E2E_ERR" "$files/LIMIT.ANS: File too large"
+e2e_expect_eq "the output past the limit" "$(cat "$files/LIMIT.ANS")" old
+e2e_expect_eq "new files left" "$(ls -A "$files" | grep -c '^\.')" 0
 
 # Bad formats and options.
 e2e_run_status 1 --export gif "$files/PAGE.SCN"

@@ -1,5 +1,10 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 
 #include "file_test_support.hpp"
 #include "files/codec.hpp"
@@ -185,6 +190,91 @@ TEST_F(ScreenSaveTest, SaveThroughTheKeysWithoutAJournal) {
     console->keys("w");
     run_editor();
     EXPECT_EQ(read_file("MORVEX.SCN").size(), 4000u);
+}
+
+}  // namespace
+
+namespace {
+
+// The ways another program (or another MORVEX) changes the page's file behind the
+// editor's back; each keeps the other stamps as they were, so that one alone tells.
+void write_theirs(const char* name) { std::ofstream(name, std::ios::binary) << std::string(4000, 'T'); }
+void rewrite_in_place() {
+    std::fstream("PAGE.SCN", std::ios::in | std::ios::out | std::ios::binary) << std::string(4000, 'T');
+    set_modification_time("PAGE.SCN", march_5_1993_at_9_07_44() + 60);
+}
+void rename_another_over_it() {
+    write_theirs("PAGE.NEW");
+    struct stat old;
+    stat("PAGE.SCN", &old);
+    const timespec times[2] = {old.st_atim, old.st_mtim};
+    utimensat(AT_FDCWD, "PAGE.NEW", times, 0);
+    std::rename("PAGE.NEW", "PAGE.SCN");
+}
+void grow_keeping_the_time() {
+    std::ofstream("PAGE.SCN", std::ios::app | std::ios::binary) << "T";
+    set_modification_time("PAGE.SCN", march_5_1993_at_9_07_44());
+}
+void create_where_none_was() { write_theirs("PAGE.SCN"); }
+
+// A save onto a file that changed on the disk since the page was loaded from it, or
+// saved to it, asks first: only Y replaces the other's file. After that save, or
+// with nothing changed, no question comes.
+TEST_F(ScreenSaveTest, AFileChangedOnDiskSinceItWasSeenIsReplacedOnlyOnYes) {
+    const struct {
+        const char* what;
+        void (*change)();
+        bool there_before;
+    } changes[] = {
+        {"rewritten in place", rewrite_in_place, true},
+        {"another file renamed over it", rename_another_over_it, true},
+        {"grown", grow_keeping_the_time, true},
+        {"created", create_where_none_was, false},
+    };
+    const char* question = "The file changed on disk since it was loaded.";
+    for (const auto& c : changes)
+        for (const std::string answer : {"n", "Esc", "y"}) {
+            SCOPED_TRACE(std::string(c.what) + ", " + answer);
+            reset_program_state();
+            console = &install_scripted_console();
+            std::remove("PAGE.SCN");
+            if (c.there_before) {
+                write_file("PAGE.SCN", std::string(4000, 'O'));
+                set_modification_time("PAGE.SCN", march_5_1993_at_9_07_44());
+            }
+            file_names[0] = "PAGE.SCN";
+            if (!c.there_before) console->keys("Space");  // for the error box of the load
+            run([] { load_page(); });
+            fixture_cell(0) = Cell{'X', 0x1E};
+            c.change();
+            const std::string theirs = read_file("PAGE.SCN");
+            console->frames.clear();
+            console->keys("x " + answer);  // x is no answer: the question waits on
+            save_as("PAGE.SCN", format_normal);
+            EXPECT_TRUE(some_frame_shows(*console, question));
+            EXPECT_TRUE(some_frame_shows(*console, "Replace it? (Y/N)"));
+            EXPECT_TRUE(console->queue.empty());
+            EXPECT_EQ(window_stack.top, -1);
+            EXPECT_EQ(read_file("PAGE.SCN"), answer == "y" ? page_bytes() : theirs);
+            EXPECT_EQ(list_dir(), std::vector<std::string>{"PAGE.SCN"});
+
+            // Once the page is saved there, the file is what the editor last saw.
+            console->frames.clear();
+            save_as("PAGE.SCN", format_normal);
+            EXPECT_EQ(some_frame_shows(*console, "Replace it?"), answer != "y");
+        }
+
+    // A file changed since the editor's own save is asked about as saved.
+    reset_program_state();
+    console = &install_scripted_console();
+    save_as("PAGE.SCN", format_normal);
+    save_as("PAGE.SCN", format_normal);
+    EXPECT_FALSE(some_frame_shows(*console, "Replace it?"));
+    rename_another_over_it();
+    console->keys("n");
+    save_as("PAGE.SCN", format_normal);
+    EXPECT_TRUE(some_frame_shows(*console, "The file changed on disk since it was saved."));
+    EXPECT_EQ(read_file("PAGE.SCN"), std::string(4000, 'T'));
 }
 
 }  // namespace

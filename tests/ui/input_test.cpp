@@ -164,6 +164,14 @@ TEST_F(InputTest, ErrorBoxShowsTheMessageBeepsWaitsAndCloses) {
         {m78,
          {"  MORVEX error:" + std::string(25, ' '), "  " + m78.substr(0, 38), m78.substr(38),
           std::string(40, ' ')}},
+        // Words go whole onto the next row, after the indent; one that ends on the
+        // last column stays.
+        {"No journal: it could not be written: No space left on device",
+         {std::string(40, ' '), "  MORVEX error:" + std::string(25, ' '),
+          "  No journal: it could not be written:  ", "  No space left on device" + std::string(15, ' ')}},
+        {std::string(30, 'x') + " 1234567",
+         {std::string(40, ' '), "  MORVEX error:" + std::string(25, ' '),
+          "  " + std::string(30, 'x') + " 1234567", std::string(40, ' ')}},
     };
     for (const auto& c : cases) {
         reset_program_state();
