@@ -3,21 +3,39 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
+
+// Shift, Alt and Ctrl held with a key or a mouse event.
+namespace key_modifier {
+constexpr uint8_t shift = 1, alt = 2, ctrl = 4;
+}
 
 // A key as the PC keyboard delivers it: an ordinary key has a character code and
-// scan code 0 here; an extended key has character 0 and its scan code.
+// scan code 0 here; an extended key has character 0 and its scan code. `modifiers`
+// says which of Shift, Alt and Ctrl were held; the reads below that stand for the
+// PC's keyboard never look at them.
 struct PcKey {
     uint8_t ch;
     uint8_t scan;
+    uint8_t modifiers = 0;
 };
+
+// The key with modifiers as it is delivered: Shift, Ctrl and Alt with F1-F12 take the
+// PC's own scan codes of those keys (Shift-F1 is 84); every other key keeps the plain
+// key's codes and carries its modifiers beside them.
+PcKey modified_pc_key(PcKey plain, uint8_t modifiers);
+// Whether the PC's keyboard reads see the key. A PC gives Shift with the cursor keys
+// as the plain keys and has codes of its own for Shift-F1 and Ctrl-F1; a key with Alt,
+// or with Ctrl on anything but an F-key, has no meaning to them and is passed over,
+// so that Alt-x never reads as 'x' and Ctrl-Left never as Left.
+bool reaches_pc_reads(PcKey key);
 
 // A mouse event, in cells of the screen that the shown text mode has: column 0..79
 // (0..39 at 40 columns) and row 0..24. Clicks beyond the screen never get here.
 enum class MouseAction : uint8_t { press, release, drag, wheel_up, wheel_down };
 enum class MouseButton : uint8_t { none, left, middle, right };
-namespace mouse_modifier {
-constexpr uint8_t shift = 1, alt = 2, ctrl = 4;
-}
+namespace mouse_modifier = key_modifier;
 struct MouseEvent {
     MouseAction action = MouseAction::press;
     MouseButton button = MouseButton::none;
@@ -26,18 +44,25 @@ struct MouseEvent {
     uint8_t modifiers = 0;  // mouse_modifier bits
 };
 
-// What the console delivers: a key, a mouse event, or the news that the terminal
-// changed size (the console has repainted by itself).
+// What the console delivers: a key, a mouse event, the news that the terminal
+// changed size (the console has repainted by itself), or text the terminal pasted
+// (bracketed paste), as the bytes it sent.
 struct InputEvent {
-    enum class Kind : uint8_t { key, mouse, resize };
+    enum class Kind : uint8_t { key, mouse, resize, paste };
     Kind kind = Kind::key;
     PcKey key{};
     MouseEvent mouse{};
+    std::string pasted;
 
     InputEvent() = default;
     InputEvent(PcKey k) : kind(Kind::key), key(k) {}
     InputEvent(MouseEvent m) : kind(Kind::mouse), mouse(m) {}
     explicit InputEvent(Kind k) : kind(k) {}
+    static InputEvent paste(std::string bytes) {
+        InputEvent event(Kind::paste);
+        event.pasted = std::move(bytes);
+        return event;
+    }
 };
 
 // A console backend. Frames are shown only at waits: wait_event, sleep_ms and bell
@@ -53,7 +78,8 @@ public:
     virtual void start() {}
     virtual void stop() {}
 
-    // Waits for the next key; mouse and resize events on the way are dropped.
+    // Waits for the next key the PC's reads see; mouse and resize events and keys
+    // with Alt or Ctrl on the way are dropped, and a paste is typed key by key.
     PcKey wait_key();
 };
 
@@ -69,10 +95,17 @@ int console_idle_timeout_ms();
 void console_run_idle();
 ConsoleBackend& console_backend();
 
-// The next key or mouse event, for the main loop and the dialogs that take clicks.
-// Resize events are dropped. Every other read below sees keys only, so a mouse event
-// never answers a question that waits for a key.
+// The next key or mouse event, for the dialogs that take clicks. Resize events and
+// keys the PC's reads do not see are dropped, and a paste is typed key by key, as a
+// terminal without bracketed paste would type it. Every other read below sees keys
+// only, so a mouse event never answers a question that waits for a key.
 InputEvent console_read_event();
+// The same for the editor's own loop, which also takes keys with Alt and Ctrl, and a
+// paste whole.
+InputEvent console_read_editor_event();
+// Types pasted text as keys, one a character (UTF-8 to CP437 as the terminal's typed
+// characters are): the reads above and below take them before the next event.
+void console_type_pasted(std::string_view bytes);
 
 // Plain character read: no echo; an extended key gives 0 and then its scan code.
 int console_getch();

@@ -32,12 +32,31 @@ constexpr NamedMouse mouse_names[] = {
     {"WheelDown", MouseAction::wheel_down, MouseButton::none},
 };
 
-struct NamedModifier {
-    std::string_view prefix;
-    uint8_t bit;
-};
-constexpr NamedModifier modifier_names[] = {
-    {"Shift-", mouse_modifier::shift}, {"Alt-", mouse_modifier::alt}, {"Ctrl-", mouse_modifier::ctrl}};
+// Takes the modifier names off the front of `name`; returns their bits.
+uint8_t take_modifiers(std::string_view& name) {
+    uint8_t bits = 0;
+    for (bool more = true; more;) {
+        more = false;
+        for (const auto& m : named_modifiers)
+            if (name.size() > m.prefix.size() && name.substr(0, m.prefix.size()) == m.prefix) {
+                bits |= m.bit;
+                name.remove_prefix(m.prefix.size());
+                more = true;
+            }
+    }
+    return bits;
+}
+
+// A key without modifiers by name, Ctrl-A to Ctrl-Z included (they are characters).
+std::optional<PcKey> plain_key_by_name(std::string_view name) {
+    for (const auto& k : named_scans)
+        if (k.name == name) return PcKey{0, k.scan};
+    for (const auto& k : plain_keys)
+        if (k.name == name) return k.key;
+    if (name.size() == 6 && name.substr(0, 5) == "Ctrl-" && std::isalpha(static_cast<unsigned char>(name[5])))
+        return PcKey{static_cast<uint8_t>(std::toupper(static_cast<unsigned char>(name[5])) - 'A' + 1), 0};
+    return std::nullopt;
+}
 
 // Reads "X,Y" or "X,Y,H" into the event; false if it is not that.
 bool parse_mouse_position(std::string_view text, MouseEvent& event) {
@@ -62,26 +81,20 @@ bool parse_mouse_position(std::string_view text, MouseEvent& event) {
 }  // namespace
 
 PcKey key_by_name(std::string_view name) {
-    for (const auto& k : named_scans)
-        if (k.name == name) return PcKey{0, k.scan};
-    for (const auto& k : plain_keys)
-        if (k.name == name) return k.key;
-    if (name.size() == 6 && name.substr(0, 5) == "Ctrl-" && std::isalpha(static_cast<unsigned char>(name[5])))
-        return PcKey{static_cast<uint8_t>(std::toupper(static_cast<unsigned char>(name[5])) - 'A' + 1), 0};
+    if (auto key = plain_key_by_name(name)) return *key;
+    std::string_view base = name;
+    const uint8_t modifiers = take_modifiers(base);
+    if (modifiers != 0) {
+        // A single character after the modifiers is that character's key ("Alt-1").
+        if (base.size() == 1) return modified_pc_key(PcKey{static_cast<uint8_t>(base[0]), 0}, modifiers);
+        if (auto key = plain_key_by_name(base)) return modified_pc_key(*key, modifiers);
+    }
     throw std::invalid_argument("unknown key name: " + std::string(name));
 }
 
 std::optional<MouseEvent> mouse_by_name(std::string_view name) {
     MouseEvent event;
-    for (bool more = true; more;) {
-        more = false;
-        for (const auto& m : modifier_names)
-            if (name.substr(0, m.prefix.size()) == m.prefix) {
-                event.modifiers |= m.bit;
-                name.remove_prefix(m.prefix.size());
-                more = true;
-            }
-    }
+    event.modifiers = take_modifiers(name);
     const size_t colon = name.find(':');
     const std::string_view base = name.substr(0, colon);
     for (const auto& m : mouse_names) {

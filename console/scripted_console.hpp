@@ -36,7 +36,9 @@ struct Frame {
 class ScriptedConsole : public ConsoleBackend {
 public:
     // Queues keys by name: tokens separated by blanks. Names: F1..F12, Up, Down, Left,
-    // Right, Home, End, PgUp, PgDn, Ins, Del, Enter, Esc, Space, Tab, Bksp, Ctrl-A..Ctrl-Z.
+    // Right, Home, End, PgUp, PgDn, Ins, Del, Enter, Esc, Space, Tab, Bksp, Ctrl-A..Ctrl-Z;
+    // Shift-, Alt- and Ctrl- in front of a name or a character add modifiers
+    // ("Shift-F1", "Ctrl-Left", "Alt-.").
     // Mouse events: Click:X,Y (left press at screen cell X, Y), Drag:X,Y, Release:X,Y,
     // RClick:X,Y, RRelease:X,Y, MClick:X,Y, WheelUp:X,Y and WheelDown:X,Y (the wheel
     // also without a position, at 0,0); a third number gives the half of a 40-column
@@ -47,6 +49,7 @@ public:
     void key(PcKey k) { queue.push_back(k); }
     void mouse(MouseEvent m) { queue.push_back(m); }
     void type(std::string_view text);  // every byte as an ordinary key
+    void paste(std::string bytes) { queue.push_back(InputEvent::paste(std::move(bytes))); }
 
     InputEvent wait_event() override;
     void bell(int hz) override;

@@ -58,6 +58,11 @@ void (*signal_cleanup)() = nullptr;  // set before the handlers go in
 constexpr char mouse_on[] = "\033[?1000h\033[?1002h\033[?1006h";
 constexpr char mouse_off[] = "\033[?1006l\033[?1002l\033[?1000l";
 
+// Bracketed paste (2004): the terminal marks pasted text, so that a paste is not taken
+// for typed keys. A terminal without it ignores the request.
+constexpr char paste_on[] = "\033[?2004h";
+constexpr char paste_off[] = "\033[?2004l";
+
 // A resize is taken note of here and handled in the wait for input.
 volatile sig_atomic_t resized = 0;
 extern "C" void terminal_resize_handler(int /*sig*/) { resized = 1; }
@@ -207,6 +212,7 @@ std::string screen_cleanup_bytes() {
 void prepare_signal_restore() {
     signal_restore.length = 0;
     signal_restore.bytes[signal_restore.length++] = '\030';
+    append_capability(paste_off);
     for (const char* cap : {"sgr0", "cnorm", "rmkx"}) append_capability(capability_bytes(cap));
     append_capability(screen_cleanup_bytes());
 }
@@ -244,9 +250,7 @@ void write_all(const std::string& bytes) { write_bytes(bytes.data(), bytes.size(
 
 // The terminal's cursor address, for entries whose form is not the ANSI one.
 const char* cursor_address = nullptr;
-void terminfo_cursor_to(std::string& out, int row, int column) {
-    out += tiparm(cursor_address, row, column);
-}
+void terminfo_cursor_to(std::string& out, int row, int column) { out += tiparm(cursor_address, row, column); }
 
 // What the frame writer needs of the terminal's entry, and the colour depth it has.
 TerminalStrings terminal_strings(ColourDepth depth) {
@@ -368,6 +372,7 @@ void TerminalConsole::start() {
     prepare_signal_restore();
     if (capability_bytes("smcup").empty()) clear_on_exit = capability_bytes("clear");
     signal_restore.taken = 1;
+    write_bytes(paste_on, sizeof paste_on - 1);
     // Only a terminal whose description has a mouse is asked to report it.
     if (mouse_wanted && string_capability("kmous") != nullptr) {
         write_bytes(mouse_on, sizeof mouse_on - 1);
@@ -392,6 +397,7 @@ void TerminalConsole::stop() {
     write_all(frame_bytes);
     if (mouse_reporting) write_bytes(mouse_off, sizeof mouse_off - 1);
     signal_restore.mouse_reporting = 0;
+    write_bytes(paste_off, sizeof paste_off - 1);
     endwin();
     if (!clear_on_exit.empty()) write_bytes(clear_on_exit.data(), clear_on_exit.size());
     sigprocmask(SIG_SETMASK, &start_mask, nullptr);
@@ -407,6 +413,7 @@ void TerminalConsole::take_terminal_back() {
         write_bytes(bytes.data(), bytes.size());
     }
     if (mouse_reporting) write_bytes(mouse_on, sizeof mouse_on - 1);
+    write_bytes(paste_on, sizeof paste_on - 1);
     writer->forget();
     message_shown = false;
 }
@@ -416,7 +423,8 @@ void TerminalConsole::show_frame() {
     frame_bytes.clear();
     if (too_small()) {
         if (message_shown) return;
-        writer->notice(frame_bytes, std::string_view(too_small_text).substr(0, static_cast<size_t>(std::max(COLS, 0))));
+        writer->notice(frame_bytes,
+                       std::string_view(too_small_text).substr(0, static_cast<size_t>(std::max(COLS, 0))));
         message_shown = true;
     } else {
         message_shown = false;

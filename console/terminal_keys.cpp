@@ -3,7 +3,9 @@
 // character 0 and the PC scan code.
 #include "console/terminal_keys.hpp"
 
+#include <algorithm>
 #include <array>
+#include <utility>
 
 #include "console/cp437.hpp"
 #include "core/keys.hpp"
@@ -35,37 +37,39 @@ struct NamedCapability {
     PcKey key;
 };
 
-// Keys by terminfo name. Shifted cursor keys give the plain key's scan code, as on the
-// PC; kri and kind are what Shift-Up and Shift-Down send.
+constexpr PcKey shifted(uint8_t scan_code) { return PcKey{0, scan_code, key_modifier::shift}; }
+
+// Keys by terminfo name. kri and kind are what Shift-Up and Shift-Down send; the
+// shifted keys carry Shift, and the PC's reads take them as the plain keys.
 constexpr NamedCapability key_capabilities[] = {
     {"kcuu1", extended(scan::up)},
-    {"kri", extended(scan::up)},
+    {"kri", shifted(scan::up)},
     {"kcud1", extended(scan::down)},
-    {"kind", extended(scan::down)},
+    {"kind", shifted(scan::down)},
     {"kcub1", extended(scan::left)},
-    {"kLFT", extended(scan::left)},
+    {"kLFT", shifted(scan::left)},
     {"kcuf1", extended(scan::right)},
-    {"kRIT", extended(scan::right)},
+    {"kRIT", shifted(scan::right)},
     {"khome", extended(scan::home)},
     {"ka1", extended(scan::home)},
     {"kfnd", extended(scan::home)},
-    {"kHOM", extended(scan::home)},
+    {"kHOM", shifted(scan::home)},
     {"kend", extended(scan::end)},
     {"kc1", extended(scan::end)},
     {"kslt", extended(scan::end)},
     {"kll", extended(scan::end)},
-    {"kEND", extended(scan::end)},
+    {"kEND", shifted(scan::end)},
     {"kpp", extended(scan::page_up)},
     {"ka3", extended(scan::page_up)},
-    {"kPRV", extended(scan::page_up)},
+    {"kPRV", shifted(scan::page_up)},
     {"knp", extended(scan::page_down)},
     {"kc3", extended(scan::page_down)},
-    {"kNXT", extended(scan::page_down)},
+    {"kNXT", shifted(scan::page_down)},
     {"kich1", extended(scan::insert)},
-    {"kIC", extended(scan::insert)},
+    {"kIC", shifted(scan::insert)},
     {"kdch1", extended(scan::del)},
-    {"kDC", extended(scan::del)},
-    {"kcbt", extended(scan::back_tab)},
+    {"kDC", shifted(scan::del)},
+    {"kcbt", shifted(scan::back_tab)},
     {"kent", typed('\r')},
 };
 
@@ -92,7 +96,7 @@ constexpr FixedSequence extra_sequences[] = {
     {"\033[17~", extended(scan::f(6))},   {"\033[18~", extended(scan::f(7))},
     {"\033[19~", extended(scan::f(8))},   {"\033[20~", extended(scan::f(9))},
     {"\033[21~", extended(scan::f(10))},  {"\033[23~", extended(scan::f(11))},
-    {"\033[24~", extended(scan::f(12))},  {"\033[Z", extended(scan::back_tab)},
+    {"\033[24~", extended(scan::f(12))},  {"\033[Z", shifted(scan::back_tab)},
 };
 
 void add_sequence(std::vector<KeySequence>& table, std::string bytes, PcKey key) {
@@ -106,6 +110,14 @@ void add_sequence(std::vector<KeySequence>& table, std::string bytes, PcKey key)
 
 constexpr uint8_t escape = 0x1B;
 constexpr size_t longest_held = 32;  // a sequence that grows past this is no key: dropped
+constexpr std::string_view paste_start = "\033[200~";
+
+// How many bytes at the end of `s` could begin the paste's end marker.
+size_t marker_start_at_end(std::string_view s) {
+    for (size_t k = std::min(s.size(), TerminalDecoder::paste_end.size() - 1); k > 0; --k)
+        if (s.substr(s.size() - k) == TerminalDecoder::paste_end.substr(0, k)) return k;
+    return 0;
+}
 
 // The length of a complete control sequence (ESC [ parameters intermediates final) at
 // the start of `s`; npos while it is incomplete, 0 when it is not one.
@@ -115,6 +127,107 @@ size_t control_sequence_length(std::string_view s) {
     while (i < s.size() && s[i] >= 0x20 && s[i] <= 0x2F) ++i;
     if (i == s.size()) return std::string_view::npos;
     return s[i] >= 0x40 && s[i] <= 0x7E ? i + 1 : 0;
+}
+
+// The modifiers of xterm's modifier parameter: 1 plus Shift 1, Alt 2, Ctrl 4 and
+// Meta 8 (taken as Alt); nothing for a parameter that is none.
+std::optional<uint8_t> xterm_modifiers(int parameter) {
+    if (parameter < 1 || parameter > 16) return std::nullopt;
+    const int bits = parameter - 1;
+    uint8_t modifiers = bits & 7;
+    if (bits & 8) modifiers |= key_modifier::alt;
+    return modifiers;
+}
+
+// The key of a final byte of the cursor and F1-F4 forms (CSI 1;m A, SS3 m P).
+std::optional<PcKey> key_of_final(char final) {
+    switch (final) {
+        case 'A': return extended(scan::up);
+        case 'B': return extended(scan::down);
+        case 'C': return extended(scan::right);
+        case 'D': return extended(scan::left);
+        case 'H': return extended(scan::home);
+        case 'F': return extended(scan::end);
+        case 'P': return extended(scan::f(1));
+        case 'Q': return extended(scan::f(2));
+        case 'R': return extended(scan::f(3));
+        case 'S': return extended(scan::f(4));
+        default: return std::nullopt;
+    }
+}
+
+// The key of a number of the CSI n ~ form.
+std::optional<PcKey> key_of_tilde_number(int n) {
+    constexpr struct {
+        int number;
+        uint8_t scan_code;
+    } numbers[] = {
+        {1, scan::home},      {2, scan::insert}, {3, scan::del},    {4, scan::end},    {5, scan::page_up},
+        {6, scan::page_down}, {7, scan::home},   {8, scan::end},    {11, scan::f(1)},  {12, scan::f(2)},
+        {13, scan::f(3)},     {14, scan::f(4)},  {15, scan::f(5)},  {17, scan::f(6)},  {18, scan::f(7)},
+        {19, scan::f(8)},     {20, scan::f(9)},  {21, scan::f(10)}, {23, scan::f(11)}, {24, scan::f(12)},
+    };
+    for (const auto& entry : numbers)
+        if (entry.number == n) return extended(entry.scan_code);
+    return std::nullopt;
+}
+
+// Up to two numbers separated by ';' (the parameters of a key sequence); nothing when
+// `text` is not that.
+std::optional<std::pair<int, int>> two_numbers(std::string_view text) {
+    int numbers[2] = {0, 0};
+    int count = 0;
+    bool digits = false;
+    for (const char c : text) {
+        if (c >= '0' && c <= '9') {
+            if (numbers[count] > 1000) return std::nullopt;
+            numbers[count] = numbers[count] * 10 + (c - '0');
+            digits = true;
+        } else if (c == ';' && digits && count == 0) {
+            count = 1;
+            digits = false;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!digits) return std::nullopt;
+    if (count == 0) return std::pair{numbers[0], 1};
+    return std::pair{numbers[0], numbers[1]};
+}
+
+// A key in xterm's modifier forms: CSI 1 ; m final for the cursor keys, Home, End and
+// F1-F4, and CSI n ; m ~ for the others, `sequence` being the whole control sequence.
+std::optional<PcKey> xterm_modified_key(std::string_view sequence) {
+    const char final = sequence.back();
+    const auto numbers = two_numbers(sequence.substr(2, sequence.size() - 3));
+    if (!numbers) return std::nullopt;
+    const auto modifiers = xterm_modifiers(numbers->second);
+    if (!modifiers) return std::nullopt;
+    const auto plain = final == '~'          ? key_of_tilde_number(numbers->first)
+                       : numbers->first == 1 ? key_of_final(final)
+                                             : std::nullopt;
+    if (!plain) return std::nullopt;
+    return modified_pc_key(*plain, *modifiers);
+}
+
+// The length of an SS3 sequence (ESC O, digits and ';', a final byte) at the start of
+// `s`; npos while it may still grow.
+size_t ss3_length(std::string_view s) {
+    size_t i = 2;
+    while (i < s.size() && ((s[i] >= '0' && s[i] <= '9') || s[i] == ';')) ++i;
+    return i == s.size() ? std::string_view::npos : i + 1;
+}
+
+// A key of the SS3 form with modifiers (ESC O 2 P is Shift-F1 to older xterms and
+// Konsole; ESC O 1 ; 2 P is seen too).
+std::optional<PcKey> ss3_modified_key(std::string_view sequence) {
+    const auto numbers = two_numbers(sequence.substr(2, sequence.size() - 3));
+    const auto plain = key_of_final(sequence.back());
+    if (!numbers || !plain) return std::nullopt;
+    const int parameter = numbers->second != 1 ? numbers->second : numbers->first;
+    const auto modifiers = xterm_modifiers(parameter);
+    if (!modifiers) return std::nullopt;
+    return modified_pc_key(*plain, *modifiers);
 }
 
 // A mouse report's button byte, 1-based cell and press or release, as a mouse event.
@@ -180,12 +293,15 @@ std::vector<KeySequence> terminal_key_sequences(CapabilityLookup capability) {
     for (const auto& k : keypad_sequences) add_sequence(table, k.bytes, k.key);
     for (const auto& k : key_capabilities)
         if (const char* bytes = capability(k.name)) add_sequence(table, bytes, k.key);
-    // kf1-kf12, then (xterm's numbering) Shift-F1-F12 as kf13-kf24 and Ctrl-F1-F12 as kf25-kf36.
-    for (int group = 0; group < 3; ++group)
+    // kf1-kf12, then in xterm's numbering the same keys with Shift (kf13-kf24), Ctrl
+    // (kf25-kf36), Ctrl and Shift (kf37-kf48) and Alt (kf49-kf60).
+    constexpr uint8_t groups[] = {0, key_modifier::shift, key_modifier::ctrl,
+                                  key_modifier::ctrl | key_modifier::shift, key_modifier::alt};
+    for (int group = 0; group < 5; ++group)
         for (int i = 0; i < 12; ++i) {
             const std::string name = "kf" + std::to_string(1 + group * 12 + i);
             if (const char* bytes = capability(name.c_str()))
-                add_sequence(table, bytes, extended(scan::function[group][i]));
+                add_sequence(table, bytes, modified_pc_key(extended(scan::f(i + 1)), groups[group]));
         }
     for (const auto& k : extra_sequences) add_sequence(table, k.bytes, k.key);
     return table;
@@ -250,6 +366,15 @@ void TerminalDecoder::feed(std::string_view bytes) {
 
 void TerminalDecoder::idle(int ms) {
     quiet_ms += ms;
+    // A paste whose end never comes (the terminal lost it) ends after a quiet spell,
+    // so that the keyboard is not taken for ever.
+    if (pasting) {
+        if (quiet_ms < paste_quiet_ms) return;
+        pasted.append(held, 0, longest_paste - std::min(longest_paste, pasted.size()));
+        held.clear();
+        finish_paste();
+        return;
+    }
     if (!held.empty() && quiet_ms >= escape_delay_ms) decode(true);
 }
 
@@ -270,7 +395,9 @@ void TerminalDecoder::decode(bool flush) {
     while (!held.empty()) {
         const auto lead = static_cast<uint8_t>(held[0]);
         size_t used = 1;
-        if (lead == escape)
+        if (pasting)
+            used = decode_paste();
+        else if (lead == escape)
             used = decode_escape(flush);
         else if (lead >= 0x80)
             used = decode_utf8(flush);
@@ -329,18 +456,53 @@ size_t TerminalDecoder::decode_escape(bool flush) {
             // never typed by hand. Dropped, so that its digits do not act as keys.
             if (s.size() > 2) return s.size();
         } else if (length > 0) {
-            if (s.size() >= 3 && s[2] == '<')
-                if (auto event = sgr_mouse_report(s.substr(0, length))) ready.push_back(*event);
-            return length;  // a mouse report, or the sequence of a key the editor has not
+            const std::string_view sequence = s.substr(0, length);
+            if (sequence == paste_start) {
+                pasting = true;
+                pasted.clear();
+            } else if (s.size() >= 3 && s[2] == '<') {
+                if (auto event = sgr_mouse_report(sequence)) ready.push_back(*event);
+            } else if (auto key = xterm_modified_key(sequence)) {
+                ready.push_back(*key);
+            }
+            return length;  // also the sequence of a key the editor has not
         }
     } else if (s.size() >= 2 && s[1] == 'O') {
         if (s.size() == 2 && !flush) return 0;
-        if (s.size() >= 3 && s[2] >= 0x40 && s[2] <= 0x7E) return 3;  // a key the editor has not
+        if (s.size() >= 3) {
+            const size_t length = ss3_length(s);
+            if (length == std::string_view::npos) return flush ? s.size() : 0;
+            if (s[length - 1] >= 0x40 && s[length - 1] <= 0x7E) {
+                if (auto key = ss3_modified_key(s.substr(0, length))) ready.push_back(*key);
+                return length;  // a key the editor has not
+            }
+        }
     } else if (s.size() == 1 && !flush) {
         return 0;
+    } else if (s.size() >= 2 && s[1] >= 0x20 && s[1] <= 0x7E) {
+        // Alt with a printable key: the terminal sends ESC before it.
+        ready.push_back(PcKey{static_cast<uint8_t>(s[1]), 0, key_modifier::alt});
+        return 2;
     }
     ready.push_back(PcKey{escape, 0});
     return 1;
+}
+
+// Takes pasted bytes up to the end of the paste, which then goes out as one event.
+// Bytes that may begin the end marker wait for the next read.
+size_t TerminalDecoder::decode_paste() {
+    const size_t end = held.find(paste_end);
+    const size_t take = end != std::string::npos ? end : held.size() - marker_start_at_end(held);
+    pasted.append(held, 0, std::min(take, longest_paste - std::min(longest_paste, pasted.size())));
+    if (end == std::string::npos) return take;
+    finish_paste();
+    return end + paste_end.size();
+}
+
+void TerminalDecoder::finish_paste() {
+    pasting = false;
+    ready.push_back(InputEvent::paste(std::move(pasted)));
+    pasted.clear();
 }
 
 // Decodes the UTF-8 character at the start of `held`; a byte that begins none is dropped.

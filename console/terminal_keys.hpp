@@ -35,11 +35,18 @@ std::optional<MouseEvent> terminal_screen_cell(MouseEvent event, int columns);
 
 // Bytes in, events out. A byte sequence that may still grow into a longer one is held
 // until it is complete or the escape delay passes with nothing more: a lone ESC then
-// is the Escape key. Sequences of no key (Ctrl-Up, focus reports) are dropped whole;
-// mouse reports (SGR and the older X10 form) become mouse events in terminal cells.
+// is the Escape key, and ESC before a printable character is Alt with it. xterm's
+// modifier forms (CSI 1;m A, CSI n;m ~, SS3 m P) give keys with modifiers. Sequences
+// of no key (focus reports) are dropped whole; mouse reports (SGR and the older X10
+// form) become mouse events in terminal cells. A bracketed paste (ESC [ 200 ~ to
+// ESC [ 201 ~) becomes one paste event with the bytes between, at most longest_paste
+// of them.
 class TerminalDecoder {
 public:
     static constexpr int escape_delay_ms = 25;
+    static constexpr size_t longest_paste = size_t{1} << 20;
+    static constexpr int paste_quiet_ms = 2000;  // a paste ends anyway after this long with nothing
+    static constexpr std::string_view paste_end = "\033[201~";
     struct Options {
         bool line_feed_is_enter = false;  // the Linux console sends 10 for keypad Enter
     };
@@ -53,13 +60,15 @@ public:
     void idle(int ms);
     // The next decoded event, if there is one.
     std::optional<InputEvent> next();
-    // True while bytes are held that may begin a longer sequence.
-    bool holding() const { return !held.empty(); }
+    // True while bytes are held that may begin a longer sequence, or a paste goes on.
+    bool holding() const { return !held.empty() || pasting; }
 
 private:
     void decode(bool flush);
     size_t decode_escape(bool flush);
     size_t decode_utf8(bool flush);
+    size_t decode_paste();
+    void finish_paste();
     void put_character(uint32_t code);
 
     // The key table as a tree of bytes, so that a held sequence is looked up one byte
@@ -76,6 +85,8 @@ private:
     std::vector<Node> nodes;
     Options options;
     std::string held;
+    bool pasting = false;
+    std::string pasted;
     int quiet_ms = 0;
     std::deque<InputEvent> ready;
 };

@@ -1,7 +1,7 @@
 // The PC keyboard's scan codes, written once: the editor's key codes, the terminal
 // console's decoder and the scripted console's key names are all derived from them.
 // A key code is the character code of an ordinary key, 256 plus the scan code of an
-// extended key.
+// extended key. A modified key is a key code with Shift, Alt and Ctrl above it.
 #pragma once
 #include <cstdint>
 #include <string_view>
@@ -29,6 +29,19 @@ constexpr uint8_t function[3][12] = {
 };
 constexpr uint8_t f(int n) { return function[0][n - 1]; }
 }  // namespace scan
+
+// A key code with the modifiers that were held, as tmux widens its key codes: the key
+// code in the low 16 bits, Shift, Alt and Ctrl in the three above (the console's
+// key_modifier bits moved up by 16).
+using ModifiedKey = uint32_t;
+constexpr int modifier_shift_bits = 16;
+
+// The names of the modifiers in front of a key or mouse name ("Shift-F1", "Alt-.").
+struct NamedModifier {
+    std::string_view prefix;
+    uint8_t bit;  // key_modifier
+};
+constexpr NamedModifier named_modifiers[] = {{"Shift-", 1}, {"Alt-", 2}, {"Ctrl-", 4}};
 
 // The extended keys by name, for the scripted console and the tests.
 struct NamedScan {
@@ -69,5 +82,14 @@ constexpr KeyCode down = extended(scan::down);
 constexpr KeyCode page_down = extended(scan::page_down);
 constexpr KeyCode insert = extended(scan::insert);
 constexpr KeyCode del = extended(scan::del);
+
+// The keys with modifiers that the editor gives a meaning of its own.
+constexpr ModifiedKey shift = 1u << modifier_shift_bits, alt = 2u << modifier_shift_bits,
+                      ctrl = 4u << modifier_shift_bits;
+constexpr ModifiedKey with_alt(char c) { return static_cast<ModifiedKey>(static_cast<uint8_t>(c)) | alt; }
+// Shift-F1 to Shift-F12 come with the PC's own scan codes (Shift-F1 is 84).
+constexpr ModifiedKey shift_f(int n) { return extended(scan::function[1][n - 1]) | shift; }
+constexpr ModifiedKey alt_comma = with_alt(',');
+constexpr ModifiedKey alt_period = with_alt('.');
 }  // namespace key
 static_assert(key::f1 == 315 && key::up == 328 && key::del == 339);

@@ -21,6 +21,7 @@
 #include "core/keys.hpp"
 #include "core/menu_system.hpp"
 #include "core/mouse_editing.hpp"
+#include "core/pasted_text.hpp"
 #include "core/plot.hpp"
 #include "core/read_key.hpp"
 #include "core/recovery.hpp"
@@ -28,6 +29,7 @@
 #include "core/state.hpp"
 #include "core/view.hpp"
 #include "draw/area_ops.hpp"
+#include "draw/character_sets.hpp"
 #include "draw/toggles.hpp"
 #include "draw/toolbox.hpp"
 #include "files/export_dialog.hpp"
@@ -86,6 +88,46 @@ constexpr CommandKey function_keys[] = {
     {key::f3, enter_hex_colour}, {key::f4, rename_page_file}, {key::f5, ask_paint_flag},
     {key::f6, toggle_draw_flag}, {key::f7, toggle_erase},
 };
+
+// Keys with modifiers that have a meaning of their own in the editor: the ten glyphs
+// of the character set in use on Shift-F1 to Shift-F10, and on Alt-1 to Alt-0 for
+// terminals that send no Shift with the F-keys; Alt-, and Alt-. step through the sets.
+struct ModifiedCommandKey {
+    ModifiedKey key;
+    void (*action)(int);
+    int argument;
+    PassKind kind;  // how the pass joins the step before
+};
+constexpr ModifiedCommandKey modified_command_keys[] = {
+    {key::shift_f(1), character_set_plot, 0, PassKind::space},
+    {key::shift_f(2), character_set_plot, 1, PassKind::space},
+    {key::shift_f(3), character_set_plot, 2, PassKind::space},
+    {key::shift_f(4), character_set_plot, 3, PassKind::space},
+    {key::shift_f(5), character_set_plot, 4, PassKind::space},
+    {key::shift_f(6), character_set_plot, 5, PassKind::space},
+    {key::shift_f(7), character_set_plot, 6, PassKind::space},
+    {key::shift_f(8), character_set_plot, 7, PassKind::space},
+    {key::shift_f(9), character_set_plot, 8, PassKind::space},
+    {key::shift_f(10), character_set_plot, 9, PassKind::space},
+    {key::with_alt('1'), character_set_plot, 0, PassKind::space},
+    {key::with_alt('2'), character_set_plot, 1, PassKind::space},
+    {key::with_alt('3'), character_set_plot, 2, PassKind::space},
+    {key::with_alt('4'), character_set_plot, 3, PassKind::space},
+    {key::with_alt('5'), character_set_plot, 4, PassKind::space},
+    {key::with_alt('6'), character_set_plot, 5, PassKind::space},
+    {key::with_alt('7'), character_set_plot, 6, PassKind::space},
+    {key::with_alt('8'), character_set_plot, 7, PassKind::space},
+    {key::with_alt('9'), character_set_plot, 8, PassKind::space},
+    {key::with_alt('0'), character_set_plot, 9, PassKind::space},
+    {key::alt_comma, character_set_step, -1, PassKind::move},
+    {key::alt_period, character_set_step, +1, PassKind::move},
+};
+
+const ModifiedCommandKey* modified_command_of(ModifiedKey key) {
+    for (const auto& command : modified_command_keys)
+        if (command.key == key) return &command;
+    return nullptr;
+}
 
 constexpr bool matches(const CommandKey& command, KeyCode key) {
     if (command.key >= 'a' && command.key <= 'z') return is_letter_key(key, static_cast<char>(command.key));
@@ -277,12 +319,41 @@ PassKind pass_kind(KeyCode key, bool drawing_before) {
     return key == key::space ? PassKind::space : PassKind::move;
 }
 
+// Ends a pass that ran no key of the tables above.
+void end_pass(PassKind kind) {
+    if (keeps_history) {
+        history_end_pass(kind);
+        journal_end_pass();
+    }
+}
+
+// A paste, or a key that has a meaning only with its modifiers; false when the pass
+// is the table's to run. A paste is kept for the art it may hold and never typed; a
+// key the PC's keyboard has no code for (Alt-x, Ctrl-Left) does nothing here.
+bool run_modified_event(const InputEvent& event) {
+    if (event.kind == InputEvent::Kind::paste) {
+        keep_pasted_bytes(event.pasted);
+        end_pass(PassKind::move);
+        return true;
+    }
+    if (event.kind != InputEvent::Kind::key) return false;
+    if (const ModifiedCommandKey* command = modified_command_of(modified_key_of(event.key))) {
+        command->action(command->argument);
+        end_pass(command->kind);
+        return true;
+    }
+    if (reaches_pc_reads(event.key)) return false;
+    end_pass(PassKind::move);
+    return true;
+}
+
 }  // namespace
 
 bool main_loop_pass() {
     place_editor_cursor();
     if (keeps_history) history_begin_pass();
     const InputEvent event = read_editor_event();
+    if (run_modified_event(event)) return true;
     KeyCode key = key_code_of(event.key);
     if (event.kind == InputEvent::Kind::mouse) {
         const auto wheel_key = mouse_editing_event(event.mouse);

@@ -28,6 +28,10 @@ KeyCode key_code_of(PcKey key) {
     return static_cast<KeyCode>(key.ch != 0 ? key.ch : key::extended(key.scan));
 }
 
+ModifiedKey modified_key_of(PcKey key) {
+    return key_code_of(key) | (static_cast<ModifiedKey>(key.modifiers) << modifier_shift_bits);
+}
+
 KeyCode read_key(int mode) {
     return with_editor_overlays(mode, [] {
         const int key = console_bios_read();
@@ -36,5 +40,5 @@ KeyCode read_key(int mode) {
 }
 
 InputEvent read_editor_event() {
-    return with_editor_overlays(1, [] { return console_read_event(); });
+    return with_editor_overlays(1, [] { return console_read_editor_event(); });
 }

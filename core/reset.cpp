@@ -7,8 +7,10 @@
 #include "core/history.hpp"
 #include "core/journal.hpp"
 #include "core/mouse_editing.hpp"
+#include "core/pasted_text.hpp"
 #include "core/state.hpp"
 #include "core/view.hpp"
+#include "draw/character_sets.hpp"
 #include "files/file_layer.hpp"
 #include "files/screen_files.hpp"
 #include "ui/window.hpp"
@@ -25,5 +27,7 @@ void reset_program_state() {
     journal_close_and_remove();
     history_reset();
     mouse_editing_reset();
+    character_sets_reset();
+    take_pasted_bytes();
     history_start();
 }

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "console/cp437.hpp"
+
 namespace {
 
 // A settings file is a few lines; anything longer is not one (a device, a mistake).
@@ -108,6 +110,63 @@ std::string parse_colour_file(std::string_view value, Settings& into) {
     return {};
 }
 
+// Ten glyphs, written as the characters themselves ("░▒▓█▀▄▌▐■·", UTF-8) or as ten
+// CP437 codes in decimal separated by blanks ("176 177 178 219 223 220 221 222 254 250").
+std::string parse_glyphs(std::string_view text, std::array<uint8_t, 10>& glyphs) {
+    size_t count = 0;
+    if (text.find_first_of(" \t") != std::string_view::npos) {
+        while (!(text = trim(text)).empty()) {
+            const size_t end = std::min(text.find_first_of(" \t"), text.size());
+            int code = 0;
+            for (char c : text.substr(0, end)) {
+                if (c < '0' || c > '9' || code > 255) return "not ten codes from 0 to 255";
+                code = code * 10 + (c - '0');
+            }
+            if (code > 255 || count == glyphs.size()) return "not ten codes from 0 to 255";
+            glyphs[count++] = static_cast<uint8_t>(code);
+            text.remove_prefix(end);
+        }
+    } else {
+        for (size_t i = 0; i < text.size();) {
+            const auto lead = static_cast<unsigned char>(text[i]);
+            const size_t length = lead < 0x80    ? 1
+                                  : lead >= 0xF0 ? 4
+                                  : lead >= 0xE0 ? 3
+                                  : lead >= 0xC0 ? 2
+                                                 : 0;
+            if (length == 0 || i + length > text.size()) return "not UTF-8";
+            char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+            for (size_t k = 1; k < length; ++k) {
+                const auto next = static_cast<unsigned char>(text[i + k]);
+                if ((next & 0xC0) != 0x80) return "not UTF-8";
+                c = (c << 6) | (next & 0x3F);
+            }
+            const int code = cp437_from_unicode(c);
+            if (code < 0) return "holds a character CP437 does not have";
+            if (count == glyphs.size()) return "not ten characters";
+            glyphs[count++] = static_cast<uint8_t>(code);
+            i += length;
+        }
+    }
+    if (count != glyphs.size()) return "not ten characters";
+    return {};
+}
+
+// "N glyphs": the set at position N from 1, which a number past the last set adds.
+std::string parse_character_set(std::string_view value, Settings& into) {
+    CharacterSetLine line;
+    size_t digits = 0;
+    while (digits < value.size() && value[digits] >= '0' && value[digits] <= '9' && line.position < 1000)
+        line.position = line.position * 10 + static_cast<size_t>(value[digits++] - '0');
+    if (digits == 0 || line.position < 1 || line.position >= 1000 || digits == value.size() ||
+        (value[digits] != ' ' && value[digits] != '\t'))
+        return "not a set number from 1 and ten glyphs";
+    const std::string fault = parse_glyphs(trim(value.substr(digits)), line.glyphs);
+    if (!fault.empty()) return fault;
+    into.character_sets.push_back(line);
+    return {};
+}
+
 struct KeyEntry {
     std::string_view name;
     KeyParser parse;
@@ -120,6 +179,7 @@ constexpr KeyEntry settings_keys[] = {
     {"mouse", parse_mouse},
     {"export_format", parse_export_format},
     {"colour_file", parse_colour_file},
+    {"character_set", parse_character_set},
 };
 
 // A value may be put in double quotes, to keep blanks at its ends.

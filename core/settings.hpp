@@ -1,10 +1,20 @@
 // The settings file: what a user sets once (SAUCE author and group, the undo budget,
-// the mouse, the default export format, the dialog colour file). One `key = value` a
-// line; a bad line is reported and skipped, never fatal.
+// the mouse, the default export format, the dialog colour file, the F-key character
+// sets). One `key = value` a line; a bad line is reported and skipped, never fatal.
 #pragma once
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+// One character_set line: the ten CP437 codes of the set at `position` (from 1); a
+// position past the sets there are adds one at the end.
+struct CharacterSetLine {
+    size_t position = 0;
+    std::array<uint8_t, 10> glyphs{};
+};
 
 struct Settings {
     std::string author, group;          // for SAUCE records
@@ -12,6 +22,7 @@ struct Settings {
     bool mouse = true;                  // mouse reporting
     std::string export_format = "ans";  // utf8, ans, xb, bin or png
     std::string colour_file;            // dialog colour file; empty = MORVEX.COL in the current directory
+    std::vector<CharacterSetLine> character_sets;  // in the order of the file
 };
 
 // The settings in force: the defaults until settings_load runs.

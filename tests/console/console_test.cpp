@@ -58,4 +58,45 @@ TEST_F(ConsoleTest, KeyReadsPassOverMouseEventsAndEventReadsSeeThem) {
     EXPECT_EQ(console_getch(), 'c');
 }
 
+// The PC's keyboard reads see every key as they did before modifiers came: Shift
+// with a cursor key is that key, Shift-F1 and Ctrl-F1 have the PC's codes, and keys
+// with Alt or with Ctrl on a cursor key are passed over. The editor's read sees all.
+TEST_F(ConsoleTest, KeyReadsSeeModifiedKeysAsThePcGivesThem) {
+    const char* keys = "Ctrl-Left Alt-x Shift-Left Shift-F1 Ctrl-F1 Alt-F1 Ctrl-Shift-Up a";
+    console->keys(keys);
+    for (int expected : {75 * 256, 84 * 256, 94 * 256, int{'a'}}) EXPECT_EQ(console_bios_read(), expected);
+
+    console->keys(keys);
+    const PcKey seen[] = {{0, 75, key_modifier::ctrl},
+                          {'x', 0, key_modifier::alt},
+                          {0, 75, key_modifier::shift},
+                          {0, 84, key_modifier::shift},
+                          {0, 94, key_modifier::ctrl},
+                          {0, 104, key_modifier::alt},
+                          {0, 72, key_modifier::ctrl | key_modifier::shift},
+                          {'a', 0, 0}};
+    for (const PcKey& key : seen) {
+        const InputEvent event = console_read_editor_event();
+        ASSERT_EQ(event.kind, InputEvent::Kind::key);
+        EXPECT_EQ(event.key.ch, key.ch);
+        EXPECT_EQ(event.key.scan, key.scan);
+        EXPECT_EQ(event.key.modifiers, key.modifiers);
+    }
+}
+
+// A paste is typed key by key wherever keys are read, UTF-8 as CP437, except by the
+// editor's own read, which takes it whole.
+TEST_F(ConsoleTest, APasteIsTypedIntoKeyReadsAndWholeToTheEditor) {
+    console->paste("a\xc3\xa9\x7f\xe2\x82\xac\rb");
+    console->keys("z");
+    for (int expected : {int{'a'}, 130, 8, 13}) EXPECT_EQ(console_getch(), expected);
+    EXPECT_EQ(console_read_event().key.ch, 'b');
+    EXPECT_EQ(console_getch(), 'z');
+
+    console->paste("xy");
+    const InputEvent event = console_read_editor_event();
+    ASSERT_EQ(event.kind, InputEvent::Kind::paste);
+    EXPECT_EQ(event.pasted, "xy");
+}
+
 }  // namespace

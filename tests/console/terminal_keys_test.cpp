@@ -10,8 +10,11 @@
 
 namespace {
 
-constexpr PcKey ext(int scan) { return PcKey{0, static_cast<uint8_t>(scan)}; }
-constexpr PcKey chr(int ch) { return PcKey{static_cast<uint8_t>(ch), 0}; }
+constexpr PcKey ext(int scan, uint8_t modifiers = 0) {
+    return PcKey{0, static_cast<uint8_t>(scan), modifiers};
+}
+constexpr PcKey chr(int ch, uint8_t modifiers = 0) { return PcKey{static_cast<uint8_t>(ch), 0, modifiers}; }
+constexpr uint8_t S = key_modifier::shift, A = key_modifier::alt, C = key_modifier::ctrl;
 
 // Part of xterm's description: application cursor keys, keypad corners, shifted F1.
 const char* xterm_like(const char* name) {
@@ -57,13 +60,15 @@ std::vector<PcKey> keys_of(const std::vector<InputEvent>& events) {
 bool same(const std::vector<PcKey>& a, const std::vector<PcKey>& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (a[i].ch != b[i].ch || a[i].scan != b[i].scan) return false;
+        if (a[i].ch != b[i].ch || a[i].scan != b[i].scan || a[i].modifiers != b[i].modifiers) return false;
     return true;
 }
 
 std::string shown(const std::vector<PcKey>& keys) {
     std::string text;
-    for (const auto& k : keys) text += "(" + std::to_string(k.ch) + "," + std::to_string(k.scan) + ")";
+    for (const auto& k : keys)
+        text += "(" + std::to_string(k.ch) + "," + std::to_string(k.scan) + "," +
+                std::to_string(k.modifiers) + ")";
     return text;
 }
 
@@ -83,8 +88,8 @@ TEST(TerminalKeys, BytesBecomePcKeys) {
         {"described cursor key", "\033OA\033OB", {ext(72), ext(80)}},
         {"normal cursor mode", "\033[A\033[D", {ext(72), ext(75)}},
         {"tmux Home, Linux F1, F12", "\033[1~\033[[A\033[24~", {ext(71), ext(59), ext(134)}},
-        {"Shift-F1 as F13", "\033[1;2P", {ext(84)}},
-        {"Shift-Tab", "\033[Z", {ext(15)}},
+        {"Shift-F1 as F13", "\033[1;2P", {ext(84, S)}},
+        {"Shift-Tab", "\033[Z", {ext(15, S)}},
         {"keypad digits over the corners",
          "\033Ow\033Os\033Op\033Oy",
          {chr('7'), chr('3'), chr('0'), chr('9')}},
@@ -92,8 +97,10 @@ TEST(TerminalKeys, BytesBecomePcKeys) {
          "\033On\033Ok\033Om\033Oj\033Oo",
          {chr('.'), chr('+'), chr('-'), chr('*'), chr('/')}},
         {"keypad Enter", "\033OM", {chr(13)}},
-        {"a key the editor has not, dropped whole", "\033[1;5Ax\033[I\033Ozy", {chr('x'), chr('y')}},
-        {"Alt-x is Escape then x", "\033x", {chr(27), chr('x')}},
+        {"a focus report and a key the editor has not, dropped whole",
+         "\033[Ix\033Ozy",
+         {chr('x'), chr('y')}},
+        {"Alt-x", "\033x", {chr('x', A)}},
         {"Escape twice", "\033\033", {chr(27), chr(27)}},
     };
     for (const auto& c : cases) {
@@ -101,6 +108,117 @@ TEST(TerminalKeys, BytesBecomePcKeys) {
         const auto keys = keys_of(decode_all(decoder, c.bytes));
         EXPECT_TRUE(same(keys, c.keys)) << c.name << ": " << shown(keys);
     }
+}
+
+// rxvt's own forms of the shifted keys, which only its description names.
+const char* rxvt_like(const char* name) {
+    static const std::pair<const char*, const char*> caps[] = {
+        {"kLFT", "\033[d"},  {"kRIT", "\033[c"},  {"kri", "\033[a"},    {"kind", "\033[b"},
+        {"kHOM", "\033[7$"}, {"kEND", "\033[8$"}, {"kf13", "\033[25~"}, {"kf24", "\033[24$"},
+    };
+    for (const auto& [cap, value] : caps)
+        if (std::strcmp(cap, name) == 0) return value;
+    return nullptr;
+}
+
+// Shift, Alt and Ctrl in every form terminals send them. F-keys take the PC's codes
+// of their shifted forms (Shift-F1 84, Ctrl-F1 94, Alt-F1 104); the other keys keep
+// the plain key's code.
+TEST(TerminalKeys, ModifiedKeys) {
+    struct Case {
+        const char* name;
+        CapabilityLookup description;
+        std::string bytes;
+        std::vector<PcKey> keys;
+    };
+    const Case cases[] = {
+        {"CSI 1;m cursor keys",
+         no_description,
+         "\033[1;2A\033[1;5D\033[1;3C\033[1;6H\033[1;2F",
+         {ext(72, S), ext(75, C), ext(77, A), ext(71, C | S), ext(79, S)}},
+        {"CSI 1;m F1-F4",
+         no_description,
+         "\033[1;2P\033[1;5Q\033[1;3S",
+         {ext(84, S), ext(95, C), ext(107, A)}},
+        {"CSI n;m ~",
+         no_description,
+         "\033[15;2~\033[24;5~\033[21;3~\033[3;2~\033[23;2~",
+         {ext(88, S), ext(138, C), ext(113, A), ext(83, S), ext(135, S)}},
+        {"Meta is Alt", no_description, "\033[5;9~", {ext(73, A)}},
+        {"no modifier", no_description, "\033[1;1A\033[6;1~", {ext(72), ext(81)}},
+        {"SS3 with modifiers",
+         no_description,
+         "\033O2P\033O1;5Q\033O5A",
+         {ext(84, S), ext(95, C), ext(72, C)}},
+        {"Alt with printable keys",
+         no_description,
+         "\0331\033,\033.\033A\033 ",
+         {chr('1', A), chr(',', A), chr('.', A), chr('A', A), chr(' ', A)}},
+        {"no such key, dropped whole",
+         no_description,
+         "\033[1;17A\033[9;2~\033[2;2A\033[1;2Z\033O2zk",
+         {chr('k')}},
+        {"xterm's description wins", xterm_like, "\033[1;2P\033[1;2Q", {ext(84, S), ext(85, S)}},
+        {"rxvt's shifted keys",
+         rxvt_like,
+         "\033[d\033[c\033[a\033[b\033[7$\033[8$\033[25~\033[24$",
+         {ext(75, S), ext(77, S), ext(72, S), ext(80, S), ext(71, S), ext(79, S), ext(84, S), ext(136, S)}},
+    };
+    for (const auto& c : cases) {
+        TerminalDecoder decoder(terminal_key_sequences(c.description));
+        const auto keys = keys_of(decode_all(decoder, c.bytes));
+        EXPECT_TRUE(same(keys, c.keys)) << c.name << ": " << shown(keys);
+    }
+}
+
+// Bracketed paste: the bytes between the markers come out as one event, however the
+// reads cut them, and never as keys.
+TEST(TerminalKeys, BracketedPasteIsOneEvent) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> reads;
+        std::string pasted;
+    };
+    const Case cases[] = {
+        {"keys and sequences inside", {"a\033[200~x\033[Ay\r\033x\033[201~b"}, "x\033[Ay\r\033x"},
+        {"markers cut between reads", {"a\033[2", "00~xy\033[2", "01", "~b"}, "xy"},
+        {"what only begins the end marker", {"a\033[200~\033[2x\033[20", "\033[201~b"}, "\033[2x\033[20"},
+        {"empty", {"a\033[200~\033[201~b"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TerminalDecoder decoder(terminal_key_sequences(xterm_like));
+        std::vector<InputEvent> events;
+        for (const auto& bytes : c.reads) {
+            decoder.feed(bytes);
+            while (auto event = decoder.next()) events.push_back(*event);
+        }
+        EXPECT_FALSE(decoder.holding());
+        ASSERT_EQ(events.size(), 3u);
+        EXPECT_EQ(events[0].key.ch, 'a');
+        ASSERT_EQ(events[1].kind, InputEvent::Kind::paste);
+        EXPECT_EQ(events[1].pasted, c.pasted);
+        EXPECT_EQ(events[2].key.ch, 'b');
+    }
+}
+
+TEST(TerminalKeys, APasteIsBoundedAndEndsWithoutItsEndMarker) {
+    TerminalDecoder decoder(terminal_key_sequences(xterm_like));
+    decoder.feed("\033[200~" + std::string(TerminalDecoder::longest_paste + 100, 'x') + "\033[201~k");
+    auto event = decoder.next();
+    ASSERT_TRUE(event);
+    EXPECT_EQ(event->pasted, std::string(TerminalDecoder::longest_paste, 'x'));
+    EXPECT_EQ(decoder.next()->key.ch, 'k');
+
+    // A terminal that loses the end marker gets its keyboard back after a quiet spell.
+    decoder.feed("\033[200~abc\033[20");
+    decoder.idle(TerminalDecoder::paste_quiet_ms - 1);
+    EXPECT_FALSE(decoder.next());
+    EXPECT_TRUE(decoder.holding());
+    decoder.idle(1);
+    ASSERT_TRUE((event = decoder.next()));
+    EXPECT_EQ(event->pasted, "abc\033[20");
+    EXPECT_TRUE(same(keys_of(decode_all(decoder, "d")), {chr('d')}));
 }
 
 TEST(TerminalKeys, VT100KeypadAndLinuxKeypadEnter) {

@@ -12,8 +12,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -49,6 +51,31 @@ constexpr std::string_view enter_alternate = "\033[?1049h";
 constexpr std::string_view leave_alternate = "\033[?1049l";
 constexpr std::string_view mouse_on = "\033[?1000h\033[?1002h\033[?1006h";
 constexpr std::string_view mouse_off = "\033[?1006l\033[?1002l\033[?1000l";
+constexpr std::string_view paste_on = "\033[?2004h";
+constexpr std::string_view paste_off = "\033[?2004l";
+
+// An event as the child reports it down the pipe: a paste by its first bytes only.
+struct ReportedEvent {
+    InputEvent::Kind kind;
+    PcKey key;
+    MouseEvent mouse;
+    uint8_t pasted_length;
+    char pasted[32];
+
+    static ReportedEvent of(const InputEvent& event) {
+        ReportedEvent r{event.kind, event.key, event.mouse, 0, {}};
+        r.pasted_length = static_cast<uint8_t>(std::min(event.pasted.size(), sizeof r.pasted));
+        std::memcpy(r.pasted, event.pasted.data(), r.pasted_length);
+        return r;
+    }
+    InputEvent event() const {
+        InputEvent e(kind);
+        e.key = key;
+        e.mouse = mouse;
+        e.pasted.assign(pasted, pasted_length);
+        return e;
+    }
+};
 
 // A child process whose standard streams are a new pseudo-terminal. The child runs
 // `body` with a pipe on which it reports what it read; the parent plays the terminal.
@@ -115,9 +142,9 @@ public:
                     master_open = false;  // the child closed the terminal
             }
             if (fds[1].revents) {
-                InputEvent event;
-                if (read(key_pipe, &event, sizeof event) == ssize_t(sizeof event))
-                    events.push_back(event);
+                ReportedEvent reported{};
+                if (read(key_pipe, &reported, sizeof reported) == ssize_t(sizeof reported))
+                    events.push_back(reported.event());
                 else
                     key_pipe_open = false;
             }
@@ -260,8 +287,9 @@ std::u32string glyphs_of(const std::vector<Printed>& printed) {
     return text;
 }
 
-void report(int fd, InputEvent event) {
-    ssize_t n = write(fd, &event, sizeof event);
+void report(int fd, const InputEvent& event) {
+    const ReportedEvent reported = ReportedEvent::of(event);
+    ssize_t n = write(fd, &reported, sizeof reported);
     (void)n;
 }
 
@@ -428,6 +456,9 @@ void expect_terminal_given_back(const PtyChild& child) {
     const size_t mouse_reported = child.output.rfind(mouse_on);
     ASSERT_NE(mouse_reported, std::string::npos);
     EXPECT_NE(child.output.find(mouse_off, mouse_reported), std::string::npos);
+    const size_t paste_asked = child.output.rfind(paste_on);
+    ASSERT_NE(paste_asked, std::string::npos);
+    EXPECT_NE(child.output.find(paste_off, paste_asked), std::string::npos);
     const termios modes = child.modes();
     EXPECT_TRUE(modes.c_lflag & ICANON);
     EXPECT_TRUE(modes.c_lflag & ECHO);
@@ -707,6 +738,41 @@ int echo_events(int fd) {
 }
 
 class TerminalPtyMouse : public ::testing::TestWithParam<const char*> {};
+
+// The editor's read through a real terminal: keys with modifiers keep them, and a
+// bracketed paste comes whole, split across writes or not.
+TEST(TerminalPty, ModifiedKeysAndBracketedPastesReachTheEditor) {
+    PtyChild child("xterm-256color", 80, 25, [](int fd) {
+        console_install(make_terminal_console());
+        console_backend().start();
+        report(fd, ready_marker);
+        for (;;) {
+            const InputEvent event = console_read_editor_event();
+            if (event.kind == InputEvent::Kind::key && event.key.ch == 17) break;
+            report(fd, event);
+        }
+        console_backend().stop();
+        return 0;
+    });
+    ASSERT_TRUE(child.wait_ready());
+    ASSERT_TRUE(child.pump([&] { return child.output_has(paste_on); }));
+    child.send("\033[1;2P\033[200~a\033[B");
+    child.send("b\033[201~\033.");
+    auto event = child.next_event();
+    ASSERT_TRUE(event);
+    EXPECT_EQ(event->key.scan, 84);
+    EXPECT_EQ(event->key.modifiers, key_modifier::shift);
+    ASSERT_TRUE((event = child.next_event()));
+    ASSERT_EQ(event->kind, InputEvent::Kind::paste);
+    EXPECT_EQ(event->pasted, "a\033[Bb");
+    ASSERT_TRUE((event = child.next_event()));
+    EXPECT_EQ(event->key.ch, '.');
+    EXPECT_EQ(event->key.modifiers, key_modifier::alt);
+    child.send("\021");
+    const int status = child.wait_exit();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_NE(child.output.find(paste_off, child.output.rfind(paste_on)), std::string::npos);
+}
 
 TEST_P(TerminalPtyMouse, SgrReportsBecomeMouseEventsInScreenCells) {
     PtyChild child(GetParam(), 100, 30, echo_events);

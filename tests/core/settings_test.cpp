@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -34,7 +35,14 @@ void expect_settings_eq(const Settings& got, const Settings& want, const char* t
     EXPECT_EQ(got.mouse, want.mouse) << text;
     EXPECT_EQ(got.export_format, want.export_format) << text;
     EXPECT_EQ(got.colour_file, want.colour_file) << text;
+    ASSERT_EQ(got.character_sets.size(), want.character_sets.size()) << text;
+    for (size_t i = 0; i < got.character_sets.size(); ++i) {
+        EXPECT_EQ(got.character_sets[i].position, want.character_sets[i].position) << text;
+        EXPECT_EQ(got.character_sets[i].glyphs, want.character_sets[i].glyphs) << text;
+    }
 }
+
+constexpr std::array<uint8_t, 10> blocks{176, 177, 178, 219, 223, 220, 221, 222, 254, 250};
 
 TEST(Settings, EachLineTakesItsValueOrWarnsAndKeepsTheDefault) {
     const SettingsCase cases[] = {
@@ -67,6 +75,23 @@ TEST(Settings, EachLineTakesItsValueOrWarnsAndKeepsTheDefault) {
         {"x\x1b[31mred\a = 1\n", "1: unknown key 'x?[31mred?'", {}},
         {"\n\nmouse off\n", "3: expected key = value", {}},
         {"\xEF\xBB\xBFmouse = off", "", with([](Settings& s) { s.mouse = false; })},
+        {"character_set = 6 ░▒▓█▀▄▌▐■·\n", "", with([](Settings& s) {
+             s.character_sets = {{6, blocks}};
+         })},
+        {"character_set = 17  176 177 178 219 223 220 221 222 254 250\ncharacter_set = 1 1234567890\n", "",
+         with([](Settings& s) {
+             s.character_sets = {{17, blocks}, {1, {'1', '2', '3', '4', '5', '6', '7', '8', '9', '0'}}};
+         })},
+        {"character_set = 6 ░▒▓█\n", "character_set = 6 ░▒▓█: not ten characters", {}},
+        {"character_set = 6 ░▒▓█▀▄▌▐■·x\n", "not ten characters", {}},
+        {"character_set = 6 1 2 3 4 5 6 7 8 9 256\n", "not ten codes from 0 to 255", {}},
+        {"character_set = 6 1 2 3 4 5 6 7 8 9 1x\n", "not ten codes from 0 to 255", {}},
+        {"character_set = 6 1 2 3 4 5 6 7 8 9 10 11\n", "not ten codes from 0 to 255", {}},
+        {"character_set = 6 ░▒▓█▀▄▌▐■€\n", "holds a character CP437 does not have", {}},
+        {"character_set = 6 ░▒▓█▀▄▌▐■\xff\n", "not UTF-8", {}},
+        {"character_set = 0 1234567890\n", "not a set number from 1 and ten glyphs", {}},
+        {"character_set = ░▒▓█▀▄▌▐■·\n", "not a set number from 1 and ten glyphs", {}},
+        {"character_set = 6\n", "not a set number from 1 and ten glyphs", {}},
         // A bad line keeps what an earlier line set.
         {"mouse = off\nmouse = sideways\n", "2: mouse = sideways",
          with([](Settings& s) { s.mouse = false; })},

@@ -124,7 +124,7 @@ e2e_send H
 e2e_wait_for "MORVEX  HELP"
 e2e_send PgDn
 e2e_wait_for "1  MOVING THE CURSOR"
-escape_until_gone "Press H for furthur help"
+escape_until_gone "1  MOVING THE CURSOR"
 e2e_send F
 e2e_wait_for "Symbol to find"
 e2e_type "a"

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
@@ -195,12 +196,21 @@ void check_editor() {
 
 // Keys by byte: 0x00-0x7F the ASCII key itself (control codes are Ctrl keys, 8 is
 // Backspace, 9 Tab, 13 Enter, 27 Escape), except that '/' and '\' type '-' so that
-// no typed name leaves the directory; 0x80-0x95 the extended keys below; 0xA0-0xAF
-// a sample file's name, typed; 0xB0-0xBF a file-layer fault from the next two
-// bytes; 0xC0-0xC7 a mouse event at the cell the next two bytes give; anything else
-// the character of that code.
+// no typed name leaves the directory; 0x80-0x95 the extended keys below; 0x96-0x9F
+// the keys with modifiers below; 0xA0-0xAF a sample file's name, typed; 0xB0-0xBF a
+// file-layer fault from the next two bytes; 0xC0-0xC7 a mouse event at the cell the
+// next two bytes give; 0xC8 a bracketed paste of the next byte's count of bytes
+// ('/' and '\' as '-' again); anything else the character of that code.
 constexpr uint8_t extended_scan_codes[] = {59,  60, 61, 62, 63, 64, 65, 66, 67, 68, 133,  // F1-F11
                                            134, 71, 72, 73, 75, 77, 79, 80, 81, 82, 83};  // F12, Home..Del
+constexpr PcKey modified_keys[] = {
+    {0, 59, key_modifier::shift}, {0, 63, key_modifier::shift}, {0, 68, key_modifier::shift},
+    {'1', 0, key_modifier::alt},  {'0', 0, key_modifier::alt},  {',', 0, key_modifier::alt},
+    {'.', 0, key_modifier::alt},  {0, 75, key_modifier::shift}, {0, 75, key_modifier::ctrl},
+    {'x', 0, key_modifier::alt},
+};
+static_assert(std::size(modified_keys) == 0xA0 - 0x96);
+constexpr uint8_t paste_byte = 0xC8;
 const char* const sample_names[] = {"MORVEX.SCN",       "PIC.TXT",    "PIC.ANS",  "PIC.CMP",
                                     "LOCKED.CMP",       "MORVEX.BIT", "PAL.PAL",  "SHORT.SCN",
                                     "SUB\\IN.SCN",      "FIFO.SCN",   "LINK.SCN", "NEW.SCN",
@@ -230,6 +240,17 @@ void decode_input(const uint8_t* data, size_t size, ScriptedConsole& console) {
             console.key({b, 0});
         } else if (b < 0x80 + sizeof extended_scan_codes) {
             console.key({0, extended_scan_codes[b - 0x80]});
+        } else if (b >= 0x96 && b < 0xA0) {
+            console.key(modified_pc_key(modified_keys[b - 0x96], modified_keys[b - 0x96].modifiers));
+        } else if (b == paste_byte) {
+            if (i + 1 >= size) break;
+            ++i;
+            const size_t length = std::min<size_t>(data[i], size - i - 1);
+            std::string pasted(reinterpret_cast<const char*>(data + i + 1), length);
+            for (char& c : pasted)
+                if (c == '/' || c == '\\') c = '-';
+            console.paste(std::move(pasted));
+            i += length;
         } else if (b >= 0xA0 && b <= 0xAF) {
             console.type(sample_names[b - 0xA0]);
         } else if (b >= 0xB0 && b <= 0xBF) {

@@ -1,7 +1,7 @@
 // Any bytes as what the terminal sends, cut into reads with pauses between them: the
-// decoder gives only whole keys and mouse events with sensible cells, holds nothing
-// once the escape delay has passed, and decodes the same bytes the same way however
-// they are cut.
+// decoder gives only whole keys, mouse events with sensible cells and pastes of at
+// most the bound, holds nothing once the escape delay (and a paste's quiet spell) has
+// passed, and decodes the same bytes the same way however they are cut.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -18,21 +18,31 @@ const char* capability(const char* name) {
     if (std::strcmp(name, "kcuu1") == 0) return "\033OA";
     if (std::strcmp(name, "kf13") == 0) return "\033[1;2P";
     if (std::strcmp(name, "ka1") == 0) return "\033Ow";
+    if (std::strcmp(name, "kLFT") == 0) return "\033[1;2D";
     return nullptr;
 }
 
 void check(const InputEvent& event) {
     if (event.kind == InputEvent::Kind::resize) std::abort();
     if (event.kind == InputEvent::Kind::key && event.key.ch != 0 && event.key.scan != 0) std::abort();
+    if (event.kind == InputEvent::Kind::key && (event.key.modifiers & ~7) != 0) std::abort();
+    if (event.kind != InputEvent::Kind::paste && !event.pasted.empty()) std::abort();
+    if (event.pasted.size() > TerminalDecoder::longest_paste) std::abort();
     if (event.kind == InputEvent::Kind::mouse && (event.mouse.column < 0 || event.mouse.row < 0))
         std::abort();
 }
 
-// The events of `input` fed in one read, ended by the escape delay.
+// Lets the escape delay pass, and then a paste's quiet spell if a paste goes on.
+void settle(TerminalDecoder& decoder) {
+    decoder.idle(TerminalDecoder::escape_delay_ms);
+    if (decoder.holding()) decoder.idle(TerminalDecoder::paste_quiet_ms);
+}
+
+// The events of `input` fed in one read, then settled.
 std::vector<InputEvent> whole(const std::vector<KeySequence>& table, std::string_view input) {
     TerminalDecoder decoder(table);
     decoder.feed(input);
-    decoder.idle(TerminalDecoder::escape_delay_ms);
+    settle(decoder);
     std::vector<InputEvent> events;
     while (auto e = decoder.next()) events.push_back(*e);
     return events;
@@ -40,9 +50,9 @@ std::vector<InputEvent> whole(const std::vector<KeySequence>& table, std::string
 
 bool same(const InputEvent& a, const InputEvent& b) {
     return a.kind == b.kind && a.key.ch == b.key.ch && a.key.scan == b.key.scan &&
-           a.mouse.action == b.mouse.action && a.mouse.button == b.mouse.button &&
-           a.mouse.column == b.mouse.column && a.mouse.row == b.mouse.row &&
-           a.mouse.modifiers == b.mouse.modifiers;
+           a.key.modifiers == b.key.modifiers && a.pasted == b.pasted && a.mouse.action == b.mouse.action &&
+           a.mouse.button == b.mouse.button && a.mouse.column == b.mouse.column &&
+           a.mouse.row == b.mouse.row && a.mouse.modifiers == b.mouse.modifiers;
 }
 
 }  // namespace
@@ -59,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         decoder.feed(input.substr(at, piece));
         while (auto e = decoder.next()) events.push_back(*e);
     }
-    decoder.idle(TerminalDecoder::escape_delay_ms);
+    settle(decoder);
     while (auto e = decoder.next()) events.push_back(*e);
     if (decoder.holding()) std::abort();
     for (const auto& e : events) check(e);
