@@ -1,7 +1,9 @@
 // Importing a 1 MB ANSI art file: Guess's decision on the whole file and the ANSI
 // driver playing it into the image, in CP437 and in UTF-8. An import should take
 // well under 50 ms. The file is busy: a colour change every few cells, cursor moves,
-// line ends, and rows far past the four pages the image keeps.
+// line ends, and rows far past the four pages the image keeps. Then 16 MiB files
+// (the most MORVEX reads) of one sequence that moves or clears, repeated after a
+// screen of art: each should import in about the time of any other 16 MiB.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -64,8 +66,41 @@ void BM_LoadPageAnsiArt1MB(benchmark::State& state) {
     std::remove(name.c_str());
 }
 
+// A screen of art, then `unit` over and over up to 16 MiB.
+std::vector<uint8_t> repeated(const std::string& unit) {
+    std::string art;
+    for (int row = 0; row < 25; ++row)
+        art += "\x1b[1;3" + std::to_string(row % 8) + "m" + std::string(80, '#');
+    while (art.size() + unit.size() <= art_file_max_size) art += unit;
+    return {art.begin(), art.end()};
+}
+
+void BM_Import16MiBOf(benchmark::State& state, const std::string& unit, bool utf8) {
+    const std::vector<uint8_t> bytes = repeated(unit);
+    static ArtImage image;
+    for (auto _ : state) {
+        SauceInfo sauce;
+        std::string error;
+        benchmark::DoNotOptimize(read_art(*find_layout(utf8 ? format_utf8_ansi : format_ansi_art), bytes, 80,
+                                          image, sauce, error));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+}
+
 }  // namespace
 
+BENCHMARK_CAPTURE(BM_Import16MiBOf, clear_2J, "\x1b[2J", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Import16MiBOf, cell_and_2J, "X\x1b[2J", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Import16MiBOf, erase_below_J, "\x1b[J", true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Import16MiBOf, erase_line_K, "\x1b[K", true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Import16MiBOf, home_H, "\x1b[H", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Import16MiBOf, down_99B, "\x1b[99B", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Import16MiBOf, insert_line_L, "\x1b[L", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Import16MiBOf, delete_line_M, "\x1b[M", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Import16MiBOf, scroll_up_S, "\x1b[S", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Import16MiBOf, cell_and_scroll_down_T, "X\x1b[T", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Import16MiBOf, insert_chars_at, "\x1b[@", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Import16MiBOf, erase_chars_X, "\x1b[99X", false)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadPageAnsiArt1MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportAnsiArt1MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportUtf8Ansi1MB)->Unit(benchmark::kMillisecond);

@@ -1,9 +1,13 @@
-// The ANSI art reader: other programs' ANSI files played through a model of the DOS
-// ANSI driver they were drawn for (cursor moves, colours that replace each other,
-// autowrap at the art's width), in CP437 or in UTF-8. Everything lands in an
+// The ANSI art reader: other programs' ANSI files played through a model of the
+// screen they were drawn for. CP437 art follows ansilove, the renderer the art scene
+// checks its pieces with; UTF-8 art follows a terminal. Everything lands in an
 // ArtImage; a cell outside it is counted as a row but never written.
+#include "files/ansi_art.hpp"
+
 #include <algorithm>
+#include <set>
 #include <unordered_map>
+#include <vector>
 
 #include "console/cp437.hpp"
 #include "files/formats.hpp"
@@ -11,12 +15,18 @@
 namespace {
 
 constexpr uint8_t escape = 27;
+constexpr uint8_t bell = 7;
 constexpr uint8_t end_of_file = 0x1A;
 constexpr int tab_width = 8;
 // Rows and columns a cursor move can reach: far past any kept cell, far from overflow.
 constexpr int cursor_limit = 1 << 20;
 constexpr int max_parameters = 16;
 constexpr int default_columns = 80;
+// The rows that the insert, delete and scroll sequences act on: the screen's.
+constexpr int screen_rows = 25;
+// A string control (OSC, DCS, APC, PM, SOS) longer than this is taken for text.
+constexpr size_t string_control_limit = 4096;
+const Cell blank{' ', 0x07};
 
 // ANSI colour digit (bit 0 red, bit 2 blue) to PC colour (bit 0 blue, bit 2 red).
 constexpr uint8_t pc_colour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -35,154 +45,401 @@ int xterm_to_vga(int n) {
     return nearest_vga_colour(grey, grey, grey);
 }
 
-// The driver's state: cursor, saved cursor and the graphic rendition.
+// The image with what makes clears and moves cost only what was written: each row's
+// extent (the columns up to its last written one) and the set of rows that have one.
+// An emptied cell is the blank of a cell never written.
+class Canvas {
+public:
+    explicit Canvas(ArtImage& image, AnsiArtCost* cost) : image_(image), cost_(cost) {}
+
+    void store(int row, int col, Cell cell) {
+        if (!image_.holds(row, col)) return;
+        image_.at(row, col) = cell;
+        image_.rows = std::max(image_.rows, row + 1);
+        touch(1);
+        int& end = extent(row);
+        if (end == 0) filled_.insert(row);
+        end = std::max(end, col + 1);
+    }
+    Cell get(int row, int col) const {
+        return image_.holds(row, col) && col < extent_of(row) ? image_.at(row, col) : blank;
+    }
+    int extent_of(int row) const {
+        return row >= 0 && static_cast<size_t>(row) < extents_.size() ? extents_[row] : 0;
+    }
+
+    void empty_row(int row) {
+        const int end = extent_of(row);
+        if (end == 0) return;
+        for (int c = 0; c < end; ++c) image_.at(row, c) = blank;
+        touch(end);
+        extents_[row] = 0;
+        filled_.erase(row);
+    }
+    // Empties the rows in [first, last), visiting only those that hold something.
+    void empty_rows(int first, int last) {
+        for (auto it = filled_.lower_bound(first); it != filled_.end() && *it < last;) {
+            const int row = *it++;
+            empty_row(row);
+        }
+    }
+    void empty_all() { empty_rows(0, cursor_limit + 1); }
+    // Row `to` becomes a copy of row `from`.
+    void move_row(int from, int to) {
+        if (!image_.holds(to, 0)) return;
+        const int end = extent_of(from);
+        empty_row(to);
+        for (int c = 0; c < end; ++c) store(to, c, image_.at(from, c));
+    }
+
+private:
+    int& extent(int row) {
+        if (static_cast<size_t>(row) >= extents_.size()) extents_.resize(row + 1, 0);
+        return extents_[row];
+    }
+    void touch(size_t cells) {
+        if (cost_) cost_->cells_touched += cells;
+    }
+
+    ArtImage& image_;
+    AnsiArtCost* cost_;
+    std::vector<int> extents_;
+    std::set<int> filled_;
+};
+
+// Which screen the bytes are played on.
+enum class Dialect {
+    art,       // ansilove's rules, for CP437 art
+    terminal,  // a terminal's, for UTF-8 text
+};
+
+// The graphic rendition: palette colours 0-15 and the flags that change them.
+struct Rendition {
+    int fg = 7, bg = 0;  // bit 3 of fg is set by bold or a bright colour code
+    bool bold = false, blink = false, reverse = false;
+    int fg24 = -1, bg24 = -1;  // PabloDraw's 24-bit colours, as the nearest of the 16
+};
+
+// A control sequence's parameters; one left empty reads as 0 and is not `given`.
+struct Parameters {
+    int value[max_parameters] = {};
+    bool given[max_parameters] = {};
+    int count = 0;
+    int operator[](int i) const { return i < count ? value[i] : 0; }
+    // A count: absent and 0 both mean 1.
+    int count_at(int i) const { return std::max((*this)[i], 1); }
+};
+
+// The player: cursor, saved cursor and rendition, over the canvas.
 struct Driver {
-    ArtImage& image;
+    Driver(ArtImage& art, AnsiArtCost* cost, Dialect how, int columns, bool bright_backgrounds)
+        : art(art), canvas(art, cost), dialect(how), wrap(columns), ice(bright_backgrounds) {}
+
+    ArtImage& art;
+    Canvas canvas;
+    Dialect dialect;
     int wrap;  // columns before the cursor wraps to the next row
-    // UTF-8 text is for terminals: a character in the last column leaves the cursor
-    // there until the next character, so a line end after a full row ends only it.
-    bool terminal_wrap = false;
+    bool ice;  // blink shows as a bright background
+    // A terminal leaves the cursor in the last column after a character there until the
+    // next character, so a line end after a full row ends only it.
     bool wrap_pending = false;
     int row = 0, col = 0;
     int saved_row = 0, saved_col = 0;
-    int fg = 7, bg = 0;  // 0-15; bit 3 of fg set by a bright colour code
-    bool bold = false, blink = false, reverse = false;
+    Rendition sgr;
+    struct {
+        int row = 0, col = 0;
+        Rendition sgr;
+    } saved_state;  // ESC 7
 
     uint8_t attribute() const {
-        int f = fg | (bold ? 8 : 0), b = bg | (blink ? 8 : 0);
-        if (reverse) std::swap(f, b);
+        int f = sgr.fg24 >= 0 ? sgr.fg24 : sgr.fg;
+        int b = (sgr.bg24 >= 0 ? sgr.bg24 : sgr.bg) | (sgr.blink ? 8 : 0);
+        if (sgr.reverse && dialect == Dialect::art) {
+            // ansilove's: the background takes the foreground's colour without its
+            // brightness, which stays with the foreground.
+            f = sgr.bg | (ice && sgr.blink ? 8 : 0) | (sgr.fg & 8);
+            b = sgr.fg & 7;
+        } else if (sgr.reverse) {
+            std::swap(f, b);
+        }
         return static_cast<uint8_t>(b << 4 | f);
+    }
+    Cell erased() const { return Cell{' ', attribute()}; }
+
+    void next_row() { col = 0, row = std::min(row + 1, cursor_limit); }
+
+    // ansilove wraps when the cursor stands past the last column as the next byte
+    // comes, whatever that byte is; a move past the edge can leave it beyond, unwrapped.
+    void wrap_if_past_edge() {
+        if (dialect == Dialect::art && col == wrap) next_row();
     }
 
     void put(uint8_t ch) {
-        if (wrap_pending) col = 0, row = std::min(row + 1, cursor_limit), wrap_pending = false;
-        if (image.holds(row, col)) image.at(row, col) = Cell{ch, attribute()};
-        image.rows = std::max(image.rows, row + 1);
-        if (++col < wrap) return;
-        if (terminal_wrap)
+        if (wrap_pending) next_row(), wrap_pending = false;
+        canvas.store(row, col, Cell{ch, attribute()});
+        canvas_rows(row + 1);
+        if (dialect == Dialect::art) {
+            col = std::min(col + 1, cursor_limit);
+        } else if (++col >= wrap) {
             col = wrap - 1, wrap_pending = true;
-        else
-            col = 0, row = std::min(row + 1, cursor_limit);
-    }
-
-    // Blanks in the current colour from (row, first) to (row, last - 1).
-    void erase(int on_row, int first, int last) {
-        for (int c = std::max(first, 0); c < last; ++c)
-            if (image.holds(on_row, c)) image.at(on_row, c) = Cell{' ', attribute()};
-    }
-
-    void erase_display(int mode) {
-        if (mode == 2) {
-            for (int r = 0; r < art_max_rows; ++r) erase(r, 0, art_max_columns);
-            row = col = 0;
-        } else if (mode == 0) {
-            erase(row, col, art_max_columns);
-            for (int r = row + 1; r < art_max_rows; ++r) erase(r, 0, art_max_columns);
-        } else if (mode == 1) {
-            for (int r = 0; r < std::min(row, art_max_rows); ++r) erase(r, 0, art_max_columns);
-            erase(row, 0, col + 1);
         }
     }
+    void canvas_rows(int rows) { art.rows = std::max(art.rows, rows); }
+    ArtImage& image() { return art; }
 
-    void erase_line(int mode) {
-        if (mode == 0) erase(row, col, art_max_columns);
-        if (mode == 1) erase(row, 0, col + 1);
-        if (mode == 2) erase(row, 0, art_max_columns);
+    void line_feed() { next_row(), wrap_pending = false; }
+    void carriage_return() {
+        // ansilove ignores a CR: only LF ends a line.
+        if (dialect == Dialect::terminal) col = 0, wrap_pending = false;
+    }
+    void tab() {
+        wrap_pending = false;
+        if (dialect == Dialect::art)
+            col = std::min(col + tab_width, cursor_limit);  // eight on, not to a stop
+        else
+            col = std::min((col / tab_width + 1) * tab_width, wrap - 1);
     }
 
-    void rendition(const int* p, int count) {
-        if (count == 0) p = &reset_value, count = 1;
-        for (int i = 0; i < count; ++i) {
+    // The screen's rows: the last 25 of the art so far.
+    int screen_bottom() { return std::max(image().rows, screen_rows) - 1; }
+    int screen_top() { return screen_bottom() - (screen_rows - 1); }
+
+    // Rows [first, last] move `n` down (or up, for a negative n); rows left behind empty.
+    void shift_rows(int first, int last, int n) {
+        if (first > last || n == 0) return;
+        if (n > 0) {
+            for (int r = last; r >= first; --r)
+                r - n >= first ? canvas.move_row(r - n, r) : canvas.empty_row(r);
+        } else {
+            for (int r = first; r <= last; ++r)
+                r - n <= last ? canvas.move_row(r - n, r) : canvas.empty_row(r);
+        }
+    }
+    // Cells [col, end of row) move `n` right (or left); cells left behind are erased.
+    void shift_cells(int n) {
+        const int end = cells_end(std::max(n, 0));
+        if (col < 0 || col >= end) return;
+        if (n > 0) {
+            for (int c = end - 1; c >= col; --c)
+                canvas.store(row, c, c - n >= col ? canvas.get(row, c - n) : erased());
+        } else {
+            for (int c = col; c < end; ++c)
+                canvas.store(row, c, c - n < end ? canvas.get(row, c - n) : erased());
+        }
+    }
+    void erase_cells(int first, int last) {
+        last = std::min(last, cells_end(0));
+        for (int c = std::max(first, 0); c < last; ++c) canvas.store(row, c, erased());
+    }
+    // Where an edit of the cursor's row that may push its cells `grow` columns on must
+    // stop writing: the row's end, or, when it erases with blanks, where the row's cells
+    // end after the push, since every cell past them is blank already.
+    int cells_end(int grow) const {
+        const bool blank_erase = erased().ch == blank.ch && erased().attr == blank.attr;
+        return blank_erase ? std::min(art.width, canvas.extent_of(row) + grow) : art.width;
+    }
+
+    // ESC[2J: the art so far is dropped and the cursor goes home, as in ansilove; only
+    // the rows that hold something are visited, so a clear costs what was drawn.
+    void clear_all() {
+        canvas.empty_all();
+        image().rows = 0;
+        row = col = 0;
+    }
+    void erase_display(int mode) {
+        if (mode == 2) return clear_all();
+        if (dialect == Dialect::art) return;  // ansilove acts on ESC[2J alone
+        if (mode == 0) erase_cells(col, cursor_limit), canvas.empty_rows(row + 1, cursor_limit + 1);
+        if (mode == 1) erase_cells(0, col + 1), canvas.empty_rows(0, row);
+    }
+    void erase_line(int mode) {
+        if (dialect == Dialect::art) return;  // ansilove skips EL
+        if (mode == 0) erase_cells(col, cursor_limit);
+        if (mode == 1) erase_cells(0, col + 1);
+        if (mode == 2) erase_cells(0, cursor_limit);
+    }
+
+    void rendition(const Parameters& p) {
+        if (p.count == 0 && dialect == Dialect::terminal) sgr = Rendition{};
+        for (int i = 0; i < p.count; ++i) {
+            // ansilove reads the parameters between semicolons and skips empty ones.
+            if (!p.given[i] && dialect == Dialect::art) continue;
             const int v = p[i];
-            if (v == 0)
-                fg = 7, bg = 0, bold = blink = reverse = false;
-            else if (v == 1)
-                bold = true;
-            else if (v == 5 || v == 6)
-                blink = true;
-            else if (v == 7)
-                reverse = true;
-            else if (v == 22)
-                bold = false;
-            else if (v == 25)
-                blink = false;
-            else if (v == 27)
-                reverse = false;
-            else if (v >= 30 && v <= 37)
-                fg = pc_colour[v - 30];
-            else if (v == 39)
-                fg = 7;
-            else if (v >= 40 && v <= 47)
-                bg = pc_colour[v - 40];
-            else if (v == 49)
-                bg = 0;
-            else if (v >= 90 && v <= 97)
-                fg = pc_colour[v - 90] | 8;
-            else if (v >= 100 && v <= 107)
-                bg = pc_colour[v - 100] | 8;
-            else if ((v == 38 || v == 48) && i + 1 < count) {
-                int colour = -1;
-                if (p[i + 1] == 5 && i + 2 < count) {
-                    colour = xterm_to_vga(std::clamp(p[i + 2], 0, 255));
-                    i += 2;
-                } else if (p[i + 1] == 2 && i + 4 < count) {
-                    colour = nearest_vga_colour(std::clamp(p[i + 2], 0, 255), std::clamp(p[i + 3], 0, 255),
-                                                std::clamp(p[i + 4], 0, 255));
-                    i += 4;
-                } else {
-                    ++i;
-                }
-                // A bright colour sets the bit that the blink or bold flag also sets.
-                if (colour >= 0 && v == 38) fg = colour, bold = false;
-                if (colour >= 0 && v == 48) bg = colour, blink = false;
+            if (v == 0) {
+                sgr = Rendition{};
+            } else if (v == 1) {
+                sgr.bold = true, sgr.fg |= 8, sgr.fg24 = -1;
+            } else if (v == 5 || v == 6) {
+                sgr.blink = true, sgr.bg24 = -1;
+            } else if (v == 7) {
+                sgr.reverse = true;
+            } else if (v == 22) {
+                if (sgr.bold) sgr.fg &= 7;
+                sgr.bold = false;
+            } else if (v == 25) {
+                sgr.blink = false;
+            } else if (v == 27) {
+                sgr.reverse = false;
+            } else if (v >= 30 && v <= 37) {
+                sgr.fg = pc_colour[v - 30] | (sgr.bold ? 8 : 0), sgr.fg24 = -1;
+            } else if (v == 39) {
+                sgr.fg = 7 | (sgr.bold ? 8 : 0), sgr.fg24 = -1;
+            } else if (v >= 40 && v <= 47) {
+                sgr.bg = pc_colour[v - 40], sgr.bg24 = -1;
+            } else if (v == 49) {
+                sgr.bg = 0, sgr.bg24 = -1;
+            } else if (v >= 90 && v <= 97) {
+                sgr.fg = pc_colour[v - 90] | 8, sgr.fg24 = -1;
+            } else if (v >= 100 && v <= 107) {
+                sgr.bg = pc_colour[v - 100] | 8, sgr.bg24 = -1;
+            } else if ((v == 38 || v == 48) && i + 1 < p.count) {
+                i += extended_colour(p, i, v == 38);
             }
         }
     }
-
-    static constexpr int reset_value = 0;
-
-    // ESC "[0;R;G;Bt" (background) and ESC "[1;R;G;Bt" (foreground): the 24-bit colours
-    // of PabloDraw, as the nearest of the 16.
-    void true_colour(const int* p, int count) {
-        if (count != 4 || (p[0] != 0 && p[0] != 1)) return;
-        const int colour = nearest_vga_colour(std::min(p[1], 255), std::min(p[2], 255), std::min(p[3], 255));
-        if (p[0] == 1) fg = colour, bold = false;
-        if (p[0] == 0) bg = colour, blink = false;
+    // 38;5;n and 38;2;r;g;b (48 for the background): the parameters it took past i.
+    int extended_colour(const Parameters& p, int i, bool foreground) {
+        int colour = -1, used = 1;
+        if (p[i + 1] == 5 && i + 2 < p.count) {
+            colour = xterm_to_vga(std::clamp(p[i + 2], 0, 255)), used = 2;
+        } else if (p[i + 1] == 2 && i + 4 < p.count) {
+            colour = nearest_vga_colour(std::clamp(p[i + 2], 0, 255), std::clamp(p[i + 3], 0, 255),
+                                        std::clamp(p[i + 4], 0, 255));
+            used = 4;
+        }
+        if (colour < 0) return used;
+        // A bright colour sets the bit that the blink or bold flag also sets.
+        if (foreground) sgr.fg = colour, sgr.bold = false, sgr.fg24 = -1;
+        if (!foreground) sgr.bg = colour & 7, sgr.blink = (colour & 8) != 0, sgr.bg24 = -1;
+        return used;
     }
 
-    // A control sequence: its parameters and final byte. Private ones (ESC "[?7h",
-    // ESC "[=5h") are skipped, as is every final byte the driver does not know.
-    void sequence(const int* p, int count, bool is_private, uint8_t final) {
+    // ESC "[0;R;G;Bt" (background) and ESC "[1;R;G;Bt" (foreground): PabloDraw's 24-bit
+    // colours, as the nearest of the 16. A missing component is 0, and black is no
+    // colour at all: ansilove then uses the palette colour.
+    void true_colour(const Parameters& p) {
+        if (p.count == 0 || (p[0] != 0 && p[0] != 1)) return;
+        const int r = std::min(p[1], 255), g = std::min(p[2], 255), b = std::min(p[3], 255);
+        const int colour = r == 0 && g == 0 && b == 0 ? -1 : nearest_vga_colour(r, g, b);
+        (p[0] == 1 ? sgr.fg24 : sgr.bg24) = colour;
+    }
+
+    void cursor_position(const Parameters& p) {
+        if (dialect == Dialect::terminal) {
+            row = std::clamp(p.count_at(0) - 1, 0, cursor_limit);
+            col = std::clamp(p.count_at(1) - 1, 0, wrap - 1);
+            return;
+        }
+        // ansilove: an explicit 0 is the row or column before the first, where nothing
+        // shows, and a column past the edge stays there.
+        row = std::min(p.given[0] ? p[0] - 1 : 0, cursor_limit);
+        col = std::min(p.count > 1 && p.given[1] ? p[1] - 1 : 0, cursor_limit);
+    }
+
+    void sequence(const Parameters& p, bool is_private, uint8_t final) {
         if (is_private) return;
         if (final != 'm') wrap_pending = false;
-        const int n = count > 0 && p[0] > 0 ? p[0] : 1;
+        const int n = p.count_at(0);
+        // The terminal keeps the cursor within the row; ansilove lets C reach the
+        // column past the last, which wraps at the next byte.
+        const int last_col = dialect == Dialect::art ? wrap : wrap - 1;
         switch (final) {
             case 'H':
-            case 'f':
-                row = std::clamp((count > 0 && p[0] > 0 ? p[0] : 1) - 1, 0, cursor_limit);
-                col = std::clamp((count > 1 && p[1] > 0 ? p[1] : 1) - 1, 0, wrap - 1);
-                break;
+            case 'f': cursor_position(p); break;
             case 'A': row = std::max(row - n, 0); break;
             case 'B': row = std::min(row + n, cursor_limit); break;
-            case 'C': col = std::min(col + n, wrap - 1); break;
+            case 'C': col = std::min(col + n, last_col); break;
             case 'D': col = std::max(col - n, 0); break;
+            case 'E': row = std::min(row + n, cursor_limit), col = 0; break;
+            case 'F': row = std::max(row - n, 0), col = 0; break;
+            case 'G': col = std::min(n, wrap) - 1; break;
+            case 'd': row = std::min(n, cursor_limit) - 1; break;
             case 's': saved_row = row, saved_col = col; break;
             case 'u': row = saved_row, col = saved_col; break;
-            case 'J': erase_display(count > 0 ? p[0] : 0); break;
-            case 'K': erase_line(count > 0 ? p[0] : 0); break;
-            case 'm': rendition(p, count); break;
-            case 't': true_colour(p, count); break;
+            case 'J': erase_display(p[0]); break;
+            case 'K': erase_line(p[0]); break;
+            case 'X': erase_cells(col, col + std::min(n, cursor_limit)); break;
+            case '@': shift_cells(std::min(n, cursor_limit)); break;
+            case 'P': shift_cells(-std::min(n, cursor_limit)); break;
+            case 'L': lines(n); break;
+            case 'M': lines(-n); break;
+            case 'S': shift_rows(screen_top(), screen_bottom(), -std::min(n, screen_rows)); break;
+            case 'T': shift_rows(screen_top(), screen_bottom(), std::min(n, screen_rows)); break;
+            case 'm': rendition(p); break;
+            case 't': true_colour(p); break;
             default: break;
         }
     }
+    // Lines inserted (n > 0) or deleted at the cursor's row, within the screen.
+    void lines(int n) {
+        const int bottom = screen_bottom();
+        if (row < screen_top() || row > bottom) return;
+        shift_rows(row, bottom, std::clamp(n, -screen_rows, screen_rows));
+    }
 
-    void tab() { col = std::min((col / tab_width + 1) * tab_width, wrap - 1); }
+    void save_state() { saved_state = {row, col, sgr}; }
+    void restore_state() { row = saved_state.row, col = saved_state.col, sgr = saved_state.sgr; }
 };
 
 // The columns the art wraps at: its SAUCE width, else the 80 of the DOS screen.
 int wrap_columns(const SauceInfo& sauce) {
     const int width = sauce.present ? sauce.width() : 0;
     return width > 0 ? width : default_columns;
+}
+
+// Where the string control starting at bytes[i] (just past its introducer) ends: past
+// its BEL or ESC "\". Zero when it has no end within the limit.
+size_t string_control_end(std::span<const uint8_t> bytes, size_t i) {
+    const size_t limit = std::min(bytes.size(), i + string_control_limit);
+    for (; i < limit; ++i) {
+        if (bytes[i] == bell) return i + 1;
+        if (bytes[i] == escape && i + 1 < bytes.size() && bytes[i + 1] == '\\') return i + 2;
+    }
+    return 0;
+}
+
+bool is_string_introducer(uint8_t b) { return b == ']' || b == 'P' || b == '_' || b == '^' || b == 'X'; }
+
+// The escape at bytes[i - 1] that is not a control sequence; returns where play goes
+// on. ESC 7 and ESC 8 save and restore the cursor and colours, and a string control
+// goes whole. Any other escape: ansilove drops the ESC alone and shows what follows,
+// a terminal drops the pair.
+size_t other_escape(std::span<const uint8_t> bytes, size_t i, Driver& driver) {
+    const uint8_t b = bytes[i];
+    if (b == '7') return driver.save_state(), i + 1;
+    if (b == '8') return driver.restore_state(), i + 1;
+    if (is_string_introducer(b))
+        if (const size_t end = string_control_end(bytes, i + 1); end != 0) return end;
+    if (driver.dialect == Dialect::art) return i;
+    return b >= 0x30 && b <= 0x7E ? i + 1 : i;
+}
+
+// The control sequence whose parameters start at bytes[i]; returns where play goes on.
+size_t control_sequence(std::span<const uint8_t> bytes, size_t i, Driver& driver) {
+    const size_t size = bytes.size();
+    Parameters p;
+    bool is_private = false, in_number = false;
+    while (i < size && bytes[i] >= 0x30 && bytes[i] <= 0x3F) {
+        const uint8_t c = bytes[i++];
+        if (c >= '0' && c <= '9') {
+            if (!in_number && p.count < max_parameters) ++p.count, in_number = true;
+            if (p.count > 0 && in_number) {
+                int& v = p.value[p.count - 1];
+                v = std::min(v * 10 + (c - '0'), 99999);
+                p.given[p.count - 1] = true;
+            }
+        } else if (c == ';') {
+            if (!in_number && p.count < max_parameters) ++p.count;  // an empty parameter
+            in_number = false;
+        } else {
+            is_private = true;  // '?', '=', '<', '>' and ':'
+        }
+    }
+    while (i < size && bytes[i] >= 0x20 && bytes[i] <= 0x2F) ++i;  // intermediate bytes
+    if (i >= size) return size;
+    const uint8_t final = bytes[i++];
+    if (final >= 0x40 && final <= 0x7E) driver.sequence(p, is_private, final);
+    return i;
 }
 
 // Plays the bytes through the driver. `next_glyph` takes the printable character at
@@ -192,44 +449,18 @@ void play(std::span<const uint8_t> bytes, Driver& driver, NextGlyph next_glyph) 
     const size_t size = bytes.size();
     size_t i = 0;
     while (i < size) {
+        driver.wrap_if_past_edge();
         const uint8_t b = bytes[i];
         if (b == end_of_file) return;
         if (b == '\r') {
-            driver.col = 0, driver.wrap_pending = false, ++i;
+            driver.carriage_return(), ++i;
         } else if (b == '\n') {
-            driver.row = std::min(driver.row + 1, cursor_limit);
-            driver.col = 0, driver.wrap_pending = false, ++i;
+            driver.line_feed(), ++i;
         } else if (b == '\t') {
-            driver.wrap_pending = false, driver.tab(), ++i;
+            driver.tab(), ++i;
         } else if (b == escape) {
-            ++i;
-            if (i >= size) return;
-            if (bytes[i] != '[') {
-                // A two-byte escape (ESC and one of 30h-7Eh, such as ESC 7) goes whole;
-                // a lone ESC alone.
-                if (bytes[i] >= 0x30 && bytes[i] <= 0x7E) ++i;
-                continue;
-            }
-            ++i;
-            int p[max_parameters] = {};
-            int count = 0;
-            bool is_private = false, in_number = false;
-            while (i < size && bytes[i] >= 0x30 && bytes[i] <= 0x3F) {
-                const uint8_t c = bytes[i++];
-                if (c >= '0' && c <= '9') {
-                    if (!in_number && count < max_parameters) ++count, in_number = true;
-                    if (count > 0 && in_number) p[count - 1] = std::min(p[count - 1] * 10 + (c - '0'), 99999);
-                } else if (c == ';') {
-                    if (!in_number && count < max_parameters) ++count;  // an empty parameter is 0
-                    in_number = false;
-                } else {
-                    is_private = true;  // '?', '=', '<', '>' and ':'
-                }
-            }
-            while (i < size && bytes[i] >= 0x20 && bytes[i] <= 0x2F) ++i;  // intermediate bytes
-            if (i >= size) return;
-            const uint8_t final = bytes[i++];
-            if (final >= 0x40 && final <= 0x7E) driver.sequence(p, count, is_private, final);
+            if (++i >= size) return;
+            i = bytes[i] == '[' ? control_sequence(bytes, i + 1, driver) : other_escape(bytes, i, driver);
         } else {
             driver.put(next_glyph(i));
         }
@@ -284,20 +515,26 @@ char32_t decode_utf8(std::span<const uint8_t> bytes, size_t& i) {
 
 }  // namespace
 
+void play_ansi_art(std::span<const uint8_t> content, const SauceInfo& sauce, ArtImage& image, bool utf8,
+                   AnsiArtCost& cost) {
+    Driver driver{image, &cost, utf8 ? Dialect::terminal : Dialect::art, wrap_columns(sauce), image.ice};
+    if (!utf8) return play(content, driver, [&](size_t& i) { return content[i++]; });
+    play(content, driver, [&](size_t& i) {
+        const char32_t c = decode_utf8(content, i);
+        return c < 0x20 ? static_cast<uint8_t>(c) : cp437_code(c);
+    });
+}
+
 bool read_ansi_art(std::span<const uint8_t> content, const SauceInfo& sauce, ArtImage& image,
                    std::string& /*error*/) {
-    Driver driver{image, wrap_columns(sauce)};
-    play(content, driver, [&](size_t& i) { return content[i++]; });
+    AnsiArtCost cost;
+    play_ansi_art(content, sauce, image, false, cost);
     return true;
 }
 
 bool read_utf8_ansi(std::span<const uint8_t> content, const SauceInfo& sauce, ArtImage& image,
                     std::string& /*error*/) {
-    Driver driver{image, wrap_columns(sauce)};
-    driver.terminal_wrap = true;
-    play(content, driver, [&](size_t& i) {
-        const char32_t c = decode_utf8(content, i);
-        return c < 0x20 ? static_cast<uint8_t>(c) : cp437_code(c);
-    });
+    AnsiArtCost cost;
+    play_ansi_art(content, sauce, image, true, cost);
     return true;
 }

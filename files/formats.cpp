@@ -32,9 +32,10 @@ bool starts_with(std::span<const uint8_t> bytes, const char* text) {
     return bytes.size() >= length && std::memcmp(bytes.data(), text, length) == 0;
 }
 
+// A control sequence, or an OSC string such as a link.
 bool holds_escape_sequence(std::span<const uint8_t> bytes) {
     for (size_t i = 0; i + 1 < bytes.size(); ++i)
-        if (bytes[i] == escape && bytes[i + 1] == '[') return true;
+        if (bytes[i] == escape && (bytes[i + 1] == '[' || bytes[i + 1] == ']')) return true;
     return false;
 }
 

@@ -130,6 +130,195 @@ struct Expected {
     Cell cell;
 };
 
+// A sequence or control character of ANSI art, and cells it gives. Each row is what
+// ansilove draws, unless `departs` says why MORVEX reads it otherwise (the oracle test
+// below checks both).
+struct SequenceCase {
+    const char* what;
+    std::string bytes;
+    std::vector<Expected> cells;
+    const char* departs = nullptr;
+    bool ice = false;
+};
+
+std::vector<SequenceCase> sequence_cases() {
+    const std::string full_row(80, 'x');
+    const std::string ice_sauce =
+        sauce_bytes(SauceDataType::character, sauce_file_type::ansi, 80, 25, sauce_flag_ice);
+    return {
+        // Control characters.
+        {"CR alone changes nothing", "ABC\rX", {{0, 3, {'X', 7}}}},
+        {"LF starts the next row", "AB\nC", {{1, 0, {'C', 7}}, {1, 1, {' ', 7}}}},
+        {"TAB moves eight columns on, not to a stop", "A\tB", {{0, 9, {'B', 7}}, {0, 8, {' ', 7}}}},
+        {"TAB past the edge does not wrap",
+         std::string(76, 'x') + "\tAB\nC",
+         {{0, 76, {' ', 7}}, {0, 79, {' ', 7}}, {1, 0, {'C', 7}}, {1, 1, {' ', 7}}}},
+        {"other codes below 20h are glyphs",
+         "\x1b[0m\x01\x07\x08\x0c\x7f",
+         {{0, 0, {1, 7}}, {0, 1, {7, 7}}, {0, 2, {8, 7}}, {0, 3, {12, 7}}, {0, 4, {0x7f, 7}}}},
+        {"1Ah ends the art",
+         "A\x1a"
+         "B",
+         {{0, 0, {'A', 7}}, {0, 1, {' ', 7}}}},
+        {"autowrap after column 80", full_row + "W", {{0, 79, {'x', 7}}, {1, 0, {'W', 7}}}},
+        {"a full row, then CR LF, leaves a row empty",
+         full_row + "\r\nA",
+         {{1, 0, {' ', 7}}, {2, 0, {'A', 7}}}},
+        {"an escape other than ESC[ drops the ESC alone",
+         "A\x1b(BC",
+         {{0, 1, {'(', 7}}, {0, 2, {'B', 7}}, {0, 3, {'C', 7}}}},
+        // Cursor moves.
+        {"H and f, with parts left out",
+         "\x1b[3;3fA\x1b[HB\x1b[;5HC\x1b[2;HD",
+         {{2, 2, {'A', 7}}, {0, 0, {'B', 7}}, {0, 4, {'C', 7}}, {1, 0, {'D', 7}}}},
+        {"H with 0 is before the first row and column, where nothing shows",
+         "\x1b[0;0HAB\nC",
+         {{0, 0, {'C', 7}}, {0, 1, {' ', 7}}}},
+        {"H past the right edge shows nothing and does not wrap",
+         "\x1b[1;85HAB\nC",
+         {{0, 0, {' ', 7}}, {1, 0, {'C', 7}}, {1, 1, {' ', 7}}}},
+        {"A B C D: no count and 0 are 1",
+         "\x1b[3;3fA\x1b[2AB\x1b[0BC\x1b[10DD\x1b[CE",
+         {{2, 2, {'A', 7}}, {0, 3, {'B', 7}}, {1, 4, {'C', 7}}, {1, 0, {'D', 7}}, {1, 2, {'E', 7}}}},
+        {"A stops at the top", "\x1b[5AX", {{0, 0, {'X', 7}}}},
+        {"C stops past the last column, which wraps at the next byte",
+         "A\x1b[100CB",
+         {{0, 79, {' ', 7}}, {1, 0, {'B', 7}}}},
+        {"s and u", "\x1b[5;5H\x1b[sA\x1b[HB\x1b[uC", {{4, 4, {'C', 7}}, {0, 0, {'B', 7}}}},
+        // Erases.
+        {"K is skipped", "ABCD\x1b[2D\x1b[44m\x1b[K", {{0, 2, {'C', 7}}, {0, 3, {'D', 7}}, {0, 4, {' ', 7}}}},
+        {"J with 0 and 1 is skipped",
+         "AB\x1b[J\x1b[1JC",
+         {{0, 0, {'A', 7}}, {0, 1, {'B', 7}}, {0, 2, {'C', 7}}}},
+        {"2J drops the art so far and homes, keeping the colour",
+         "junk\nmore\x1b[31m\x1b[2JA",
+         {{0, 0, {'A', 4}}, {0, 1, {' ', 7}}, {1, 0, {' ', 7}}}},
+        // The graphic rendition, within and across sequences.
+        {"bold before or after the colour",
+         "\x1b[1;31mA\x1b[0;31;1mB\x1b[0m\x1b[1m\x1b[32mC",
+         {{0, 0, {'A', 0x0C}}, {0, 1, {'B', 0x0C}}, {0, 2, {'C', 0x0A}}}},
+        {"a reset within a sequence, and bold that outlives a colour",
+         "\x1b[1;31;0;32mA\x1b[1;33m\x1b[34mB",
+         {{0, 0, {'A', 0x02}}, {0, 1, {'B', 0x09}}}},
+        {"ESC[m changes nothing, empty parameters are skipped",
+         "\x1b[1;31m\x1b[mA\x1b[0m\x1b[;;34mB",
+         {{0, 0, {'A', 0x0C}}, {0, 1, {'B', 0x01}}}},
+        {"reverse keeps the brightness on the foreground",
+         "\x1b[1;33;44;7mR\x1b[27mN",
+         {{0, 0, {'R', 0x69}}, {0, 1, {'N', 0x1E}}}},
+        {"blink without iCE colours", "\x1b[5;44mA\x1b[0mB", {{0, 0, {'A', 0x97}}, {0, 1, {'B', 0x07}}}},
+        {"blink as a bright background, reversed",
+         "\x1b[5;32;44mA\x1b[7mB" + ice_sauce,
+         {{0, 0, {'A', 0x92}}, {0, 1, {'B', 0x29}}},
+         nullptr,
+         true},
+        {"PabloDraw's 24-bit colours, until a colour code",
+         "\x1b[1;170;0;0tR\x1b[0;0;0;170tB\x1b[1mW\x1b[0mG",
+         {{0, 0, {'R', 0x04}}, {0, 1, {'B', 0x14}}, {0, 2, {'W', 0x1F}}, {0, 3, {'G', 0x07}}}},
+        {"a 24-bit black is no colour", "\x1b[32m\x1b[1;0;0;0tG", {{0, 0, {'G', 0x02}}}},
+        {"modes and private sequences are skipped",
+         "\x1b[?7h\x1b[=5h\x1b[?25l\x1b[2;3hA\x1b[1pB",
+         {{0, 0, {'A', 7}}, {0, 1, {'B', 7}}}},
+        // What MORVEX reads where ansilove shows the sequence's bytes or ignores it.
+        {"OSC 8 links are skipped whole",
+         "A\x1b]8;;http://x.org/\x07L\x1b]8;;\x07"
+         "B",
+         {{0, 0, {'A', 7}}, {0, 1, {'L', 7}}, {0, 2, {'B', 7}}, {0, 3, {' ', 7}}},
+         "ansilove shows a string control as text"},
+        {"string controls end at BEL or ST",
+         "\x1b]0;title\x1b\\\x1bPq#1\x1b\\\x1b_x\x07\x1b^y\x07\x1bXz\x07"
+         "A",
+         {{0, 0, {'A', 7}}, {0, 1, {' ', 7}}},
+         "ansilove shows a string control as text"},
+        {"ESC 7 and ESC 8 save and restore the cursor and colours",
+         "\x1b[31mA\x1b"
+         "7\x1b[32mB\x1b"
+         "8C",
+         {{0, 0, {'A', 4}}, {0, 1, {'C', 4}}},
+         "ansilove shows the 7 and the 8"},
+        {"E F G d",
+         "AB\x1b[EC\x1b[2;5HD\x1b[FE\x1b[10GF\x1b[3dG",
+         {{1, 0, {'C', 7}}, {1, 4, {'D', 7}}, {0, 0, {'E', 7}}, {0, 9, {'F', 7}}, {2, 10, {'G', 7}}},
+         "ansilove does not know these finals and shows them"},
+        {"X erases in the current colour",
+         "ABCDE\x1b[4D\x1b[44m\x1b[2XZ",
+         {{0, 1, {'Z', 0x17}}, {0, 2, {' ', 0x17}}, {0, 3, {'D', 7}}},
+         "ansilove does not know X"},
+        {"@ inserts and P deletes characters",
+         "ABCDE\x1b[4D\x1b[2@x\x1b[2Py",
+         {{0, 1, {'x', 7}}, {0, 2, {'y', 7}}, {0, 3, {'D', 7}}, {0, 4, {'E', 7}}, {0, 5, {' ', 7}}},
+         "ansilove does not know @ and P"},
+        {"L inserts and M deletes lines",
+         "A\nB\nC\x1b[2;1H\x1b[LX\x1b[1;1H\x1b[MY",
+         {{0, 0, {'Y', 7}}, {1, 0, {'B', 7}}, {2, 0, {'C', 7}}, {3, 0, {' ', 7}}},
+         "ansilove does not know L and M"},
+        {"S scrolls the screen up",
+         "A\nB\x1b[SC",
+         {{0, 0, {'B', 7}}, {1, 0, {' ', 7}}, {1, 1, {'C', 7}}},
+         "ansilove does not know S"},
+        {"T scrolls the screen down",
+         "A\nB\x1b[TC",
+         {{0, 0, {' ', 7}}, {1, 0, {'A', 7}}, {1, 1, {'C', 7}}, {2, 0, {'B', 7}}},
+         "ansilove does not know T"},
+        {"an unknown final goes with its sequence",
+         "\x1b[5ZQR",
+         {{0, 0, {'Q', 7}}, {0, 1, {'R', 7}}},
+         "ansilove shows the bytes of a sequence it does not know"},
+        {"22, 25, 39 and 49 undo bold, blink and the colours",
+         "\x1b[1;5;31;44m\x1b[22;25mA\x1b[39;49mB",
+         {{0, 0, {'A', 0x14}}, {0, 1, {'B', 0x07}}},
+         "ansilove ignores them"},
+        {"bright colours 90-97 and 100-107", "\x1b[91;104mB", {{0, 0, {'B', 0x9C}}}, "ansilove ignores them"},
+        // 196 is FF0000h, nearer to red AA0000h than to bright red FF5555h.
+        {"38;5;n, 48;5;n and 24-bit colours",
+         "\x1b[38;5;9;48;5;4mA\x1b[38;5;196mB\x1b[38;2;0;0;170;48;2;255;255;85mC",
+         {{0, 0, {'A', 0x1C}}, {0, 1, {'B', 0x14}}, {0, 2, {'C', 0xE1}}},
+         "ansilove reads the 5 of 38;5 as blink"},
+    };
+}
+
+TEST(ArtReaderTest, SequencesAndControlCharacters) {
+    for (const SequenceCase& c : sequence_cases()) {
+        SCOPED_TRACE(c.what);
+        const Decoded d = decode(c.bytes);
+        EXPECT_EQ(d.format, format_ansi_art);
+        ASSERT_TRUE(d.read) << d.error;
+        for (const Expected& e : c.cells)
+            EXPECT_EQ(as_int(d.image.at(e.row, e.col)), as_int(e.cell))
+                << "row " << e.row << " column " << e.col;
+    }
+}
+
+// UTF-8 text is played as a terminal shows it.
+TEST(ArtReaderTest, Utf8TextFollowsATerminal) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::vector<Expected> cells;
+    } cases[] = {
+        {"CR returns, TAB goes to the next stop",
+         "\xe2\x96\x88"
+         "BC\rX\tY",
+         {{0, 0, {'X', 7}}, {0, 1, {'B', 7}}, {0, 8, {'Y', 7}}}},
+        {"a full row, then CR LF, ends only that row",
+         std::string(79, 'x') + "\xe2\x96\x88\r\nA",
+         {{0, 79, {0xDB, 7}}, {1, 0, {'A', 7}}}},
+        {"K and J erase",
+         "\xe2\x96\x88"
+         "BCD\x1b[2D\x1b[44m\x1b[K\nxyz\x1b[2D\x1b[1K\x1b[1;1H\x1b[J",
+         {{0, 0, {' ', 0x17}}, {0, 79, {' ', 0x17}}, {1, 1, {' ', 7}}, {1, 2, {' ', 7}}}},
+        {"ESC[m resets", "\xe2\x96\x88\x1b[1;31m\x1b[mA", {{0, 1, {'A', 7}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Decoded d = decode(c.bytes);
+        EXPECT_EQ(d.format, format_utf8_ansi);
+        for (const Expected& e : c.cells)
+            EXPECT_EQ(as_int(d.image.at(e.row, e.col)), as_int(e.cell))
+                << "row " << e.row << " column " << e.col;
+    }
+}
+
 TEST(ArtReaderTest, ByteSequences) {
     const std::string bin_page = [] {
         std::string cells;
@@ -169,7 +358,7 @@ TEST(ArtReaderTest, ByteSequences) {
          "A\tB\r\nC\x1a"
          "D",
          format_ansi_art,
-         {{0, 0, {'A', 7}}, {0, 8, {'B', 7}}, {1, 0, {'C', 7}}, {1, 1, {' ', 7}}}},
+         {{0, 0, {'A', 7}}, {0, 9, {'B', 7}}, {1, 0, {'C', 7}}, {1, 1, {' ', 7}}}},
         {"the SAUCE record is no text",
          "\x1b[0;31mAB" + ansi_sauce(80),
          format_ansi_art,
@@ -178,44 +367,6 @@ TEST(ArtReaderTest, ByteSequences) {
          std::string(2100, 'x') + "END",
          format_ansi_art,
          {{26, 19, {'x', 7}}, {26, 20, {'E', 7}}}},
-        // The driver's sequences.
-        {"H and f, counts of A B C D",
-         "\x1b[3;3fA\x1b[2AB\x1b[3BC\x1b[10DD\x1b[H!",
-         format_ansi_art,
-         {{2, 2, {'A', 7}}, {0, 3, {'B', 7}}, {3, 4, {'C', 7}}, {3, 0, {'D', 7}}, {0, 0, {'!', 7}}}},
-        {"s and u", "\x1b[5;5H\x1b[sA\x1b[HB\x1b[uC", format_ansi_art, {{4, 4, {'C', 7}}, {0, 0, {'B', 7}}}},
-        {"J and K blank in the current colour",
-         "ABCD\x1b[2D\x1b[44m\x1b[K\r\nxyz\x1b[2D\x1b[1K",
-         format_ansi_art,
-         {{0, 1, {'B', 7}},
-          {0, 2, {' ', 0x17}},
-          {0, 79, {' ', 0x17}},
-          {1, 1, {' ', 0x17}},
-          {1, 2, {'z', 0x17}}}},
-        {"2J clears and homes", "junk\x1b[2JA", format_ansi_art, {{0, 0, {'A', 7}}, {0, 1, {' ', 7}}}},
-        {"bold, blink, reverse and their undoing",
-         "\x1b[1;5;32mA\x1b[7mB\x1b[22;25;27mC",
-         format_ansi_art,
-         {{0, 0, {'A', 0x8A}}, {0, 1, {'B', 0xA8}}, {0, 2, {'C', 0x02}}}},
-        {"39 and 49, bright 90-97 and 100-107",
-         "\x1b[31;44m\x1b[39;49mA\x1b[91;104mB",
-         format_ansi_art,
-         {{0, 0, {'A', 0x07}}, {0, 1, {'B', 0x9C}}}},
-        // 196 is FF0000h, nearer to red AA0000h than to bright red FF5555h.
-        {"38;5;n, 48;5;n and 24-bit colours",
-         "\x1b[38;5;9;48;5;4mA\x1b[38;5;196mB\x1b[38;2;0;0;170;48;2;255;255;85mC",
-         format_ansi_art,
-         {{0, 0, {'A', 0x1C}}, {0, 1, {'B', 0x14}}, {0, 2, {'C', 0xE1}}}},
-        {"PabloDraw's 24-bit colours",
-         "\x1b[1;255;255;85t\x1b[0;170;0;170tY",
-         format_ansi_art,
-         {{0, 0, {'Y', 0x5E}}}},
-        {"private and unknown sequences are skipped whole",
-         "\x1b[?7h\x1b[=5h\x1b[8;25;80tA\x1b"
-         "7B",
-         format_ansi_art,
-         {{0, 0, {'A', 7}}, {0, 1, {'B', 7}}}},
-        {"autowrap after column 80", std::string(80, 'x') + "W", format_ansi_art, {{1, 0, {'W', 7}}}},
         {"autowrap at a narrower SAUCE width",
          std::string(40, 'x') + "W" + ansi_sauce(40),
          format_ansi_art,
@@ -434,9 +585,7 @@ TEST_F(ArtImportTest, SmallFixturesMatchAnsilove) {
         {"colours replace each other", "\x1b[0;31mR\x1b[32mG\x1b[1;44mB\x1b[0mW\r\n", false, {}},
         {"cursor moves", "\x1b[3;3fA\x1b[2AB\x1b[3BC\x1b[10DD\x1b[HE\x1b[5CF\r\n\r\n\r\n\r\n", false, {}},
         {"save and restore", "\x1b[5;5H\x1b[sA\x1b[HB\x1b[uC\r\n", false, {}},
-        // ansilove moves a tab on by eight columns; the DOS driver to the next multiple
-        // of eight, so after one character the two differ (B at 8 here, at 9 there).
-        {"line ends and tabs", "A\tB\r\nC\r\n\tD\r\n", false, {{0, 8}, {0, 9}}},
+        {"line ends and tabs", "A\tB\r\nC\r\n\tD\r\n", false, {}},
         {"autowrap", std::string(80, 'x') + "W\r\n", false, {}},
         // ansilove does not know the bright colours 90-97 and 100-107.
         {"bright colours", "\x1b[91mA\x1b[94;103mB\x1b[0;5;37mC\r\n", true, {{0, 0}, {0, 1}}},
@@ -454,6 +603,27 @@ TEST_F(ArtImportTest, SmallFixturesMatchAnsilove) {
         int compared = 0;
         EXPECT_EQ(oracle_differences("SMALL.ANS", "SAVED.BIN", c.ice, &compared), c.known);
         EXPECT_GT(compared, 0);
+    }
+}
+
+// Every row of the sequence table against ansilove: the same picture, or a different
+// one where the row says MORVEX departs.
+TEST_F(ArtImportTest, SequenceTableIsWhatAnsiloveDraws) {
+    if (!have_oracle()) GTEST_SKIP() << "ansilove or python3-pil is not installed";
+    for (const SequenceCase& c : sequence_cases()) {
+        SCOPED_TRACE(c.what);
+        write_file("ROW.ANS", c.bytes);
+        load_guessing("ROW.ANS");
+        ASSERT_EQ(file_formats[0], format_ansi_art);
+        save_normal("SAVED.BIN");
+        int compared = 0;
+        const auto different = oracle_differences("ROW.ANS", "SAVED.BIN", c.ice, &compared);
+        EXPECT_GT(compared, 0);
+        if (c.departs)
+            EXPECT_FALSE(different.empty()) << "ansilove draws this as MORVEX does now";
+        else if (!different.empty())
+            ADD_FAILURE() << different.size() << " cells differ, the first at row " << different[0].first
+                          << " column " << different[0].second;
     }
 }
 
