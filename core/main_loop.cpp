@@ -17,6 +17,7 @@
 #include "core/editor_commands.hpp"
 #include "core/history.hpp"
 #include "core/journal.hpp"
+#include "core/journal_notices.hpp"
 #include "core/keys.hpp"
 #include "core/menu_system.hpp"
 #include "core/mouse_editing.hpp"
@@ -199,10 +200,11 @@ void quit_sequence() {
     console_set_cursor(0, start_screen.cursor_col, start_screen.cursor_row);
     editor.screen_width = static_cast<uint8_t>(columns_of_mode(start_screen.text_mode));
     std::memcpy(display_memory.page(0), start_screen.cells, page_size_of(editor.screen_width));
-    journal_close_and_remove();
+    const JournalKept kept = journal_close_at_quit();
     console_backend().stop();
     std::fputs("Thank you for using MORVEX\n", stdout);
     std::fflush(stdout);
+    std::fputs(journal_notices_kept_text(kept).c_str(), stderr);
 }
 
 }  // namespace
@@ -285,6 +287,7 @@ bool main_loop_pass() {
             if (keeps_history) {
                 history_end_pass(PassKind::command);
                 journal_end_pass();
+                journal_notices_show();
             }
             return true;
         }
@@ -301,6 +304,7 @@ bool main_loop_pass() {
     if (keeps_history) {
         history_end_pass(pass_kind(key, drawing_before));
         journal_end_pass();
+        if (going_on) journal_notices_show();
     }
     return going_on;
 }
@@ -331,9 +335,9 @@ int run_program(int argc, char** argv) {
     // A recovered journal brings its history and carries on as this session's.
     if (keeps_history && !recovery_offer_journals()) {
         history_start();
-        std::string error;
-        if (!journal_open(&error)) error_box(("No journal: " + error).c_str());
+        journal_open();
     }
+    journal_notices_show();
     while (main_loop_pass()) {
     }
     quit_sequence();

@@ -182,8 +182,12 @@ bool offer(const std::string& dir, const std::string& name, Saved& saved) {
         return false;
     }
     journal_replay(bytes.data(), bytes.size());
-    std::string error;
-    if (journal_open_with(found.records, found.start_image, &error)) ::unlink(path.c_str());
+    // Without a journal of its own (the editor then says why), the drawing stays kept for
+    // morvex --recover rather than being offered again as a crash.
+    if (journal_open_with(found.records, found.start_image))
+        ::unlink(path.c_str());
+    else
+        std::rename(path.c_str(), (dir + "/kept-" + name).c_str());
     if (found.records_dropped > 0)
         tell("The journal was cut short: " + std::to_string(found.records_dropped) +
                  (found.records_dropped == 1 ? " record was" : " records were") + " dropped.",
