@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <iterator>
 #include <memory>
 #include <new>
@@ -18,6 +19,7 @@
 #include "core/history.hpp"
 #include "core/journal.hpp"
 #include "core/journal_notices.hpp"
+#include "core/kept_drawings.hpp"
 #include "core/keys.hpp"
 #include "core/menu_system.hpp"
 #include "core/mouse_editing.hpp"
@@ -327,13 +329,15 @@ void load_command_line_files(int count, char** names) {
     rebuild_line_draw_map();
 }
 
-int run_program(int argc, char** argv) {
+int run_program(int argc, char** argv, bool choose_kept) {
     record_start_screen();
     const int names = argc - 1;
     start_up(names > 0);
     if (names > 0) load_command_line_files(names, argv + 1);
+    kept_drawings_expire(std::time(nullptr));
     // A recovered journal brings its history and carries on as this session's.
-    if (keeps_history && !recovery_offer_journals()) {
+    const bool kept_opened = keeps_history && choose_kept && kept_drawings_choose();
+    if (keeps_history && !kept_opened && !recovery_offer_journals()) {
         history_start();
         journal_open();
     }

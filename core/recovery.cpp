@@ -207,3 +207,25 @@ bool recovery_offer_journals() {
         if (offer(dir, name, saved)) return true;
     return false;
 }
+
+std::vector<int> recovery_pages_of(const std::vector<uint8_t>& bytes) {
+    Saved saved;
+    saved.keep();
+    const JournalRecovery found = journal_replay(bytes.data(), bytes.size());
+    saved.put_back();
+    return found.usable ? found.pages_changed : std::vector<int>{};
+}
+
+bool recovery_take(const std::string& path) {
+    const std::vector<uint8_t> bytes = read_whole(path);
+    Saved saved;
+    saved.keep();
+    const JournalRecovery found = journal_replay(bytes.data(), bytes.size());
+    if (!found.usable || found.pages_changed.empty()) {
+        saved.put_back();
+        return false;
+    }
+    // Kept where it is while this session has no journal to carry it on.
+    if (journal_open_with(found.records, found.start_image)) ::unlink(path.c_str());
+    return true;
+}

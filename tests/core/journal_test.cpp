@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -19,6 +21,7 @@
 
 #include "core/history.hpp"
 #include "core/journal_notices.hpp"
+#include "core/kept_drawings.hpp"
 #include "core/main_loop.hpp"
 #include "core/recovery.hpp"
 #include "core/sauce.hpp"
@@ -713,6 +716,93 @@ TEST_F(JournalTest, AQuitKeepsTheUnsavedPages) {
                             "\nmorvex: 'morvex --recover' brings " + (c.kept.size() == 1 ? "it" : "them") +
                             " back\n");
     }
+}
+
+// Writes `bytes` as a kept journal last written `days_ago`; its path.
+std::string keep_journal(const std::string& folder, const std::string& name, const Bytes& bytes,
+                         int days_ago) {
+    const std::string path = folder + "/kept-" + name;
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+    const timespec when[2] = {{std::time(nullptr) - days_ago * 86400L, 0},
+                              {std::time(nullptr) - days_ago * 86400L, 0}};
+    utimensat(AT_FDCWD, path.c_str(), when, 0);
+    return path;
+}
+
+// morvex --recover lists the kept drawings newest first, with their date and pages,
+// and a letter opens one as Y to the recovery question does; Escape opens none.
+TEST_F(JournalTest, RecoverListsKeptDrawingsAndOpensTheOneChosen) {
+    const std::string folder = state + "/morvex";
+    std::vector<Bytes> drawings;
+    std::vector<Bytes> images;
+    for (const char* keys_of_one : {"Space", "p 2 Space p 3 Space", "p 1 x one Enter"}) {
+        reset_program_state();
+        console = &install_scripted_console();
+        editor.symbol = '#';
+        ASSERT_TRUE(journal_open());
+        keys(keys_of_one);
+        drawings.push_back(journal_bytes());
+        images.push_back(document_image_now());
+        journal_close_and_remove();
+    }
+    reset_program_state();
+    console = &install_scripted_console();
+    std::filesystem::create_directories(folder);
+    keep_journal(folder, "session-a.journal", drawings[0], 3);
+    const std::string middle = keep_journal(folder, "session-b.journal", drawings[1], 2);
+    keep_journal(folder, "session-c.journal", drawings[2], 1);
+    write_file(folder + "/kept-unreadable.journal", "not a journal");
+    const Bytes fresh = document_image_now();
+
+    console->keys("Esc");
+    bool opened = true;
+    run([&] { opened = kept_drawings_choose(); });
+    EXPECT_FALSE(opened);
+    EXPECT_TRUE(document_image_now() == fresh) << "listing changes nothing";
+    const Frame& list = console->frames.back();
+    const auto row_of = [&](const std::string& text) {
+        for (int row = 0; row < 25; ++row)
+            if (list.row_text(row).find(text) != std::string::npos) return row;
+        return -1;
+    };
+    const int a = row_of("  a  "), b = row_of("  b  "), c = row_of("  c  ");
+    ASSERT_GE(a, 0);
+    EXPECT_NE(list.row_text(a).find("page 1"), std::string::npos) << "the newest first";
+    EXPECT_NE(list.row_text(b).find("pages 2, 3"), std::string::npos);
+    EXPECT_NE(list.row_text(c).find("page 0"), std::string::npos);
+    EXPECT_EQ(row_of("  d  "), -1) << "what cannot be read is not offered";
+    char date[40];
+    const std::time_t when = std::time(nullptr) - 2 * 86400L;
+    std::tm local{};
+    localtime_r(&when, &local);
+    std::strftime(date, sizeof date, "%d %b %Y", &local);
+    EXPECT_NE(list.row_text(b).find(date), std::string::npos);
+
+    console->keys("b");
+    run([&] { opened = kept_drawings_choose(); });
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(document_image_now() == images[1]);
+    EXPECT_FALSE(std::filesystem::exists(middle)) << "carried on as this session's journal";
+    EXPECT_TRUE(std::filesystem::exists(journal_path()));
+    keys("w p 2 w");  // both pages saved: the journal goes
+    EXPECT_TRUE(journal_path().empty() || !std::filesystem::exists(journal_path()));
+}
+
+// At start-up the kept journals last written more than 30 days ago go; nothing else does.
+TEST_F(JournalTest, KeptJournalsGoAfterThirtyDays) {
+    const std::string folder = state + "/morvex";
+    std::filesystem::create_directories(folder + "/kept-a-directory");
+    const std::string old_kept = keep_journal(folder, "old.journal", {1}, 31);
+    const std::string young_kept = keep_journal(folder, "young.journal", {1}, 29);
+    const std::string old_other = folder + "/session-20200101-000000-1.journal";
+    std::filesystem::copy_file(old_kept, old_other);
+    const timespec old[2] = {{std::time(nullptr) - 40 * 86400L, 0}, {std::time(nullptr) - 40 * 86400L, 0}};
+    utimensat(AT_FDCWD, old_other.c_str(), old, 0);
+    utimensat(AT_FDCWD, (folder + "/kept-a-directory").c_str(), old, 0);
+    kept_drawings_expire(std::time(nullptr));
+    EXPECT_EQ(list_dir(folder), (std::vector<std::string>{"kept-a-directory", "kept-young.journal",
+                                                          "session-20200101-000000-1.journal"}));
 }
 
 }  // namespace
