@@ -24,7 +24,7 @@ std::string fitted(const std::string& path, size_t room) {
 
 void tell_rebuilt(const std::string& path) {
     open_window(3, 10, 74, 5, ui_colour(UiSlot::information), framed_window, nullptr);
-    window_printf("\n  Another program cut the journal short. The drawing is kept in a new one:\n  %s",
+    window_printf("\n  Another program cut the journal short. A new one keeps the drawing:\n  %s",
                   fitted(path, 70).c_str());
     console_wait_any_key();
     close_window();

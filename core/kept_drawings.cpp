@@ -70,7 +70,7 @@ void tell(const std::string& line) {
 // The list, one letter a line; the index of the one chosen, or -1 for Escape.
 int ask_which(const std::vector<KeptDrawing>& kept) {
     const size_t shown = std::min(kept.size(), most_shown);
-    open_window(3, 1, 74, static_cast<int>(shown) + 5, ui_colour(UiSlot::information), framed_window,
+    open_window(3, 1, 74, static_cast<int>(shown) + 4, ui_colour(UiSlot::information), framed_window,
                 nullptr);
     window_printf("\n  Kept drawings, newest first. A letter opens one, Esc opens none.\n");
     for (size_t i = 0; i < shown; ++i)
