@@ -293,6 +293,14 @@ bool file_still_whole(size_t length) {
     return ::fstat(journal.fd, &st) != 0 || static_cast<size_t>(st.st_size) >= length;
 }
 
+// A cut within the mapping's last page raises no SIGBUS: the stores past the new end
+// just vanish. So the file's length is also checked where a system call is made
+// anyway: at idle, at a save and at the quit.
+void note_if_cut_short() {
+    if (journal.fd >= 0 && !journal.lost && !file_still_whole(journal.map ? journal.reserved : journal.written))
+        journal.lost = true;
+}
+
 // Tests can make reservations fail and make the pieces small.
 size_t reserve_piece = usual_reserve_piece;
 int reserve_fault_error = 0, reserve_fault_skip = 0;
@@ -655,6 +663,7 @@ bool journal_open_with(const std::vector<uint8_t>& records, const std::vector<ui
 // are the file's pages in the page cache (msync with MS_SYNC is itself an fsync of
 // the range there).
 void journal_sync() {
+    note_if_cut_short();
     if (journal.fd >= 0) ::fdatasync(journal.fd);
 }
 
@@ -696,6 +705,7 @@ void journal_close_and_remove() {
 }
 
 JournalKept journal_close_at_quit() {
+    note_if_cut_short();
     if (journal.lost) rebuild_lost_journal();
     JournalKept kept;
     if (journal.fd >= 0 && !journal.failed)

@@ -604,18 +604,21 @@ TEST_F(JournalTest, ARecoveredSessionWithoutAJournalSaysSo) {
 
 // Another program cuts the journal's file short while the editor draws: a store into
 // the mapping meets SIGBUS, a growth finds the file shorter, a write(2) finds it so
-// too. The editor goes on, says where the new journal is, and that journal brings
-// back the unsaved page, undo and redo after the cut included.
+// too, and a cut within the mapping's last page (whose stores just vanish) is found
+// at idle. The editor goes on, says where the new journal is, and that journal
+// brings back the unsaved page, undo and redo after the cut included.
 TEST_F(JournalTest, AJournalCutShortUnderTheEditorIsRebuilt) {
     struct Case {
         const char* name;
         bool by_writes;
+        bool within_the_last_page;
         const char* keys_after_the_cut;
     };
     const Case cases[] = {
-        {"a store into the mapping", false, "Down Space"},
-        {"a store that grows the file", false, "*"},
-        {"a write(2)", true, "Down Space"},
+        {"a store into the mapping", false, false, "Down Space"},
+        {"a store that grows the file", false, false, "*"},
+        {"a write(2)", true, false, "Down Space"},
+        {"a cut within the last page", false, true, "Down Space"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -627,10 +630,17 @@ TEST_F(JournalTest, AJournalCutShortUnderTheEditorIsRebuilt) {
         ASSERT_TRUE(journal_open());
         keys("Space p 1 Space w p 0 Right Space");  // page 1 saved, page 0 not
         ASSERT_EQ(journal_mapped(), !c.by_writes);
-        ASSERT_EQ(::truncate(journal_path().c_str(), 0), 0);
+        const size_t cut = c.within_the_last_page ? journal_bytes_written() + 1 : 0;
+        ASSERT_EQ(::truncate(journal_path().c_str(), static_cast<off_t>(cut)), 0);
         console->frames.clear();
-        console->keys(c.keys_after_the_cut);
-        keys("Enter");  // the notice takes it
+        if (c.within_the_last_page) {
+            keys(c.keys_after_the_cut);
+            EXPECT_FALSE(some_frame_shows(*console, "Another program")) << "not noticed yet";
+            journal_sync();  // what a second without keys runs
+        } else {
+            console->keys(c.keys_after_the_cut);
+        }
+        keys("Right Enter");  // the notice takes one of them
         EXPECT_TRUE(some_frame_shows(*console, "Another program cut the journal short"));
         EXPECT_TRUE(some_frame_shows(*console, journal_path().substr(journal_path().size() - 30)));
         keys("Down Space Ctrl-Z Ctrl-Y Ctrl-Z Down Space");
