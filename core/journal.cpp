@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -279,7 +280,10 @@ bool guarded_store(size_t at, const uint8_t* data, size_t size) {
     guarded_map = journal.map;
     guarded_length = journal.reserved;
     storing = 1;
+    // The copy stays between the two flags, where the handler looks for it.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     std::memcpy(journal.map + at, data, size);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     storing = 0;
     if (!store_faulted) return true;
     store_faulted = 0;
@@ -610,6 +614,9 @@ bool opened_or_told(bool opened, const std::string& why, std::string* error) {
 void rebuild_lost_journal() {
     std::vector<uint8_t> saved = std::move(journal.saved);
     journal.saved.clear();
+    unsigned save_counts[page_count];
+    std::copy(std::begin(journal.save_counts), std::end(journal.save_counts), save_counts);
+    const unsigned saves = journal.saves;
     unmap_journal();
     ::close(journal.fd);
     journal.fd = -1;
@@ -619,7 +626,10 @@ void rebuild_lost_journal() {
         note_stop(why);
         return;
     }
+    // As the old journal last knew them: a save in this pass is taken after the rebuild.
     journal.saved = std::move(saved);
+    std::copy(std::begin(save_counts), std::end(save_counts), journal.save_counts);
+    journal.saves = saves;
     write_record(start_record, start_payload(journal.saved.data()));
     journal.art = ArtFacts{};
     write_art_if_changed();

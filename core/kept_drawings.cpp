@@ -33,7 +33,9 @@ void each_kept_file(const std::string& dir, Visit visit) {
     while (const dirent* entry = readdir(d)) {
         const std::string name = entry->d_name;
         if (!name.starts_with(kept_prefix)) continue;
-        const std::string path = dir + "/" + name;
+        std::string path = dir;
+        path += '/';
+        path += name;
         struct stat st {};
         if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
             visit(path, st);
