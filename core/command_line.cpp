@@ -118,6 +118,8 @@ CommandLine command_line_parse(int argc, const char* const* argv) {
             return line;
         } else if (arg == "--no-mouse") {
             line.no_mouse = true;
+        } else if (arg == "--recover") {
+            line.recover = true;
         } else {
             return usage_error("unknown option '" + printable(arg) + "'", true);
         }
@@ -142,6 +144,8 @@ std::string command_line_usage() {
            "  -h, --help      show this help and exit\n"
            "      --version   show the version and exit\n"
            "      --no-mouse  leave the mouse to the terminal\n"
+           "      --recover   choose one of the unsaved drawings kept by a quit or after a\n"
+           "                  crash, newest first, and open it\n"
            "      --export FORMAT [-o OUT] [--from LAYOUT] [--bits 8|9] FILE...\n"
            "                  convert each FILE without the editor: FORMAT is utf8, ans, xb,\n"
            "                  bin or png; OUT defaults to FILE with the format's extension,\n"
@@ -217,7 +221,7 @@ int command_line_edit(const CommandLine& line) {
     for (size_t i = 0; i < line.files.size() && i < command_line_pages; ++i)
         argv.push_back(const_cast<char*>(line.files[i].c_str()));
     argv.push_back(nullptr);
-    const int status = run_program(static_cast<int>(argv.size() - 1), argv.data());
+    const int status = run_program(static_cast<int>(argv.size() - 1), argv.data(), line.recover);
     if (line.files.size() > command_line_pages) {
         std::string ignored;
         for (size_t i = command_line_pages; i < line.files.size(); ++i)

@@ -13,6 +13,7 @@ struct CommandLine {
     Action action = Action::edit;
     std::vector<std::string> files;  // every name given, in order; the editor loads the first four
     bool no_mouse = false;           // --no-mouse: no mouse reporting, whatever the settings say
+    bool recover = false;            // --recover: choose a kept drawing at start
     std::string error;               // for usage_error: what was wrong, one line
     bool point_to_help = false;      // for usage_error: say "Try 'morvex --help'" after it
     int error_status = 2;            // for usage_error: the exit status (1 for --export's errors)

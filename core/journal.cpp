@@ -3,18 +3,22 @@
 #include "core/journal.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <iterator>
 #include <string_view>
+#include <utility>
 
 #include "console/console.hpp"
 #include "console/display.hpp"
@@ -84,12 +88,16 @@ void set_art_facts(const ArtFacts& facts) {
 struct Journal {
     int fd = -1;
     std::string path;
-    size_t written = 0;          // the end of the records in the file
-    uint8_t* map = nullptr;      // the whole file mapped shared, or null: records go by write(2)
-    size_t reserved = 0;         // the file's length while it is mapped
-    bool failed = false;         // a write failed: the journal is given up, the editor goes on
-    bool reopen = false;         // removed after a save: the next change starts a new one
-    std::vector<uint8_t> saved;  // the document as the pages' files hold it
+    size_t written = 0;           // the end of the records in the file
+    uint8_t* map = nullptr;       // the whole file mapped shared, or null: records go by write(2)
+    size_t reserved = 0;          // the file's length while it is mapped
+    bool failed = false;          // a write failed: the journal is given up, the editor goes on
+    bool lost = false;            // cut short under the editor: rebuilt at the end of the pass
+    bool rebuilt = false;         // since a rebuild every pass goes in as a change of no step
+    int why = 0;                  // the error of the write that failed
+    std::vector<uint8_t> shadow;  // after a rebuild: the image as the journal last wrote it
+    bool reopen = false;          // removed after a save: the next change starts a new one
+    std::vector<uint8_t> saved;   // the document as the pages' files hold it
     FileName names[page_count];
     FileFormat formats[page_count] = {};
     unsigned save_counts[page_count] = {};
@@ -97,6 +105,17 @@ struct Journal {
     ArtFacts art;        // as the journal last wrote them
 };
 Journal journal;
+
+// What the user has not been told yet: why the journal stopped, or where it was
+// rebuilt. Each is told once in a session.
+JournalNotice notice;
+bool told_stopped = false;
+
+void note_stop(const std::string& why) {
+    if (told_stopped) return;
+    told_stopped = true;
+    notice = {JournalNotice::Kind::stopped, why};
+}
 
 void put_u32(std::vector<uint8_t>& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
@@ -216,6 +235,75 @@ std::vector<uint8_t> frame(uint8_t type, const std::vector<uint8_t>& payload) {
     return record;
 }
 
+// Another program may cut the file short under the editor (truncate, a cleanup): a
+// store into a page past its new end raises SIGBUS. While a store is in progress the
+// handler puts anonymous memory in place of the mapping, so that the copy ends, and
+// notes the loss; the journal is rebuilt at the end of the pass. Any other SIGBUS
+// goes on to the handler that was there before.
+uint8_t* volatile guarded_map = nullptr;
+volatile size_t guarded_length = 0;
+volatile sig_atomic_t storing = 0, store_faulted = 0;
+struct sigaction bus_before {};
+
+extern "C" void journal_bus_handler(int sig, siginfo_t* info, void* context) {
+    const auto* at = info ? static_cast<const uint8_t*>(info->si_addr) : nullptr;
+    if (storing && info && info->si_code > 0 && at >= guarded_map && at < guarded_map + guarded_length &&
+        ::mmap(guarded_map, guarded_length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED,
+               -1, 0) != MAP_FAILED) {
+        store_faulted = 1;
+        return;
+    }
+    if (bus_before.sa_flags & SA_SIGINFO) {
+        bus_before.sa_sigaction(sig, info, context);
+        return;
+    }
+    // The action before (the default) again: a fault happens again on return, a
+    // signal sent by someone is raised again.
+    sigaction(SIGBUS, &bus_before, nullptr);
+    if (!info || info->si_code <= 0) raise(sig);
+}
+
+void install_bus_guard() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    struct sigaction action {};
+    action.sa_sigaction = journal_bus_handler;
+    action.sa_flags = SA_SIGINFO | SA_NODEFER;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGBUS, &action, &bus_before);
+}
+
+// Copies into the mapping; false when the file turned out to be cut short.
+bool guarded_store(size_t at, const uint8_t* data, size_t size) {
+    guarded_map = journal.map;
+    guarded_length = journal.reserved;
+    storing = 1;
+    // The copy stays between the two flags, where the handler looks for it.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    std::memcpy(journal.map + at, data, size);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    storing = 0;
+    if (!store_faulted) return true;
+    store_faulted = 0;
+    return false;
+}
+
+// Whether the file is still as long as the journal made it (checked where a store
+// could not notice: before the file grows, and before a write(2)).
+bool file_still_whole(size_t length) {
+    struct stat st {};
+    return ::fstat(journal.fd, &st) != 0 || static_cast<size_t>(st.st_size) >= length;
+}
+
+// A cut within the mapping's last page raises no SIGBUS: the stores past the new end
+// just vanish. So the file's length is also checked where a system call is made
+// anyway: at idle, at a save and at the quit.
+void note_if_cut_short() {
+    if (journal.fd >= 0 && !journal.lost && !file_still_whole(journal.map ? journal.reserved : journal.written))
+        journal.lost = true;
+}
+
 // Tests can make reservations fail and make the pieces small.
 size_t reserve_piece = usual_reserve_piece;
 int reserve_fault_error = 0, reserve_fault_skip = 0;
@@ -234,6 +322,11 @@ bool reserve_fault_due() {
 // program with SIGBUS. False when either step fails; the mapping as it was stays.
 bool map_journal_to(size_t length) {
     if (reserve_fault_due()) return false;
+    // Grown again, a file cut short would read as zeros where its records were.
+    if (!file_still_whole(journal.reserved)) {
+        journal.lost = true;
+        return false;
+    }
     const auto from = static_cast<off_t>(journal.reserved),
                more = static_cast<off_t>(length - journal.reserved);
     int result;
@@ -247,6 +340,7 @@ bool map_journal_to(size_t length) {
     ::madvise(map, length, MADV_DONTFORK);
     journal.map = static_cast<uint8_t*>(map);
     journal.reserved = length;
+    install_bus_guard();
     return true;
 }
 
@@ -275,6 +369,7 @@ bool write_at_end(const uint8_t* data, size_t size) {
     while (size > 0) {
         const ssize_t n = ::pwrite(journal.fd, data, size, static_cast<off_t>(journal.written));
         if (n < 0 && errno == EINTR) continue;
+        if (n == 0) errno = ENOSPC;
         if (n <= 0) return false;
         data += n, size -= static_cast<size_t>(n), journal.written += static_cast<size_t>(n);
     }
@@ -287,12 +382,20 @@ bool write_at_end(const uint8_t* data, size_t size) {
 // torn, which the reader drops. A journal that cannot be written is given up rather
 // than left half-kept.
 void write_bytes(const uint8_t* data, size_t size) {
-    if (journal.fd < 0 || journal.failed) return;
+    if (journal.fd < 0 || journal.failed || journal.lost) return;
     if (mapped_room_for(size)) {
-        std::memcpy(journal.map + journal.written, data, size);
+        if (!guarded_store(journal.written, data, size)) {
+            journal.lost = true;
+            return;
+        }
         journal.written += size;
+    } else if (journal.lost || !file_still_whole(journal.written)) {
+        journal.lost = true;
+        return;
     } else if (!write_at_end(data, size)) {
         journal.failed = true;
+        journal.why = errno ? errno : ENOSPC;
+        note_stop(std::string("it could not be written: ") + std::strerror(journal.why));
         return;
     }
     console_set_idle_work(journal_sync, idle_flush_ms);
@@ -328,6 +431,57 @@ void write_art_if_changed() {
     write_record(art_record, payload);
 }
 
+// One pass record, framed in place in one buffer that stays: a pass allocates nothing
+// and copies its runs once.
+void write_pass_record(HistoryEvent event, const HistoryPlace& before, const HistoryPlace& after,
+                       std::span<const uint8_t> runs) {
+    static std::vector<uint8_t> record;
+    const size_t length = 1 + 2 * place_size + runs.size();
+    if (record.size() < record_frame + length) record.resize(record_frame + length);
+    uint8_t* p = record.data();
+    p[0] = pass_record;
+    store_u32(p + 1, static_cast<uint32_t>(length));
+    p[5] = static_cast<uint8_t>(event);
+    store_place(p + 6, before);
+    store_place(p + 6 + place_size, after);
+    if (!runs.empty()) std::memcpy(p + 6 + 2 * place_size, runs.data(), runs.size());
+    store_u32(p + 5 + length, journal_crc32(p, 5 + length));
+    write_bytes(p, record_frame + length);
+}
+
+// The runs that turn image `from` into image `to`, as the history writes them: a run
+// ends at a stretch of equal bytes longer than a run's own offset and length, or at
+// the longest length they can give.
+void put_image_runs(const uint8_t* from, const uint8_t* to, std::vector<uint8_t>& out) {
+    constexpr int gap = 4, longest = 0xFFFF;
+    for (int at = 0; at < document_image::size;) {
+        if (from[at] == to[at]) {
+            ++at;
+            continue;
+        }
+        int end = at + 1, equal = 0;
+        for (; end < document_image::size && end - at < longest && equal <= gap; ++end)
+            equal = from[end] == to[end] ? equal + 1 : 0;
+        end -= equal;
+        const int length = end - at;
+        out.push_back(static_cast<uint8_t>(at)), out.push_back(static_cast<uint8_t>(at >> 8));
+        out.push_back(static_cast<uint8_t>(length)), out.push_back(static_cast<uint8_t>(length >> 8));
+        out.insert(out.end(), from + at, from + end);
+        out.insert(out.end(), to + at, to + end);
+        at = end;
+    }
+}
+
+// A rebuilt journal holds no steps to undo, so its passes go in as changes of no step,
+// an undo or a redo as the bytes it changed.
+void write_rebuilt_pass(const HistoryPass& pass) {
+    const bool from_history = pass.event == HistoryEvent::undo || pass.event == HistoryEvent::redo;
+    std::vector<uint8_t> runs;
+    if (from_history) put_image_runs(journal.shadow.data(), history_image(), runs);
+    write_pass_record(HistoryEvent::quiet, pass.before, pass.after, from_history ? runs : pass.runs);
+    std::memcpy(journal.shadow.data(), history_image(), journal.shadow.size());
+}
+
 void write_pass(const HistoryPass& pass) {
     if (journal.fd < 0) {
         // Removed after a save left nothing unsaved: a new journal starts from here,
@@ -340,23 +494,13 @@ void write_pass(const HistoryPass& pass) {
     }
     write_names_if_changed();
     write_art_if_changed();
-    // The record is written in place into one buffer that stays: a pass allocates
-    // nothing and copies its runs once.
-    static std::vector<uint8_t> record;
-    const size_t length = 1 + 2 * place_size + pass.runs.size();
-    if (record.size() < record_frame + length) record.resize(record_frame + length);
-    uint8_t* p = record.data();
-    p[0] = pass_record;
-    store_u32(p + 1, static_cast<uint32_t>(length));
-    p[5] = static_cast<uint8_t>(pass.event);
-    store_place(p + 6, pass.before);
-    store_place(p + 6 + place_size, pass.after);
-    if (!pass.runs.empty()) std::memcpy(p + 6 + 2 * place_size, pass.runs.data(), pass.runs.size());
-    store_u32(p + 5 + length, journal_crc32(p, 5 + length));
-    write_bytes(p, record_frame + length);
+    if (journal.rebuilt)
+        write_rebuilt_pass(pass);
+    else
+        write_pass_record(pass.event, pass.before, pass.after, pass.runs);
 }
 
-std::vector<uint8_t> start_payload() {
+std::vector<uint8_t> start_payload(const uint8_t* image) {
     std::vector<uint8_t> payload;
     payload.reserve(start_size);
     payload.insert(payload.end(), magic, magic + sizeof magic);
@@ -366,7 +510,6 @@ std::vector<uint8_t> start_payload() {
     put_u32(payload, static_cast<uint32_t>(getpid()));
     put_names(payload);
     put_place(payload, {editor.current_page, editor.cursor_x, editor.cursor_y});
-    const uint8_t* image = history_image();
     payload.insert(payload.end(), image, image + document_image::size);
     return payload;
 }
@@ -400,7 +543,7 @@ bool create_file(std::string* error) {
         return false;
     }
     journal.written = 0;
-    journal.failed = false;
+    journal.failed = journal.lost = journal.rebuilt = false;
     // A file system that cannot reserve room or map the file takes write(2) instead.
     if (!map_journal_to(reserve_piece)) unmap_journal();
     journal.saved.assign(history_image(), history_image() + document_image::size);
@@ -450,41 +593,91 @@ namespace {
 // behind half-kept.
 bool started_or_removed(std::string* error) {
     if (!journal.failed) return true;
-    const int why = errno;
     journal_close_and_remove();
     journal.path.clear();
-    if (error) *error = std::string("it could not be written: ") + std::strerror(why ? why : ENOSPC);
+    if (error) *error = std::string("it could not be written: ") + std::strerror(journal.why);
     return false;
+}
+
+// A journal that cannot be opened is told about once, as one that stops later is.
+bool opened_or_told(bool opened, const std::string& why, std::string* error) {
+    if (!opened) note_stop(why);
+    if (error) *error = why;
+    return opened;
+}
+
+// The file was cut short under the editor and its records are gone. A new journal
+// takes its place: it starts with the pages as their files hold them, then one
+// change to the document as it is, so that a recovery finds every unsaved page
+// (without the steps to undo, which were in the records).
+void rebuild_lost_journal() {
+    std::vector<uint8_t> saved = std::move(journal.saved);
+    journal.saved.clear();
+    unsigned save_counts[page_count];
+    std::copy(std::begin(journal.save_counts), std::end(journal.save_counts), save_counts);
+    const unsigned saves = journal.saves;
+    unmap_journal();
+    ::close(journal.fd);
+    journal.fd = -1;
+    ::unlink(journal.path.c_str());
+    std::string why;
+    if (!create_file(&why)) {
+        note_stop(why);
+        return;
+    }
+    // As the old journal last knew them: a save in this pass is taken after the rebuild.
+    journal.saved = std::move(saved);
+    std::copy(std::begin(save_counts), std::end(save_counts), journal.save_counts);
+    journal.saves = saves;
+    write_record(start_record, start_payload(journal.saved.data()));
+    journal.art = ArtFacts{};
+    write_art_if_changed();
+    std::vector<uint8_t> runs;
+    put_image_runs(journal.saved.data(), history_image(), runs);
+    const HistoryPlace here{editor.current_page, editor.cursor_x, editor.cursor_y};
+    write_pass_record(HistoryEvent::quiet, here, here, runs);
+    journal.rebuilt = true;
+    journal.shadow.assign(history_image(), history_image() + document_image::size);
+    if (!started_or_removed(&why))
+        note_stop(why);
+    else if (journal.lost)
+        note_stop("it was cut short again");
+    else
+        notice = {JournalNotice::Kind::rebuilt, journal.path};
 }
 
 }  // namespace
 
 bool journal_open(std::string* error) {
-    if (!create_file(error)) return false;
-    write_record(start_record, start_payload());
+    std::string why;
+    if (!create_file(&why)) return opened_or_told(false, why, error);
+    write_record(start_record, start_payload(history_image()));
     // The start holds no art facts: a replay starts from none, so any there are follow.
     journal.art = ArtFacts{};
     write_art_if_changed();
-    return started_or_removed(error);
+    return opened_or_told(started_or_removed(&why), why, error);
 }
 
 bool journal_open_with(const std::vector<uint8_t>& records, const std::vector<uint8_t>& files_image,
                        std::string* error) {
-    if (!create_file(error)) return false;
+    std::string why;
+    if (!create_file(&why)) return opened_or_told(false, why, error);
     // The recovered pages are unsaved: a save is judged against the files.
     if (files_image.size() == journal.saved.size()) journal.saved = files_image;
     write_bytes(records.data(), records.size());
-    return started_or_removed(error);
+    return opened_or_told(started_or_removed(&why), why, error);
 }
 
 // On Linux this writes the mapped records too: the dirty pages of a shared mapping
 // are the file's pages in the page cache (msync with MS_SYNC is itself an fsync of
 // the range there).
 void journal_sync() {
+    note_if_cut_short();
     if (journal.fd >= 0) ::fdatasync(journal.fd);
 }
 
 void journal_end_pass() {
+    if (journal.lost) rebuild_lost_journal();
     // Without a journal (none could be opened) there is no saved image to keep in step.
     if (journal.saved.empty() || document_saves() == journal.saves) return;
     journal.saves = document_saves();
@@ -518,6 +711,42 @@ void journal_close_and_remove() {
     journal.fd = -1;
     ::unlink(journal.path.c_str());
     console_set_idle_work(nullptr, -1);
+}
+
+JournalKept journal_close_at_quit() {
+    note_if_cut_short();
+    if (journal.lost) rebuild_lost_journal();
+    JournalKept kept;
+    if (journal.fd >= 0 && !journal.failed)
+        for (int p = 0; p < page_count; ++p)
+            if (!page_as_saved(p, history_image())) kept.pages.push_back(p);
+    if (kept.pages.empty()) {
+        journal_close_and_remove();
+        return kept;
+    }
+    history_set_listener(nullptr);
+    console_set_idle_work(nullptr, -1);
+    unmap_journal();
+    // Kept without the room reserved after the records.
+    if (::ftruncate(journal.fd, static_cast<off_t>(journal.written)) != 0) {
+        // kept with it: the reserved room reads as the journal's clean end
+    }
+    ::fdatasync(journal.fd);
+    ::close(journal.fd);
+    journal.fd = -1;
+    const size_t slash = journal.path.rfind('/') + 1;
+    kept.path = journal.path.substr(0, slash) + "kept-" + journal.path.substr(slash);
+    // Not renamed, it stays where the next start offers it.
+    if (std::rename(journal.path.c_str(), kept.path.c_str()) != 0) kept.path = journal.path;
+    journal.path.clear();
+    return kept;
+}
+
+JournalNotice journal_take_notice() { return std::exchange(notice, JournalNotice{}); }
+
+void journal_forget_notices() {
+    notice = {};
+    told_stopped = false;
 }
 
 const std::string& journal_path() { return journal.path; }

@@ -31,8 +31,27 @@ void journal_sync();
 // After each main-loop pass: a save puts the journal on the disk, and when no page
 // then differs from its file, the journal goes.
 void journal_end_pass();
-// A normal quit: the journal is removed.
+// The journal is closed and removed (a reset, a save that left nothing unsaved).
 void journal_close_and_remove();
+// A confirmed quit: the journal goes when every page is as its file holds it;
+// otherwise it is kept as "kept-<name>" beside the others, for morvex --recover.
+struct JournalKept {
+    std::string path;        // empty when nothing was kept
+    std::vector<int> pages;  // the pages that differ from their files
+};
+JournalKept journal_close_at_quit();
+
+// What the user has not been told yet: why the journal stopped (once a session: a
+// full disk, a directory that cannot be written), or where it was rebuilt after
+// another program cut its file short.
+struct JournalNotice {
+    enum class Kind { none, stopped, rebuilt };
+    Kind kind = Kind::none;
+    std::string text;  // why it stopped, or the rebuilt journal's path
+};
+JournalNotice journal_take_notice();
+// Tests and resets: nothing has been told in this session yet.
+void journal_forget_notices();
 // This session's journal file, empty when there is none.
 const std::string& journal_path();
 // Bytes appended since the journal was opened (benchmarks).

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <iterator>
 #include <memory>
 #include <new>
@@ -18,6 +19,8 @@
 #include "core/editor_commands.hpp"
 #include "core/history.hpp"
 #include "core/journal.hpp"
+#include "core/journal_notices.hpp"
+#include "core/kept_drawings.hpp"
 #include "core/keys.hpp"
 #include "core/menu_system.hpp"
 #include "core/mouse_editing.hpp"
@@ -245,10 +248,11 @@ void quit_sequence() {
     console_set_cursor(0, start_screen.cursor_col, start_screen.cursor_row);
     editor.screen_width = static_cast<uint8_t>(columns_of_mode(start_screen.text_mode));
     std::memcpy(display_memory.page(0), start_screen.cells, page_size_of(editor.screen_width));
-    journal_close_and_remove();
+    const JournalKept kept = journal_close_at_quit();
     console_backend().stop();
     std::fputs("Thank you for using MORVEX\n", stdout);
     std::fflush(stdout);
+    std::fputs(journal_notices_kept_text(kept).c_str(), stderr);
 }
 
 }  // namespace
@@ -363,6 +367,7 @@ bool main_loop_pass() {
             if (keeps_history) {
                 history_end_pass(PassKind::command);
                 journal_end_pass();
+                journal_notices_show();
             }
             return true;
         }
@@ -379,6 +384,7 @@ bool main_loop_pass() {
     if (keeps_history) {
         history_end_pass(pass_kind(key, drawing_before));
         journal_end_pass();
+        if (going_on) journal_notices_show();
     }
     return going_on;
 }
@@ -399,17 +405,19 @@ void load_command_line_files(int count, char** names) {
     rebuild_line_draw_map();
 }
 
-int run_program(int argc, char** argv) {
+int run_program(int argc, char** argv, bool choose_kept) {
     record_start_screen();
     const int names = argc - 1;
     start_up(names > 0);
     if (names > 0) load_command_line_files(names, argv + 1);
+    kept_drawings_expire(std::time(nullptr));
     // A recovered journal brings its history and carries on as this session's.
-    if (keeps_history && !recovery_offer_journals()) {
+    const bool kept_opened = keeps_history && choose_kept && kept_drawings_choose();
+    if (keeps_history && !kept_opened && !recovery_offer_journals()) {
         history_start();
-        std::string error;
-        if (!journal_open(&error)) error_box(("No journal: " + error).c_str());
+        journal_open();
     }
+    journal_notices_show();
     while (main_loop_pass()) {
     }
     quit_sequence();

@@ -2,8 +2,9 @@
 #pragma once
 
 // Runs MORVEX on the installed console: start-up, the main loop, the quit sequence.
-// Returns the exit status.
-int run_program(int argc, char** argv);
+// With `choose_kept` (morvex --recover) the drawings kept earlier are offered
+// first. Returns the exit status.
+int run_program(int argc, char** argv, bool choose_kept = false);
 void start_up(bool files_given);
 // One pass of the main loop; returns false when quitting was confirmed.
 bool main_loop_pass();

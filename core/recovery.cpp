@@ -180,8 +180,12 @@ bool offer(const std::string& dir, const std::string& name, Saved& saved) {
         return false;
     }
     journal_replay(bytes.data(), bytes.size());
-    std::string error;
-    if (journal_open_with(found.records, found.start_image, &error)) ::unlink(path.c_str());
+    // Without a journal of its own (the editor then says why), the drawing stays kept for
+    // morvex --recover rather than being offered again as a crash.
+    if (journal_open_with(found.records, found.start_image))
+        ::unlink(path.c_str());
+    else
+        std::rename(path.c_str(), (dir + "/kept-" + name).c_str());
     if (found.records_dropped > 0)
         tell("The journal was cut short: " + std::to_string(found.records_dropped) +
                  (found.records_dropped == 1 ? " record was" : " records were") + " dropped.",
@@ -200,4 +204,26 @@ bool recovery_offer_journals() {
     for (const std::string& name : orphaned_journals(dir))
         if (offer(dir, name, saved)) return true;
     return false;
+}
+
+std::vector<int> recovery_pages_of(const std::vector<uint8_t>& bytes) {
+    Saved saved;
+    saved.keep();
+    const JournalRecovery found = journal_replay(bytes.data(), bytes.size());
+    saved.put_back();
+    return found.usable ? found.pages_changed : std::vector<int>{};
+}
+
+bool recovery_take(const std::string& path) {
+    const std::vector<uint8_t> bytes = read_whole(path);
+    Saved saved;
+    saved.keep();
+    const JournalRecovery found = journal_replay(bytes.data(), bytes.size());
+    if (!found.usable || found.pages_changed.empty()) {
+        saved.put_back();
+        return false;
+    }
+    // Kept where it is while this session has no journal to carry it on.
+    if (journal_open_with(found.records, found.start_image)) ::unlink(path.c_str());
+    return true;
 }

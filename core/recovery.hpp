@@ -1,6 +1,9 @@
 // Recovery at start-up: the journals of sessions whose process is gone are offered,
 // newest first, in a popup of their own.
 #pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
 
 // Offers every journal left by a session that ended without quitting. Y brings its
 // pages, names, layouts, headers, SAUCE records and undo history back and carries
@@ -8,6 +11,13 @@
 // where. Returns true when one was recovered (the history and the journal are then
 // set up).
 bool recovery_offer_journals();
+
+// What a journal's drawing changed, the document left as it is: its pages, none
+// when it cannot be read or changed nothing.
+std::vector<int> recovery_pages_of(const std::vector<uint8_t>& bytes);
+// Takes the drawing of the journal at `path` as Y to the question does; the file
+// goes once this session's journal carries it on. False when it cannot be read.
+bool recovery_take(const std::string& path);
 
 // Whether a process with this id is running (its journal is left alone).
 bool recovery_process_alive(long pid);

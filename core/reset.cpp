@@ -25,6 +25,7 @@ void reset_program_state() {
     screen_files_reset();
     file_layer_reset();
     journal_close_and_remove();
+    journal_forget_notices();
     history_reset();
     mouse_editing_reset();
     character_sets_reset();

@@ -50,6 +50,14 @@ TEST(CommandLine, OptionsAndNames) {
     }
 }
 
+TEST(CommandLine, RecoverGoesToTheEditorWithItsNames) {
+    const CommandLine line = parse({"a.scn", "--recover"});
+    EXPECT_EQ(line.action, Action::edit);
+    EXPECT_TRUE(line.recover);
+    EXPECT_EQ(line.files, Names{"a.scn"});
+    EXPECT_FALSE(parse({"a.scn"}).recover);
+}
+
 // A page holds an 80-character name; only the four names that are loaded must fit.
 TEST(CommandLine, NamesLongerThanAPageNameAreRefused) {
     const std::string fits(80, 'n'), too_long(81, 'n');

@@ -1,6 +1,9 @@
 #include "core/journal.hpp"
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,12 +12,17 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "core/history.hpp"
+#include "core/journal_notices.hpp"
+#include "core/kept_drawings.hpp"
+#include "core/main_loop.hpp"
 #include "core/recovery.hpp"
 #include "core/sauce.hpp"
 #include "document_test_support.hpp"
@@ -499,6 +507,312 @@ TEST_F(JournalTest, AJournalThatCannotBeWrittenSaysWhyAndLeavesNothing) {
     EXPECT_TRUE(list_dir(state + "/morvex").empty());
     EXPECT_EQ(journal_path(), "");
     keys("Space");  // passes after it find no journal to write to
+}
+
+}  // namespace
+
+namespace {
+
+// A file size limit, so that a write past it meets a full disk; the limit goes back
+// when it goes out of scope.
+struct FullDiskAfter {
+    explicit FullDiskAfter(size_t bytes) {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGXFSZ, &ignore, &old_action);
+        getrlimit(RLIMIT_FSIZE, &old_limit);
+        const rlimit small{static_cast<rlim_t>(bytes), old_limit.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~FullDiskAfter() {
+        setrlimit(RLIMIT_FSIZE, &old_limit);
+        sigaction(SIGXFSZ, &old_action, nullptr);
+    }
+    struct sigaction old_action {};
+    rlimit old_limit{};
+};
+
+// A journal that stops while the editor runs says so once, in the start-up's box,
+// broken between words: a disk that fills, and a new journal after a save that
+// cannot be made.
+TEST_F(JournalTest, AJournalThatStopsSaysSoOnce) {
+    struct Case {
+        const char* name;
+        bool disk_fills;
+        const char* first_line;
+        const char* second_line;
+    };
+    const Case cases[] = {
+        {"the disk fills", true, "No journal: it could not be written:", "File too large"},
+        {"no new journal after a save", false, "No journal: Not a directory", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_program_state();
+        console = &install_scripted_console();
+        editor.symbol = '#';
+        journal_inject_reserve_fault(EOPNOTSUPP);  // records go by write(2), which meets the limit
+        ASSERT_TRUE(journal_open());
+        keys("Space");
+        std::optional<FullDiskAfter> limit;
+        if (c.disk_fills) {
+            limit.emplace(journal_bytes_written() + 40);
+        } else {
+            keys("w");  // nothing unsaved: the journal goes, the next change starts one
+            write_file("not-a-directory", "");
+            setenv("XDG_STATE_HOME", (dir / "not-a-directory").c_str(), 1);
+        }
+        console->frames.clear();
+        keys("F6 Right*5 F6 Enter");  // the box takes the Enter
+        EXPECT_TRUE(some_frame_shows(*console, "MORVEX error:"));
+        EXPECT_TRUE(some_frame_shows(*console, c.first_line));
+        if (c.second_line) {
+            EXPECT_TRUE(some_frame_shows(*console, std::string("  ") + c.second_line));
+        }
+        console->frames.clear();
+        keys("Down Space Down Space p 1 Space");
+        EXPECT_FALSE(some_frame_shows(*console, "No journal")) << "said once";
+        limit.reset();
+        setenv("XDG_STATE_HOME", state.c_str(), 1);
+    }
+}
+
+// A recovered drawing whose journal cannot go on says so, and stays kept for
+// morvex --recover instead of being offered again as a crash at the next start.
+TEST_F(JournalTest, ARecoveredSessionWithoutAJournalSaysSo) {
+    const Bytes bytes = session();
+    const Bytes want = document_image_now();
+    journal_close_and_remove();
+    reset_program_state();
+    console = &install_scripted_console();
+    const std::string name = leave_journal_of_ended_session(bytes);
+    console->keys("y Enter");
+    bool recovered = false;
+    {
+        const FullDiskAfter limit(1000);
+        run([&] {
+            recovered = recovery_offer_journals();
+            journal_notices_show();
+        });
+    }
+    EXPECT_TRUE(recovered);
+    EXPECT_TRUE(document_image_now() == want);
+    EXPECT_TRUE(some_frame_shows(*console, "No journal: it could not be written:"));
+    EXPECT_EQ(journal_path(), "");
+    EXPECT_EQ(list_dir(state + "/morvex"), (std::vector<std::string>{"kept-" + name}));
+}
+
+// Another program cuts the journal's file short while the editor draws: a store into
+// the mapping meets SIGBUS, a growth finds the file shorter, a write(2) finds it so
+// too, and a cut within the mapping's last page (whose stores just vanish) is found
+// at idle. The editor goes on, says where the new journal is, and that journal
+// brings back the unsaved page, undo and redo after the cut included.
+TEST_F(JournalTest, AJournalCutShortUnderTheEditorIsRebuilt) {
+    struct Case {
+        const char* name;
+        bool by_writes;
+        bool within_the_last_page;
+        const char* keys_after_the_cut;
+    };
+    const Case cases[] = {
+        {"a store into the mapping", false, false, "Down Space"},
+        {"a store that grows the file", false, false, "*"},
+        {"a write(2)", true, false, "Down Space"},
+        {"a cut within the last page", false, true, "Down Space"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_program_state();
+        console = &install_scripted_console();
+        editor.symbol = '#';
+        journal_set_reserve_piece(4096);
+        if (c.by_writes) journal_inject_reserve_fault(EOPNOTSUPP);
+        ASSERT_TRUE(journal_open());
+        keys("Space p 1 Space w p 0 Right Space");  // page 1 saved, page 0 not
+        ASSERT_EQ(journal_mapped(), !c.by_writes);
+        const size_t cut = c.within_the_last_page ? journal_bytes_written() + 1 : 0;
+        ASSERT_EQ(::truncate(journal_path().c_str(), static_cast<off_t>(cut)), 0);
+        console->frames.clear();
+        if (c.within_the_last_page) {
+            keys(c.keys_after_the_cut);
+            EXPECT_FALSE(some_frame_shows(*console, "Another program")) << "not noticed yet";
+            journal_sync();  // what a second without keys runs
+        } else {
+            console->keys(c.keys_after_the_cut);
+        }
+        keys("Right Enter");  // the notice takes one of them
+        EXPECT_TRUE(some_frame_shows(*console, "Another program cut the journal short"));
+        EXPECT_TRUE(some_frame_shows(*console, journal_path().substr(journal_path().size() - 30)));
+        keys("Down Space Ctrl-Z Ctrl-Y Ctrl-Z Down Space");
+        const Bytes want = document_image_now();
+        const Bytes bytes = journal_bytes();
+        journal_close_and_remove();
+
+        reset_program_state();
+        console = &install_scripted_console();
+        const JournalRecovery got = journal_replay(bytes.data(), bytes.size());
+        EXPECT_TRUE(got.usable);
+        EXPECT_EQ(got.records_dropped, 0);
+        EXPECT_EQ(got.pages_changed, std::vector<int>{0}) << "page 1 is as its file holds it";
+        EXPECT_TRUE(document_image_now() == want);
+    }
+}
+
+// Only a store into the journal is caught: any other SIGBUS still ends the program.
+TEST_F(JournalTest, OtherBusErrorsStillEndTheProgram) {
+    write_file("short", std::string(8192, 'x'));
+    const pid_t child = fork();
+    if (child == 0) {
+        if (!journal_open() || !journal_mapped()) _exit(1);
+        const int fd = ::open("short", O_RDWR);
+        auto* other =
+            static_cast<volatile char*>(::mmap(nullptr, 8192, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0));
+        if (::ftruncate(fd, 0) != 0) _exit(1);
+        other[4096] = 'y';
+        _exit(2);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGBUS) << "status " << status;
+}
+
+// A confirmed quit keeps the journal when a page differs from its file, without its
+// reserved room, and says so on stderr after the exit text; with every page saved it
+// leaves nothing.
+TEST_F(JournalTest, AQuitKeepsTheUnsavedPages) {
+    struct Case {
+        const char* name;
+        const char* keys;
+        std::vector<int> kept;
+    };
+    const Case cases[] = {
+        {"two pages unsaved", "Space p 2 Space p 1 Space w q y", {0, 2}},
+        {"one page unsaved", "p 3 Space q y", {3}},
+        {"every page saved", "Space w p 1 Space w q y", {}},
+        {"nothing drawn", "q y", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(state);
+        reset_program_state();
+        console = &install_scripted_console();
+        editor.symbol = '#';
+        console->keys(std::string("Enter ") + c.keys);  // Enter closes the title window
+        char prog[] = "morvex";
+        char* argv[] = {prog};
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        run([&] { run_program(1, argv); });
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "Thank you for using MORVEX\n");
+        const std::string said = testing::internal::GetCapturedStderr();
+        const std::vector<std::string> left = list_dir(state + "/morvex");
+        if (c.kept.empty()) {
+            EXPECT_TRUE(left.empty());
+            EXPECT_EQ(said, "");
+            continue;
+        }
+        ASSERT_EQ(left.size(), 1u);
+        EXPECT_TRUE(left[0].starts_with("kept-session-")) << left[0];
+        const std::string path = state + "/morvex/" + left[0];
+        const std::string text = read_file(path);
+        const Bytes bytes(text.begin(), text.end());
+        reset_program_state();
+        const JournalRecovery got = journal_replay(bytes.data(), bytes.size());
+        // A replay also counts a page changed and saved since the journal began.
+        EXPECT_TRUE(std::ranges::includes(got.pages_changed, c.kept));
+        EXPECT_EQ(got.records.size(), bytes.size()) << "kept without its reserved room";
+        const std::string pages = c.kept.size() == 1 ? "page 3 is" : "pages 0, 2 are";
+        EXPECT_EQ(said, "morvex: the unsaved " + pages + " kept in " + path +
+                            "\nmorvex: 'morvex --recover' brings " + (c.kept.size() == 1 ? "it" : "them") +
+                            " back\n");
+    }
+}
+
+// Writes `bytes` as a kept journal last written `days_ago`; its path.
+std::string keep_journal(const std::string& folder, const std::string& name, const Bytes& bytes,
+                         int days_ago) {
+    const std::string path = folder + "/kept-" + name;
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+    const timespec when[2] = {{std::time(nullptr) - days_ago * 86400L, 0},
+                              {std::time(nullptr) - days_ago * 86400L, 0}};
+    utimensat(AT_FDCWD, path.c_str(), when, 0);
+    return path;
+}
+
+// morvex --recover lists the kept drawings newest first, with their date and pages,
+// and a letter opens one as Y to the recovery question does; Escape opens none.
+TEST_F(JournalTest, RecoverListsKeptDrawingsAndOpensTheOneChosen) {
+    const std::string folder = state + "/morvex";
+    std::vector<Bytes> drawings;
+    std::vector<Bytes> images;
+    for (const char* keys_of_one : {"Space", "p 2 Space p 3 Space", "p 1 x one Enter"}) {
+        reset_program_state();
+        console = &install_scripted_console();
+        editor.symbol = '#';
+        ASSERT_TRUE(journal_open());
+        keys(keys_of_one);
+        drawings.push_back(journal_bytes());
+        images.push_back(document_image_now());
+        journal_close_and_remove();
+    }
+    reset_program_state();
+    console = &install_scripted_console();
+    std::filesystem::create_directories(folder);
+    keep_journal(folder, "session-a.journal", drawings[0], 3);
+    const std::string middle = keep_journal(folder, "session-b.journal", drawings[1], 2);
+    keep_journal(folder, "session-c.journal", drawings[2], 1);
+    write_file(folder + "/kept-unreadable.journal", "not a journal");
+    const Bytes fresh = document_image_now();
+
+    console->keys("Esc");
+    bool opened = true;
+    run([&] { opened = kept_drawings_choose(); });
+    EXPECT_FALSE(opened);
+    EXPECT_TRUE(document_image_now() == fresh) << "listing changes nothing";
+    const Frame& list = console->frames.back();
+    const auto row_of = [&](const std::string& text) {
+        for (int row = 0; row < 25; ++row)
+            if (list.row_text(row).find(text) != std::string::npos) return row;
+        return -1;
+    };
+    const int a = row_of("  a  "), b = row_of("  b  "), c = row_of("  c  ");
+    ASSERT_GE(a, 0);
+    EXPECT_NE(list.row_text(a).find("page 1"), std::string::npos) << "the newest first";
+    EXPECT_NE(list.row_text(b).find("pages 2, 3"), std::string::npos);
+    EXPECT_NE(list.row_text(c).find("page 0"), std::string::npos);
+    EXPECT_EQ(row_of("  d  "), -1) << "what cannot be read is not offered";
+    char date[40];
+    const std::time_t when = std::time(nullptr) - 2 * 86400L;
+    std::tm local{};
+    localtime_r(&when, &local);
+    std::strftime(date, sizeof date, "%d %b %Y", &local);
+    EXPECT_NE(list.row_text(b).find(date), std::string::npos);
+
+    console->keys("b");
+    run([&] { opened = kept_drawings_choose(); });
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(document_image_now() == images[1]);
+    EXPECT_FALSE(std::filesystem::exists(middle)) << "carried on as this session's journal";
+    EXPECT_TRUE(std::filesystem::exists(journal_path()));
+    keys("w p 2 w");  // both pages saved: the journal goes
+    EXPECT_TRUE(journal_path().empty() || !std::filesystem::exists(journal_path()));
+}
+
+// At start-up the kept journals last written more than 30 days ago go; nothing else does.
+TEST_F(JournalTest, KeptJournalsGoAfterThirtyDays) {
+    const std::string folder = state + "/morvex";
+    std::filesystem::create_directories(folder + "/kept-a-directory");
+    const std::string old_kept = keep_journal(folder, "old.journal", {1}, 31);
+    const std::string young_kept = keep_journal(folder, "young.journal", {1}, 29);
+    const std::string old_other = folder + "/session-20200101-000000-1.journal";
+    std::filesystem::copy_file(old_kept, old_other);
+    const timespec old[2] = {{std::time(nullptr) - 40 * 86400L, 0}, {std::time(nullptr) - 40 * 86400L, 0}};
+    utimensat(AT_FDCWD, old_other.c_str(), old, 0);
+    utimensat(AT_FDCWD, (folder + "/kept-a-directory").c_str(), old, 0);
+    kept_drawings_expire(std::time(nullptr));
+    EXPECT_EQ(list_dir(folder), (std::vector<std::string>{"kept-a-directory", "kept-young.journal",
+                                                          "session-20200101-000000-1.journal"}));
 }
 
 }  // namespace

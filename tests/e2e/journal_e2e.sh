@@ -98,10 +98,33 @@ e2e_send C-y C-y
 e2e_wait_for "kept"
 e2e_wait_for "Z"
 
-# A normal quit leaves no journal behind.
+# A quit with unsaved pages leaves no journal to offer as a crash, but keeps the
+# drawing, says so after the exit text, and morvex --recover brings it back.
 e2e_send q
 e2e_wait_for "Are you sure you want to quit"
 e2e_send y
 e2e_wait_printed "Thank you for using MORVEX"
+e2e_wait_printed "the unsaved pages 0, 2 are kept in $(e2e_home)/.local/state/morvex/kept-session-"
+e2e_wait_printed "'morvex --recover' brings them back"
 e2e_expect_eq "journals after quitting" "$(journals)" 0
+e2e_expect_eq "kept drawings after quitting" "$(ls "$(e2e_home)/.local/state/morvex" | grep -c '^kept-session-')" 1
+e2e_restart xterm-256color --recover
+e2e_wait_for "Press any key to continue"
+e2e_send Enter
+e2e_wait_for "Kept drawings, newest first"
+e2e_wait_for "a  "
+e2e_send a
+e2e_wait_gone "Kept drawings"
+e2e_wait_for "kept"
+show_page 0
+e2e_wait_for "BBBB"
+# Saved, the drawing leaves nothing behind at the next quit.
+e2e_send w
+show_page 2
+e2e_send w
+e2e_send q
+e2e_wait_for "Are you sure you want to quit"
+e2e_send y
+e2e_wait_printed "Thank you for using MORVEX"
+e2e_expect_eq "files in the state directory" "$(ls "$(e2e_home)/.local/state/morvex" | wc -l)" 0
 e2e_done

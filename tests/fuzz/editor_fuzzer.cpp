@@ -6,7 +6,9 @@
 // progress. After every pass the editor must be whole: no window open, the cursor
 // on the plot area, the page, the shown page, the width and the text mode in step,
 // no descriptor left open, no unfinished new file of a save left behind, and no
-// file created outside the directory.
+// file created outside the directory. The session keeps a journal, whose file the
+// input may cut short and whose reservations it may make fail; at the end it quits,
+// and a journal the quit keeps must bring back the document as it was.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -26,6 +28,9 @@
 #include <vector>
 
 #include "console/scripted_console.hpp"
+#include "core/document.hpp"
+#include "core/history.hpp"
+#include "core/journal.hpp"
 #include "core/main_loop.hpp"
 #include "core/reset.hpp"
 #include "core/state.hpp"
@@ -190,7 +195,9 @@ void check_editor() {
     if (editor.screen_width != columns_of_mode(editor.text_mode) ||
         console_state.text_mode != editor.text_mode)
         broken("the width and the text mode disagree");
-    if (open_descriptors() != descriptors_at_start) broken("a descriptor was left open");
+    // The journal's file is the one descriptor that stays open between passes.
+    if (open_descriptors() != descriptors_at_start + (journal_path().empty() ? 0 : 1))
+        broken("a descriptor was left open");
     check_directories();
 }
 
@@ -200,7 +207,10 @@ void check_editor() {
 // the keys with modifiers below; 0xA0-0xAF a sample file's name, typed; 0xB0-0xBF a
 // file-layer fault from the next two bytes; 0xC0-0xC7 a mouse event at the cell the
 // next two bytes give; 0xC8 a bracketed paste of the next byte's count of bytes
-// ('/' and '\' as '-' again); anything else the character of that code.
+// ('/' and '\' as '-' again); 0xC9 cuts the journal's file short to the next byte's
+// count of 256-byte blocks, 0xCA makes the journal's next reservations fail as the
+// next byte gives, both when the keys before them have been read; anything else the
+// character of that code.
 constexpr uint8_t extended_scan_codes[] = {59,  60, 61, 62, 63, 64, 65, 66, 67, 68, 133,  // F1-F11
                                            134, 71, 72, 73, 75, 77, 79, 80, 81, 82, 83};  // F12, Home..Del
 constexpr PcKey modified_keys[] = {
@@ -228,6 +238,24 @@ constexpr MouseEvent mouse_events[] = {
 constexpr int fault_errors[] = {EIO, ENOSPC, EACCES, EROFS, ENXIO, EDQUOT, ENOENT, EISDIR};
 constexpr FileOp fault_ops[] = {FileOp::open,        FileOp::read, FileOp::write,
                                 FileOp::short_write, FileOp::sync, FileOp::close};
+
+// Something done to the journal once `keys_before` keys have been read.
+struct JournalHarm {
+    size_t keys_before;
+    bool cut;  // cut the file short, else make reservations fail
+    uint8_t how;
+};
+std::vector<JournalHarm> harms;
+constexpr int reserve_errors[] = {ENOSPC, EOPNOTSUPP, EIO, EDQUOT};
+
+void do_harm(const JournalHarm& harm) {
+    if (harm.cut) {
+        if (!journal_path().empty() && truncate(journal_path().c_str(), off_t{harm.how} * 256) != 0)
+            broken("the journal could not be cut short");
+    } else {
+        journal_inject_reserve_fault(reserve_errors[harm.how % std::size(reserve_errors)], harm.how / 4 % 8);
+    }
+}
 
 void decode_input(const uint8_t* data, size_t size, ScriptedConsole& console) {
     for (size_t i = 0; i < size; ++i) {
@@ -265,6 +293,9 @@ void decode_input(const uint8_t* data, size_t size, ScriptedConsole& console) {
             event.half = static_cast<uint8_t>(data[i] >> 7);
             event.row = static_cast<int16_t>(data[++i] % 25);
             console.mouse(event);
+        } else if (b == 0xC9 || b == 0xCA) {
+            if (i + 1 >= size) break;
+            harms.push_back({console.queue.size(), b == 0xC9, data[++i]});
         } else {
             console.key({b, 0});
         }
@@ -282,12 +313,38 @@ void queue_unwinding_tail(ScriptedConsole& console, size_t& tail_size) {
 
 }  // namespace
 
+// Quits as a confirmed quit does: a journal kept for unsaved pages must replay to the
+// document the history holds, and count every page that differs from its file.
+void quit_and_check_the_kept_journal() {
+    const std::vector<uint8_t> want(history_image(), history_image() + document_image::size);
+    const JournalKept kept = journal_close_at_quit();
+    journal_inject_reserve_fault(0);
+    if (kept.path.empty()) return;
+    const std::string text = read_whole(kept.path);
+    const std::vector<uint8_t> bytes(text.begin(), text.end());
+    const JournalRecovery found = journal_replay(bytes.data(), bytes.size());
+    if (!found.usable || found.records_dropped != 0) broken("the kept journal does not read whole");
+    if (!std::equal(want.begin(), want.end(), history_image())) broken("the kept journal lost the drawing");
+    for (int page : kept.pages)
+        if (std::find(found.pages_changed.begin(), found.pages_changed.end(), page) == found.pages_changed.end())
+            broken("the kept journal leaves out an unsaved page");
+}
+
+// The state directory is emptied before every input.
+void empty_state_directory() {
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(root / "home" / "state", ignored))
+        fs::remove_all(entry.path(), ignored);
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (root.empty()) set_up_once();
     fs::current_path(work);
     refill_directory();
-    descriptors_at_start = open_descriptors();
+    empty_state_directory();
     reset_program_state();
+    harms.clear();
+    descriptors_at_start = open_descriptors();
     ScriptedConsole& console = install_scripted_console();
     if (size == 0) {
         if (fchdir(fuzzer_directory) != 0) broken("cannot return to the fuzzer's directory");
@@ -298,10 +355,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     decode_input(data + 1, size - 1, console);
     size_t tail = 0;
     queue_unwinding_tail(console, tail);
+    const size_t queued = console.queue.size();
+    size_t next_harm = 0;
     try {
         start_up(title ? 0 : 1);
+        history_start();
+        journal_set_reserve_piece(4096);  // grown often, so that a cut meets a growth too
+        journal_open();
         check_editor();
         while (console.queue.size() > tail) {
+            for (; next_harm < harms.size() && harms[next_harm].keys_before <= queued - console.queue.size();
+                 ++next_harm)
+                do_harm(harms[next_harm]);
             const bool going_on = main_loop_pass();
             console.frames.clear();
             check_editor();
@@ -311,6 +376,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // A question the tail cannot answer: not a fault of the editor's state.
     }
     file_clear_faults();
+    quit_and_check_the_kept_journal();
     if (fchdir(fuzzer_directory) != 0) broken("cannot return to the fuzzer's directory");
     return 0;
 }
