@@ -14,7 +14,7 @@
 # MORVEX_SKIP_PACKAGES=1 skips every check, for machines set up by other means.
 set -uo pipefail
 
-build_packages=(g++ make cmake pkg-config libncurses-dev libgtest-dev libbenchmark-dev libansilove-dev)
+build_packages=(g++ make cmake pkg-config libncurses-dev libgtest-dev libbenchmark-dev libansilove-dev zlib1g-dev)
 test_packages=(tmux python3 python3-pyte python3-pil ansilove imagemagick groff locales)
 ci_packages=(clang libclang-rt-14-dev clang-tidy-14)
 

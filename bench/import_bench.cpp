@@ -3,8 +3,10 @@
 // well under 50 ms. The file is busy: a colour change every few cells, cursor moves,
 // line ends, and rows far past the four pages the image keeps. Then 16 MiB files
 // (the most MORVEX reads) of one sequence that moves or clears, repeated after a
-// screen of art: each should import in about the time of any other 16 MiB.
+// screen of art: each should import in about the time of any other 16 MiB. And the
+// read of a whole 16 MB file, on its own.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -13,6 +15,7 @@
 #include "console/scripted_console.hpp"
 #include "core/reset.hpp"
 #include "core/state.hpp"
+#include "files/file_layer.hpp"
 #include "files/formats.hpp"
 #include "files/screen_files.hpp"
 
@@ -87,6 +90,23 @@ void BM_Import16MiBOf(benchmark::State& state, const std::string& unit, bool utf
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
 }
 
+// Reading a whole file of the largest size an art file may have, as a load and
+// --export read it: the bytes per second are the file layer's alone.
+void BM_ReadWholeFile16MB(benchmark::State& state) {
+    const std::vector<uint8_t> bytes = busy_ansi(art_file_max_size, false);
+    const std::string name = "/tmp/morvex-read-bench-" + std::to_string(getpid()) + ".ans";
+    FILE* out = std::fopen(name.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    std::fclose(out);
+    std::vector<uint8_t> read;
+    for (auto _ : state) {
+        if (file_read_bytes(name.c_str(), art_file_max_size, read) != 0) state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(read.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+    std::remove(name.c_str());
+}
+
 }  // namespace
 
 BENCHMARK_CAPTURE(BM_Import16MiBOf, clear_2J, "\x1b[2J", false)->Unit(benchmark::kMillisecond);
@@ -104,4 +124,5 @@ BENCHMARK_CAPTURE(BM_Import16MiBOf, erase_chars_X, "\x1b[99X", false)->Unit(benc
 BENCHMARK(BM_LoadPageAnsiArt1MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportAnsiArt1MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportUtf8Ansi1MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadWholeFile16MB)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

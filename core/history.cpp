@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "console/console.hpp"
 #include "console/display.hpp"
@@ -87,6 +89,20 @@ struct History {
     DocumentTouch pass_touch;
 };
 History history;
+
+// A replayed trail joins its step once a record: making the step's runs again at
+// each would cost the step's size a record. Instead the image bytes that the step's
+// passes changed are noted, and the runs are made once from them when something
+// next reads the step. (The memory budget is thus checked when the step is settled,
+// not at each of its joins.)
+struct ReplayedStep {
+    bool spans_known = false;                // `spans` hold every byte changed since the step began
+    bool runs_behind = false;                // joins were taken that the step's runs do not hold yet
+    std::vector<std::pair<int, int>> spans;  // [first, end) image bytes
+    size_t merged_spans = 0;                 // how many were left by the last merge
+    HistoryPlace after;
+};
+ReplayedStep replayed;
 
 uint32_t read_u32(const uint8_t* p) {
     uint32_t v;
@@ -180,6 +196,41 @@ struct RunBuilder {
         start = -1;
     }
 };
+
+// Sorts the noted spans and joins those that overlap or touch.
+void merge_spans() {
+    auto& spans = replayed.spans;
+    std::sort(spans.begin(), spans.end());
+    size_t kept = 0;
+    for (const auto& span : spans) {
+        if (kept > 0 && span.first <= spans[kept - 1].second)
+            spans[kept - 1].second = std::max(spans[kept - 1].second, span.second);
+        else
+            spans[kept++] = span;
+    }
+    spans.resize(kept);
+    replayed.merged_spans = kept;
+}
+
+// Notes the bytes a replayed pass's runs change. A long trail writes the same few
+// cells again and again, so the list is merged whenever it has doubled.
+void note_spans(std::span<const uint8_t> runs) {
+    for (size_t i = 0; i < runs.size(); i += run_size(run_at(runs, i))) {
+        const RunAt r = run_at(runs, i);
+        replayed.spans.emplace_back(r.offset, r.end());
+    }
+    if (replayed.spans.size() >= 2 * replayed.merged_spans + 1024) merge_spans();
+}
+
+// The runs from `from` to `to`, comparing only the merged spans, which hold every
+// byte that differs: what diff_block over the whole image gives.
+void diff_spans(const uint8_t* from, const uint8_t* to, RunList& out) {
+    RunBuilder runs{from, to, out};
+    for (const auto& [first, end] : replayed.spans)
+        for (int i = first; i < end; ++i)
+            if (from[i] != to[i]) runs.add_chain(i, i + 1);
+    runs.close();
+}
 
 // The runs from `from` to `to` over one block of the image, given `old`, the block's
 // runs before bytes [a, b) of `to` changed (nothing else in the block changed). The
@@ -363,6 +414,47 @@ void take_pass(HistoryEvent event, const HistoryPlace& before, const HistoryPlac
     }
 }
 
+// Writes the runs of the joins replayed since the step's runs were last made.
+void settle_replayed_step() {
+    if (!replayed.runs_behind) return;
+    replayed.runs_behind = false;
+    merge_spans();
+    history.merged.clear();
+    diff_spans(history.base, history.last, history.merged);
+    replace_top_step(step_at(step_before(history.head)).before, replayed.after, history.merged);
+    history.step_runs_current = true;
+}
+
+// Forgets the replayed step's spans: the step was settled and is no longer open.
+void forget_replayed_step() {
+    if (!replayed.spans_known) return;
+    settle_replayed_step();
+    replayed.spans_known = false;
+    replayed.spans.clear();
+    replayed.merged_spans = 0;
+}
+
+// A replayed pass: a join of a step whose changed bytes are known is only noted;
+// every other pass settles the step first and is taken as it was live.
+void replay_pass(const HistoryPass& pass) {
+    if (pass.event == HistoryEvent::join_step && replayed.spans_known) {
+        apply_runs(pass.runs, history.last, true);
+        note_spans(pass.runs);
+        replayed.after = pass.after;
+        replayed.runs_behind = true;
+        return;
+    }
+    settle_replayed_step();
+    take_pass(pass.event, pass.before, pass.after, pass.runs);
+    if (pass.event == HistoryEvent::new_step) {
+        history.step_in_stretch = false;
+        replayed.spans.clear();
+        replayed.merged_spans = 0;
+        replayed.spans_known = true;
+    }
+    if (replayed.spans_known) note_spans(pass.runs);
+}
+
 void tell_listener(HistoryEvent event, const HistoryPlace& before, const HistoryPlace& after,
                    std::span<const uint8_t> runs) {
     if (history.listener) history.listener(HistoryPass{event, before, after, runs});
@@ -437,6 +529,7 @@ void history_start() {
     history.front = history.head = 0;
     history.done = history.undone = 0;
     history.open = false;
+    replayed = ReplayedStep{};
 }
 
 void history_begin_pass() {
@@ -445,6 +538,7 @@ void history_begin_pass() {
 }
 
 void history_end_pass(PassKind kind) {
+    forget_replayed_step();
     const HistoryPlace before = history.pass_start, after = current_place();
     const DocumentTouch touched = document_take_touch();
     // A pass that ran no command wrote only through the document calls, so only the
@@ -500,6 +594,7 @@ void history_end_pass(PassKind kind) {
 }
 
 bool history_undo() {
+    forget_replayed_step();
     if (history.done == 0) {
         console_sound(50);
         console_nosound();
@@ -516,6 +611,7 @@ bool history_undo() {
 }
 
 bool history_redo() {
+    forget_replayed_step();
     if (history.undone == 0) {
         console_sound(50);
         console_nosound();
@@ -533,15 +629,15 @@ bool history_redo() {
 
 bool history_replay(const HistoryPass& pass) {
     switch (pass.event) {
-        case HistoryEvent::undo: return undo_in_image();
-        case HistoryEvent::redo: return redo_in_image();
+        case HistoryEvent::undo: forget_replayed_step(); return undo_in_image();
+        case HistoryEvent::redo: forget_replayed_step(); return redo_in_image();
         case HistoryEvent::join_step:
             if (history.done == 0 || history.undone != 0) return false;
             [[fallthrough]];
         case HistoryEvent::new_step:
         case HistoryEvent::quiet:
             if (!runs_valid(pass.runs)) return false;
-            take_pass(pass.event, pass.before, pass.after, pass.runs);
+            replay_pass(pass);
             return true;
     }
     return false;
@@ -559,11 +655,15 @@ void history_set_image(const uint8_t* image) {
 void history_set_listener(HistoryListener listener) { history.listener = listener; }
 
 void history_set_budget(size_t bytes) {
+    settle_replayed_step();
     history.budget = bytes;
     keep_to_budget();
 }
 
-size_t history_memory_used() { return history.arena.size() - history.front; }
+size_t history_memory_used() {
+    settle_replayed_step();
+    return history.arena.size() - history.front;
+}
 
 int history_undo_count() { return history.done; }
 int history_redo_count() { return history.undone; }
@@ -573,6 +673,7 @@ void history_reset() {
     history.arena.clear();
     history.arena.shrink_to_fit();
     history = History{};
+    replayed = ReplayedStep{};
     history.listener = listener;
     history.budget = settings().undo_budget_mb << 20;
 }

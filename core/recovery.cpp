@@ -83,6 +83,12 @@ struct Saved {
         page = editor.current_page, x = editor.cursor_x, y = editor.cursor_y;
     }
     void put_back() const {
+        show();
+        history_reset();
+    }
+    // Everything but the history: the question shows the pages as they were while
+    // the replayed history waits for the answer.
+    void show() const {
         std::copy(std::begin(names), std::end(names), file_names);
         std::memcpy(file_formats, formats, sizeof formats);
         std::copy(std::begin(sauce), std::end(sauce), page_sauce);
@@ -92,7 +98,6 @@ struct Saved {
         document_select_page(page);
         document_restore(image.data());
         editor.cursor_x = x, editor.cursor_y = y;
-        history_reset();
     }
 };
 
@@ -137,8 +142,12 @@ bool ask_to_recover(const std::string& when, const std::vector<int>& pages) {
 }
 
 std::vector<uint8_t> read_whole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::vector<uint8_t> bytes(in ? static_cast<size_t>(std::max<std::streamoff>(in.tellg(), 0)) : 0);
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    return bytes;
 }
 
 // N, or a journal that cannot be read: the file stays, under a name that is not
@@ -167,9 +176,12 @@ bool offer(const std::string& dir, const std::string& name, Saved& saved) {
         ::unlink(path.c_str());
         return false;
     }
-    // The question is asked over the pages as they were; Y replays the journal again.
-    saved.put_back();
+    // The question is asked over the pages as they were; Y takes the replay's result.
+    Saved replayed;
+    replayed.keep();
+    saved.show();
     if (!ask_to_recover(when_text(path), found.pages_changed)) {
+        history_reset();
         // A journal whose records all came whole is kept without the space it had
         // reserved after them.
         if (found.records_dropped == 0 && found.records.size() < bytes.size())
@@ -179,7 +191,7 @@ bool offer(const std::string& dir, const std::string& name, Saved& saved) {
         keep_aside(dir, name, "The unsaved drawing is kept in");
         return false;
     }
-    journal_replay(bytes.data(), bytes.size());
+    replayed.show();
     // Without a journal of its own (the editor then says why), the drawing stays kept for
     // morvex --recover rather than being offered again as a crash.
     if (journal_open_with(found.records, found.start_image))

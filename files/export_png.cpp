@@ -1,83 +1,131 @@
-// PNG export through libansilove: the page goes to the library as binary text with
-// the 80 x 25 IBM VGA font. Only the program uses the library, loaded at the first
-// PNG export; it installs export_png as the PNG writer at start.
+// PNG export: the page drawn as libansilove draws binary text, in its 80 x 25 IBM VGA
+// font (taken from the library when MORVEX is built), and written as a 16-colour
+// indexed PNG through zlib. Only the program links it; the model stays free of zlib.
 #include "files/export_png.hpp"
 
-#include <ansilove.h>
-#include <dlfcn.h>
-#include <sys/mman.h>
+#include <zlib.h>
 
+#include <array>
+#include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
 
-// libansilove brings libgd and every image codec libgd knows, about sixty libraries,
-// some with costly constructors: linked into the program they doubled its start-up.
-// They are loaded the first time a page goes to PNG instead.
-struct Ansilove {
-    decltype(&ansilove_init) init = nullptr;
-    decltype(&ansilove_binary) binary = nullptr;
-    decltype(&ansilove_error) error = nullptr;
-    decltype(&ansilove_clean) clean = nullptr;
+constexpr int glyph_rows = 16;
+constexpr uint8_t vga_font[256 * glyph_rows] = {
+#include "files/vga_font.inc"
 };
 
-template <typename Function>
-void take_symbol(void* library, const char* name, Function& function) {
-    function = reinterpret_cast<Function>(dlsym(library, name));
+// The VGA's sixteen colours, as libansilove gives them.
+constexpr uint8_t palette[16][3] = {
+    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
+};
+
+// The picture as colour indices, one byte a pixel, black where nothing is drawn.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    uint8_t* row(int y) { return pixels.data() + static_cast<size_t>(y) * width; }
+};
+
+// A blank glyph on black adds nothing to the black picture, so such cells are skipped.
+bool cell_shows_anything(uint8_t ch, int background) {
+    if (background != 0) return true;
+    const uint8_t* glyph = vga_font + ch * glyph_rows;
+    for (int y = 0; y < glyph_rows; ++y)
+        if (glyph[y]) return true;
+    return false;
 }
 
-const Ansilove* ansilove_library() {
-    static Ansilove calls;
-    static const bool loaded = [] {
-        void* library = nullptr;
-        for (const char* name : {"libansilove.so.1", "libansilove.so"})
-            if ((library = dlopen(name, RTLD_NOW | RTLD_LOCAL)) != nullptr) break;
-        if (library == nullptr) return false;
-        take_symbol(library, "ansilove_init", calls.init);
-        take_symbol(library, "ansilove_binary", calls.binary);
-        take_symbol(library, "ansilove_error", calls.error);
-        take_symbol(library, "ansilove_clean", calls.clean);
-        return calls.init && calls.binary && calls.error && calls.clean;
-    }();
-    return loaded ? &calls : nullptr;
+// One cell: the background, then the glyph's pixels. In 9-pixel cells the ninth
+// column repeats the eighth for the line-drawing characters C0h to DFh only, as the
+// VGA does.
+void draw_cell(Picture& picture, int column, int row, uint8_t ch, int foreground, int background, int bits) {
+    const uint8_t* glyph = vga_font + ch * glyph_rows;
+    const bool ninth_repeats = bits == 9 && ch >= 0xC0 && ch <= 0xDF;
+    for (int y = 0; y < glyph_rows; ++y) {
+        uint8_t* p = picture.row(row * glyph_rows + y) + column * bits;
+        for (int x = 0; x < 8; ++x) p[x] = glyph[y] & (0x80 >> x) ? foreground : background;
+        if (bits == 9) p[8] = ninth_repeats && (glyph[y] & 1) ? foreground : background;
+    }
+}
+
+Picture draw_page(const ExportPage& page, int bits) {
+    Picture picture;
+    picture.width = page.width * bits;
+    picture.height = page.rows * glyph_rows;
+    picture.pixels.assign(static_cast<size_t>(picture.width) * picture.height, 0);
+    for (int row = 0; row < page.rows; ++row)
+        for (int column = 0; column < page.width; ++column) {
+            const Cell& cell = page.cells[row * page.width + column];
+            // With blinking on, bit 7 blinks the cell and leaves its background dark.
+            const int background = page.bright_backgrounds ? cell.attr >> 4 : cell.attr >> 4 & 7;
+            if (cell_shows_anything(cell.ch, background))
+                draw_cell(picture, column, row, cell.ch, cell.attr & 15, background, bits);
+        }
+    return picture;
+}
+
+void put_u32(std::string& out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>(v >> shift);
+}
+
+// One chunk: its length, type, data and the CRC of the type and the data.
+void put_chunk(std::string& png, const char* type, const std::string& data) {
+    put_u32(png, static_cast<uint32_t>(data.size()));
+    const size_t start = png.size();
+    png += type;
+    png += data;
+    const auto* checked = reinterpret_cast<const Bytef*>(png.data() + start);
+    put_u32(png, static_cast<uint32_t>(crc32(0, checked, static_cast<uInt>(png.size() - start))));
+}
+
+// The scanlines: each row's filter byte (none) and its pixels, two to a byte.
+std::vector<uint8_t> scanlines(Picture& picture) {
+    const size_t stride = 1 + (static_cast<size_t>(picture.width) + 1) / 2;
+    std::vector<uint8_t> lines(stride * picture.height, 0);
+    for (int y = 0; y < picture.height; ++y) {
+        const uint8_t* p = picture.row(y);
+        uint8_t* out = lines.data() + stride * y + 1;
+        for (int x = 0; x < picture.width; ++x) out[x / 2] |= x % 2 ? p[x] : p[x] << 4;
+    }
+    return lines;
+}
+
+bool compressed(const std::vector<uint8_t>& lines, std::string& out) {
+    uLongf size = compressBound(static_cast<uLong>(lines.size()));
+    out.resize(size);
+    if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, lines.data(), static_cast<uLong>(lines.size()),
+                  Z_DEFAULT_COMPRESSION) != Z_OK)
+        return false;
+    out.resize(size);
+    return true;
 }
 
 }  // namespace
 
 bool export_png(const ExportPage& page, const PngOptions& options, std::string& png, std::string& error) {
-    const size_t cells = static_cast<size_t>(page.width) * page.rows;
-    std::vector<uint8_t> binary(cells * 2);
-    for (size_t i = 0; i < cells; ++i) {
-        binary[2 * i] = page.cells[i].ch;
-        // With blinking on, bit 7 blinks the cell and leaves its background dark; the
-        // library would take it for a background colour.
-        binary[2 * i + 1] = page.bright_backgrounds ? page.cells[i].attr : page.cells[i].attr & 0x7F;
-    }
-    const Ansilove* library = ansilove_library();
-    if (library == nullptr) {
-        error = "PNG export needs libansilove, which could not be loaded";
+    const int bits = options.bits == 9 ? 9 : 8;
+    Picture picture = draw_page(page, bits);
+    std::string header;
+    put_u32(header, static_cast<uint32_t>(picture.width));
+    put_u32(header, static_cast<uint32_t>(picture.height));
+    header += std::string("\x04\x03\x00\x00\x00", 5);  // 4 bits a pixel, indexed, no interlace
+    std::string colours;
+    for (const auto& rgb : palette) colours.append(reinterpret_cast<const char*>(rgb), 3);
+    std::string data;
+    if (!compressed(scanlines(picture), data)) {
+        error = "PNG export ran out of memory";
         return false;
     }
-    ansilove_ctx ctx;
-    ansilove_options opts;
-    if (library->init(&ctx, &opts) != 0) {
-        error = "PNG export could not start";
-        return false;
-    }
-    ctx.buffer = binary.data();
-    ctx.length = binary.size();
-    opts.columns = static_cast<int16_t>(page.width);
-    opts.icecolors = page.bright_backgrounds;
-    opts.font = ANSILOVE_FONT_CP437;
-    opts.bits = static_cast<uint8_t>(options.bits == 9 ? 9 : 8);
-    const bool drawn = library->binary(&ctx, &opts) == 0;
-    if (drawn)
-        png.assign(reinterpret_cast<const char*>(ctx.png.buffer), static_cast<size_t>(ctx.png.length));
-    else
-        error = library->error(&ctx);
-    // The cells are ours, not a mapped file: the library must not unmap them.
-    ctx.buffer = static_cast<uint8_t*>(MAP_FAILED);
-    library->clean(&ctx);
-    return drawn;
+    png.assign("\x89PNG\r\n\x1a\n", 8);
+    put_chunk(png, "IHDR", header);
+    put_chunk(png, "PLTE", colours);
+    put_chunk(png, "IDAT", data);
+    put_chunk(png, "IEND", "");
+    return true;
 }

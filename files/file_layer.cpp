@@ -65,6 +65,23 @@ int injected_fault(FileOp op) {
     return take_fault(op, &error_number) ? error_number : 0;
 }
 
+// How many of `want` bytes may be read before the oldest read fault is due.
+size_t read_budget(size_t want) {
+    for (const Fault& fault : faults)
+        if (fault.op == FileOp::read) return std::min(want, static_cast<size_t>(fault.skip));
+    return want;
+}
+
+// Counts `n` successful byte reads down on the oldest read fault, as `n` single
+// reads would have.
+void count_reads(size_t n) {
+    for (Fault& fault : faults) {
+        if (fault.op != FileOp::read) continue;
+        fault.skip -= static_cast<int>(n);
+        return;
+    }
+}
+
 // Asks the installed handler about a failure. True means repeat the operation;
 // false leaves errno at the real error for the caller's message.
 bool retry_after(int error_number, bool writing, const std::string& name) {
@@ -418,6 +435,52 @@ int file_getc(FileStream* file) {
     }
 }
 
+// One large read goes as far as the next queued read fault, so a fault fires at
+// the same byte as when every byte was read alone. A failed read is offered to the
+// device handler; its retry reads on from the failed byte.
+size_t file_read(FileStream* file, uint8_t* buffer, size_t size) {
+    size_t done = 0;
+    if (size > 0 && file->pushed_back >= 0) {
+        buffer[done++] = static_cast<uint8_t>(file->pushed_back);
+        file->pushed_back = -1;
+    }
+    while (done < size && !file->error) {
+        const size_t budget = read_budget(size - done);
+        int error_number = 0;
+        if (budget == 0) {
+            error_number = injected_fault(FileOp::read);
+        } else {
+            const size_t n = std::fread(buffer + done, 1, budget, file->f);
+            count_reads(n);
+            done += n;
+            if (n == budget) continue;
+            if (!std::ferror(file->f)) break;
+            error_number = errno;
+            std::clearerr(file->f);
+        }
+        if (!retry_after(error_number, false, file->name)) file->error = error_number;
+    }
+    return done;
+}
+
+// The first read asks for one byte more than the file's length, so that a file of
+// the length fstat gave is read and seen to end in one go; one that grew meanwhile
+// is read on in blocks as large as what came before.
+int file_read_rest(FileStream* file, size_t most, std::vector<uint8_t>& bytes) {
+    bytes.clear();
+    const long length = file_length(file);
+    const size_t first = length > 0 ? static_cast<size_t>(length) + 1 : size_t{65536};
+    while (bytes.size() < most) {
+        const size_t at = bytes.size();
+        const size_t want = std::min(most - at, std::max(first, at));
+        bytes.resize(at + want);
+        const size_t got = file_read(file, bytes.data() + at, want);
+        bytes.resize(at + got);
+        if (got < want) break;
+    }
+    return file->error;
+}
+
 char* file_gets(char* buffer, int size, FileStream* file) {
     if (size <= 0) return nullptr;
     int n = 0;
@@ -491,7 +554,7 @@ int file_read_bytes(const char* name, size_t most, std::vector<uint8_t>& bytes) 
     bytes.clear();
     FileStream* file = file_open(name, "rb");
     if (!file) return errno;
-    for (int c; bytes.size() < most && (c = file_getc(file)) != -1;) bytes.push_back(static_cast<uint8_t>(c));
+    file_read_rest(file, most, bytes);
     return file_close(file);
 }
 

@@ -30,6 +30,13 @@ FileStream* file_open(const char* name, const char* mode, FileKind kind = FileKi
 constexpr int file_error_not_regular = 0x4D56;
 // The next byte, or -1 at the end of the file or after an error.
 int file_getc(FileStream* file);
+// Reads up to `size` bytes in large reads. Fewer come back only at the end of the
+// file or after an error (file_error tells which); the bytes before a failed one
+// are kept, as a byte-by-byte read would have kept them.
+size_t file_read(FileStream* file, uint8_t* buffer, size_t size);
+// Replaces `bytes` with the rest of the file, at most `most` bytes of it. Returns
+// 0, or the errno of a failed read, with the bytes read before it in `bytes`.
+int file_read_rest(FileStream* file, size_t most, std::vector<uint8_t>& bytes);
 // Reads up to size - 1 characters of a line, like fgets. nullptr at the end.
 char* file_gets(char* buffer, int size, FileStream* file);
 // Reads an integer like fscanf("%i"): returns 1, 0 when no number stands there, -1 at the end.
@@ -95,7 +102,8 @@ int file_saves_in_progress();
 
 // Fault injection for tests: the next `op` (after `skip` successful ones) fails
 // with `error_number`. Several faults may be queued. open is any open or create
-// of a file, read a byte read, write one write(2) of a save's bytes, short_write a
+// of a file, read the read of one byte (a large read stops at the byte the fault
+// is due at, with the bytes before it read), write one write(2) of a save's bytes, short_write a
 // write(2) that takes only half of what it is given (error_number unused), sync
 // the fsync and close the close(2) of the new file (or the close of a read stream).
 enum class FileOp { open, read, write, short_write, sync, close };

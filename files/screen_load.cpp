@@ -87,12 +87,7 @@ LoadResult finish_stream(FileHandle& file, FileFormat format, uint8_t* cells) {
 // Reads a whole file into `bytes`; 0, or the errno of a failed read. A file larger
 // than any art MORVEX takes is cut at that size.
 int read_whole(FileStream* file, std::vector<uint8_t>& bytes) {
-    bytes.clear();
-    const long length = file_length(file);
-    if (length > 0) bytes.reserve(std::min<size_t>(length, art_file_max_size));
-    for (int c; bytes.size() < art_file_max_size && (c = file_getc(file)) >= 0;)
-        bytes.push_back(static_cast<uint8_t>(c));
-    return file_error(file);
+    return file_read_rest(file, art_file_max_size, bytes);
 }
 
 // The next byte; past the end of a short file every byte reads as 255.

@@ -274,4 +274,70 @@ TEST_F(HistoryTest, TheBudgetDropsTheOldestSteps) {
     history_set_budget(size_t{64} << 20);
 }
 
+// A journal's passes replayed into a fresh history give the history the session had:
+// the same memory, the same steps and the same image after each undo. The session
+// mixes trails that join their step, quiet passes inside a trail, commands, undo and
+// redo.
+TEST_F(HistoryTest, ReplayedPassesRebuildTheSameHistory) {
+    struct Recorded {
+        HistoryEvent event;
+        HistoryPlace before, after;
+        std::vector<uint8_t> runs;
+    };
+    static std::vector<Recorded> passes;
+    passes.clear();
+    draw_all_pages();
+    history_start();
+    const Image start = document_image_now();
+    history_set_listener([](const HistoryPass& pass) {
+        passes.push_back({pass.event, pass.before, pass.after, {pass.runs.begin(), pass.runs.end()}});
+    });
+    std::mt19937 random(11);
+    for (int pass = 0; pass < 3000; ++pass) {
+        const unsigned what = random() % 40;
+        if (what == 0) {
+            history_undo();
+            continue;
+        }
+        if (what == 1) {
+            history_redo();
+            continue;
+        }
+        const int at = static_cast<int>(random() % 2000);
+        history_begin_pass();
+        if (what < 5) {  // only a line code: quiet inside a trail
+            document_put_line_code(at, static_cast<uint8_t>(random() % 3));
+            history_end_pass(PassKind::move);
+        } else if (what < 7) {
+            document_put_cell(at, Cell{'C', 0x4F});
+            history_end_pass(PassKind::command);
+        } else {
+            for (int n = static_cast<int>(random() % 3); n >= 0; --n)
+                document_put_cell((at + n * 37) % 2000,
+                                  Cell{static_cast<uint8_t>('a' + random() % 26), 0x1E});
+            history_end_pass(PassKind::trail);
+        }
+    }
+    history_set_listener(nullptr);
+    const auto undo_all = [] {
+        std::vector<Image> images{document_image_now()};
+        while (history_undo()) images.push_back(document_image_now());
+        return images;
+    };
+    const size_t used = history_memory_used();
+    const int done = history_undo_count(), undone = history_redo_count();
+    const std::vector<Image> live = undo_all();
+    ASSERT_GT(done, 20);
+
+    history_reset();
+    history_set_image(start.data());
+    for (const Recorded& r : passes)
+        ASSERT_TRUE(history_replay(HistoryPass{r.event, r.before, r.after, r.runs}));
+    history_show_image();
+    EXPECT_EQ(history_memory_used(), used);
+    EXPECT_EQ(history_undo_count(), done);
+    EXPECT_EQ(history_redo_count(), undone);
+    EXPECT_EQ(undo_all(), live);
+}
+
 }  // namespace

@@ -1,5 +1,5 @@
 // PNG export draws the page as the ansilove command draws the same page as binary
-// text, pixel for pixel. This test links libansilove through the PNG library.
+// text, pixel for pixel. This test links the PNG library, which only the program uses.
 #include "files/export_png.hpp"
 
 #include <gtest/gtest.h>

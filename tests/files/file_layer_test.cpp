@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <stdexcept>
+#include <tuple>
 
 #include "file_test_support.hpp"
 
@@ -381,6 +382,73 @@ TEST_F(FileLayerTest, LinesNumbersAndLength) {
     EXPECT_STREQ(file_gets(line, sizeof line, file), "re\n");
     EXPECT_EQ(file_gets(line, sizeof line, file), nullptr);
     EXPECT_EQ(file_scan_int(file, &v), -1);
+    EXPECT_EQ(file_close(file), 0);
+}
+
+// What a large read gives for some queued read faults and handler answers must be
+// what a read of one byte at a time gives: the same bytes, error and questions.
+TEST_F(FileLayerTest, LargeReadsFailAtTheSameByteAsSingleReads) {
+    std::string content(200000, '\0');
+    for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 7 + i / 251);
+    write_file("big.bin", content);
+    struct Fault {
+        int error_number;
+        int skip;
+    };
+    const struct {
+        std::vector<Fault> faults;
+        int retries;
+        size_t most;
+    } cases[] = {
+        {{}, 0, 1 << 20},
+        {{}, 0, 70000},
+        {{{EIO, 0}}, 0, 1 << 20},
+        {{{EIO, 1}}, 0, 1 << 20},
+        {{{EIO, 4096}}, 0, 1 << 20},
+        {{{ENXIO, 65536}}, 0, 1 << 20},
+        {{{EIO, 199999}}, 0, 1 << 20},
+        {{{EIO, 70000}}, 0, 70000},  // due after the last byte wanted: never fires
+        {{{EIO, 5000}}, 1, 1 << 20},
+        {{{EIO, 5000}, {EIO, 0}, {EIO, 3}}, 2, 1 << 20},
+        {{{EIO, 5000}, {EIO, 0}, {EIO, 3}}, 1, 1 << 20},
+    };
+    file_set_device_error_handler(recording_handler);
+    for (const auto& c : cases) {
+        const auto read = [&](bool large) {
+            handler_calls.clear();
+            file_clear_faults();
+            for (const Fault& f : c.faults) file_inject_fault(FileOp::read, f.error_number, f.skip);
+            retries_left = c.retries;
+            FileStream* file = file_open("big.bin", "rb");
+            std::vector<uint8_t> bytes;
+            if (large) {
+                file_read_rest(file, c.most, bytes);
+            } else {
+                for (int b; bytes.size() < c.most && (b = file_getc(file)) != -1;)
+                    bytes.push_back(static_cast<uint8_t>(b));
+            }
+            const int error_number = file_error(file);
+            file_discard(file);
+            return std::tuple(bytes, error_number, handler_calls.size());
+        };
+        const auto [bytes, error_number, questions] = read(true);
+        EXPECT_EQ(read(false), std::tuple(bytes, error_number, questions))
+            << c.faults.size() << " faults, first due at " << (c.faults.empty() ? -1 : c.faults[0].skip);
+        if (!error_number) {
+            EXPECT_EQ(bytes.size(), std::min(content.size(), c.most));
+        }
+    }
+    file_clear_faults();
+}
+
+TEST_F(FileLayerTest, LargeReadStartsWithTheByteANumberLeftUnread) {
+    write_file("n.txt", "42;rest");
+    FileStream* file = file_open("n.txt", "rb");
+    int v = 0;
+    EXPECT_EQ(file_scan_int(file, &v), 1);
+    std::vector<uint8_t> bytes;
+    EXPECT_EQ(file_read_rest(file, 100, bytes), 0);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), ";rest");
     EXPECT_EQ(file_close(file), 0);
 }
 
