@@ -24,6 +24,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "console/cp437.hpp"
 #include "console/display.hpp"
@@ -466,7 +467,7 @@ void TerminalConsole::take_decoded() {
             if (!cell) continue;
             event->mouse = *cell;
         }
-        pending.push_back(*event);
+        pending.push_back(std::move(*event));
     }
 }
 
@@ -490,7 +491,7 @@ InputEvent TerminalConsole::wait_event() {
             if (!too_small()) return InputEvent(InputEvent::Kind::resize);
         }
         if (!pending.empty()) {
-            const InputEvent event = pending.front();
+            InputEvent event = std::move(pending.front());
             pending.pop_front();
             return event;
         }

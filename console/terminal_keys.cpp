@@ -380,7 +380,7 @@ void TerminalDecoder::idle(int ms) {
 
 std::optional<InputEvent> TerminalDecoder::next() {
     if (ready.empty()) return std::nullopt;
-    InputEvent event = ready.front();
+    InputEvent event = std::move(ready.front());
     ready.pop_front();
     return event;
 }

@@ -161,7 +161,7 @@ std::string parse_character_set(std::string_view value, Settings& into) {
     if (digits == 0 || line.position < 1 || line.position >= 1000 || digits == value.size() ||
         (value[digits] != ' ' && value[digits] != '\t'))
         return "not a set number from 1 and ten glyphs";
-    const std::string fault = parse_glyphs(trim(value.substr(digits)), line.glyphs);
+    std::string fault = parse_glyphs(trim(value.substr(digits)), line.glyphs);
     if (!fault.empty()) return fault;
     into.character_sets.push_back(line);
     return {};
