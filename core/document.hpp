@@ -5,7 +5,9 @@
 // header editor's grid) goes through overlay_cell and is put back before the pass
 // ends, so the history never sees it.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "console/display.hpp"
 #include "core/state.hpp"
@@ -33,7 +35,7 @@ void document_swap_page(uint8_t* other, int size);
 // that runs no command writes only through these calls, so the history compares
 // only that stretch of the page after it.
 struct DocumentTouch {
-    int first = max_page_cells;
+    int first = 1 << 30;
     int last = -1;
     bool empty() const { return last < first; }
 };
@@ -54,32 +56,70 @@ void document_reset();
 // header editor's grid); it covers the page until the page is uncovered.
 Cell& overlay_cell(int index);
 
-// The whole document as one flat image, for the history and the journal: the four
-// pages, the Restore page, the line codes, the headers with their lengths and
-// security flags, the access code (scrambled as the Compressed layout files it, so
-// it is never in the clear in a journal) and the text mode with the width. The
+// The largest canvas a page can be, and the smallest.
+constexpr int canvas_max_columns = 1000;
+constexpr int canvas_max_rows = 20000;
+
+// A page's size in cells. A page sized by the text mode (80 or 40 columns by 25 rows,
+// as every page starts) follows the width switch; a canvas has a size of its own.
+struct PageSize {
+    int width = 80, height = page_rows;
+    bool canvas = false;
+};
+PageSize document_page_size(int page);
+// Makes page 0..3 a canvas of `width` x `height` (within the limits; 80 x 25 or
+// 40 x 25 at the text mode's width makes it a page of the text mode again). Every
+// cell keeps its column and row; new cells are blanks (space in 07h).
+void document_set_page_size(int page, int width, int height);
+// The cells that page 0..3 keeps: a page of the text mode always keeps 2000.
+int document_page_cells(int page);
+
+// The whole document as one flat image, for the history and the journal. First a
+// part of fixed size: the headers with their lengths and security flags, the access
+// code (scrambled as the Compressed layout files it, so it is never in the clear in
+// a journal), the text modes, the width, and the sizes of what follows; then the
+// four pages' cells, the Restore page and the line codes, each as long as it is. The
 // current page and the cursor are not in it: moving about is no change.
 namespace document_image {
-constexpr int pages = 0;
-constexpr int restore_page = pages + page_count * max_page_size;
-constexpr int line_codes = restore_page + max_page_size;
-constexpr int header_bytes = line_codes + max_page_cells;
+constexpr int header_bytes = 0;
 constexpr int header_lengths = header_bytes + page_count * header_size;
 constexpr int security_flags = header_lengths + 2 * page_count;
 constexpr int scrambled_access_code = security_flags + page_count;
 constexpr int text_mode = scrambled_access_code + 16;
 constexpr int restore_text_mode = text_mode + 1;
 constexpr int screen_width = restore_text_mode + 1;
-constexpr int size = screen_width + 2;
+// Per page its width and height (two bytes each; both 0 for a page of the text mode),
+// then the Restore page's bytes and the line codes' count (four bytes each).
+constexpr int page_sizes = screen_width + 2;
+constexpr int restore_bytes = page_sizes + 4 * page_count;
+constexpr int line_code_count = restore_bytes + 4;
+constexpr int fixed_size = line_code_count + 4;
+// An image of four pages of the text mode: what every document starts as.
+constexpr int start_size = fixed_size + (page_count + 1) * max_page_size + max_page_cells;
 }  // namespace document_image
 
-// Copies the document into `image` (document_image::size bytes).
-void document_capture(uint8_t* image);
-// True when the document is what `image` holds; reads in place, copies nothing.
-bool document_matches(const uint8_t* image);
-// Makes the document what `image` holds, switching the text mode when it differs;
-// the current page stays the current page and is shown again.
-void document_restore(const uint8_t* image);
+// Where the parts of an image lie, read from its fixed part.
+struct ImageLayout {
+    size_t pages[page_count] = {};  // each page's first byte
+    size_t page_bytes[page_count] = {};
+    PageSize sizes[page_count];
+    size_t restore_page = 0, restore_bytes = 0;
+    size_t line_codes = 0, line_codes_count = 0;
+    size_t size = 0;  // the whole image
+    bool valid = false;  // every size is one that the editor makes
+};
+// The layout of `image`, `size` bytes (at least the fixed part to be valid).
+ImageLayout document_image_layout(const uint8_t* image, size_t size);
+// The bytes the document's image has now.
+size_t document_image_size();
+
+// Copies the document into `image`, which takes the document's size.
+void document_capture(std::vector<uint8_t>& image);
+// True when the document is what `image` (`size` bytes) holds; reads in place.
+bool document_matches(const uint8_t* image, size_t size);
+// Makes the document what `image` holds (a valid layout), switching the text mode
+// when it differs; the current page stays the current page and is shown again.
+void document_restore(const uint8_t* image, size_t size);
 
 // A page was written to its file. The count of a page's saves lets the journal see,
 // after each pass, which pages now match their files.

@@ -18,7 +18,15 @@
 
 namespace {
 
-using Image = uint8_t[document_image::size];
+using Image = std::vector<uint8_t>;
+
+// A run's header: its image offset and its length, four bytes each.
+constexpr size_t run_header = 8;
+// No image is longer: four pages, the Restore page and the line codes of the largest
+// canvases, and the fixed part. A run past it comes from a journal that lies.
+constexpr size_t most_image_bytes = document_image::fixed_size + (page_count + 1) * size_t{2} * canvas_max_columns *
+                                                                     canvas_max_rows +
+                                    size_t{canvas_max_columns} * canvas_max_rows;
 
 constexpr size_t step_header = 4 + 1 + 8;
 constexpr size_t step_trailer = 4;
@@ -26,13 +34,17 @@ constexpr size_t step_trailer = 4;
 // twice, a new run four bytes of offset and length.
 constexpr int run_gap = 2;
 
-// The image bytes of a stretch of cells of one page, and of their line codes.
+// Where the parts of an image lie.
+ImageLayout layout_of(const Image& image) { return document_image_layout(image.data(), image.size()); }
+
+// The image bytes of a stretch of cells of one page, and of their line codes, in an
+// image of layout `l`.
 struct Stretch {
     int page = 0;
     DocumentTouch cells;
-    int cell_offset() const { return document_image::pages + page * max_page_size + 2 * cells.first; }
+    int cell_offset(const ImageLayout& l) const { return static_cast<int>(l.pages[page]) + 2 * cells.first; }
     int cell_bytes() const { return 2 * (cells.last - cells.first + 1); }
-    int code_offset() const { return document_image::line_codes + cells.first; }
+    int code_offset(const ImageLayout& l) const { return static_cast<int>(l.line_codes) + cells.first; }
     int code_bytes() const { return cells.last - cells.first + 1; }
 };
 
@@ -110,17 +122,13 @@ uint32_t read_u32(const uint8_t* p) {
     return v;
 }
 void write_u32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
-uint16_t read_u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-
 // Appends one run: its image offset and length, then the old bytes and the new.
 void append_run(RunList& out, int offset, const uint8_t* from, const uint8_t* to, int length) {
-    uint8_t* p = out.extend(4 + 2 * static_cast<size_t>(length));
-    p[0] = static_cast<uint8_t>(offset);
-    p[1] = static_cast<uint8_t>(offset >> 8);
-    p[2] = static_cast<uint8_t>(length);
-    p[3] = static_cast<uint8_t>(length >> 8);
-    std::memcpy(p + 4, from, length);
-    std::memcpy(p + 4 + length, to, length);
+    uint8_t* p = out.extend(run_header + 2 * static_cast<size_t>(length));
+    write_u32(p, static_cast<uint32_t>(offset));
+    write_u32(p + 4, static_cast<uint32_t>(length));
+    std::memcpy(p + run_header, from, length);
+    std::memcpy(p + run_header + length, to, length);
 }
 
 // Appends the runs that turn `length` bytes at `from` into those at `to`, which lie
@@ -141,23 +149,34 @@ void diff_block(const uint8_t* from, const uint8_t* to, int length, int offset, 
     }
 }
 
-// Appends the runs that turn image `from` into image `to`.
-void history_diff(const uint8_t* from, const uint8_t* to, RunList& out) {
-    diff_block(from, to, document_image::size, 0, out);
+// Appends the runs that turn image `from` into image `to`. Images of two sizes (a
+// page that changed its size) are compared as if the shorter went on in zeros: its
+// own sizes, in the fixed part, say where it ends.
+void history_diff(const Image& from, const Image& to, RunList& out) {
+    if (from.size() == to.size()) {
+        diff_block(from.data(), to.data(), static_cast<int>(from.size()), 0, out);
+        return;
+    }
+    Image a = from, b = to;
+    a.resize(std::max(from.size(), to.size()), 0);
+    b.resize(a.size(), 0);
+    diff_block(a.data(), b.data(), static_cast<int>(a.size()), 0, out);
 }
 
 // The runs from image `from` to the document as it is, within a stretch.
-void diff_live(const uint8_t* from, const Stretch& s, RunList& out) {
+void diff_live(const Image& from, const Stretch& s, RunList& out) {
+    const ImageLayout l = layout_of(from);
     const auto* page = reinterpret_cast<const uint8_t*>(document_page(s.page));
-    diff_block(from + s.cell_offset(), page + 2 * s.cells.first, s.cell_bytes(), s.cell_offset(), out);
-    diff_block(from + s.code_offset(), line_draw_map.data() + s.cells.first, s.code_bytes(), s.code_offset(),
-               out);
+    diff_block(from.data() + s.cell_offset(l), page + 2 * s.cells.first, s.cell_bytes(), s.cell_offset(l), out);
+    diff_block(from.data() + s.code_offset(l), line_draw_map.data() + s.cells.first, s.code_bytes(),
+               s.code_offset(l), out);
 }
 
 // The runs from image `from` to image `to`, within a stretch.
-void diff_stretch(const uint8_t* from, const uint8_t* to, const Stretch& s, RunList& out) {
-    diff_block(from + s.cell_offset(), to + s.cell_offset(), s.cell_bytes(), s.cell_offset(), out);
-    diff_block(from + s.code_offset(), to + s.code_offset(), s.code_bytes(), s.code_offset(), out);
+void diff_stretch(const Image& from, const Image& to, const Stretch& s, RunList& out) {
+    const ImageLayout l = layout_of(to);
+    diff_block(from.data() + s.cell_offset(l), to.data() + s.cell_offset(l), s.cell_bytes(), s.cell_offset(l), out);
+    diff_block(from.data() + s.code_offset(l), to.data() + s.code_offset(l), s.code_bytes(), s.code_offset(l), out);
 }
 
 // One stored run: its image offset and length, and where its bytes start.
@@ -167,10 +186,9 @@ struct RunAt {
     int end() const { return offset + length; }
 };
 RunAt run_at(std::span<const uint8_t> runs, size_t i) {
-    return {static_cast<int>(runs[i] | runs[i + 1] << 8), static_cast<int>(runs[i + 2] | runs[i + 3] << 8),
-            i};
+    return {static_cast<int>(read_u32(&runs[i])), static_cast<int>(read_u32(&runs[i + 4])), i};
 }
-size_t run_size(const RunAt& r) { return 4 + 2 * static_cast<size_t>(r.length); }
+size_t run_size(const RunAt& r) { return run_header + 2 * static_cast<size_t>(r.length); }
 
 // Gathers runs from differing bytes given left to right, as diff_block's scan makes
 // them: a differing byte no more than run_gap equal bytes past the open run joins it.
@@ -268,45 +286,69 @@ void rediff_block(std::span<const uint8_t> old, const uint8_t* from, const uint8
 // page, from its runs before: only the touched cells and codes are compared again.
 void rediff_stretch(std::span<const uint8_t> old, RunList& out) {
     const Stretch touch{history.step_stretch.page, history.pass_touch};
+    const ImageLayout l = layout_of(history.last);
     size_t split = 0;  // the cells' runs come before the line codes'
-    while (split < old.size() && run_at(old, split).offset < document_image::line_codes)
+    while (split < old.size() && run_at(old, split).offset < static_cast<int>(l.line_codes))
         split += run_size(run_at(old, split));
-    rediff_block(old.first(split), history.base, history.last, touch.cell_offset(),
-                 touch.cell_offset() + touch.cell_bytes(), out);
-    rediff_block(old.subspan(split), history.base, history.last, touch.code_offset(),
-                 touch.code_offset() + touch.code_bytes(), out);
+    rediff_block(old.first(split), history.base.data(), history.last.data(), touch.cell_offset(l),
+                 touch.cell_offset(l) + touch.cell_bytes(), out);
+    rediff_block(old.subspan(split), history.base.data(), history.last.data(), touch.code_offset(l),
+                 touch.code_offset(l) + touch.code_bytes(), out);
 }
 
-// Checks that runs lie inside the image; a journal is outside input.
+// Checks that runs lie inside the largest image; a journal is outside input.
 bool runs_valid(std::span<const uint8_t> runs) {
     size_t i = 0;
     while (i < runs.size()) {
-        if (runs.size() - i < 4) return false;
-        const size_t offset = read_u16(&runs[i]), length = read_u16(&runs[i + 2]);
-        if (length == 0 || offset + length > document_image::size || runs.size() - i - 4 < 2 * length)
+        if (runs.size() - i < run_header) return false;
+        const size_t offset = read_u32(&runs[i]), length = read_u32(&runs[i + 4]);
+        if (length == 0 || offset + length > most_image_bytes || (runs.size() - i - run_header) / 2 < length)
             return false;
-        i += 4 + 2 * length;
+        i += run_header + 2 * length;
     }
     return true;
 }
 
 // Writes the old (`new_values` false) or the new bytes of every run into `image`.
-void apply_runs(std::span<const uint8_t> runs, uint8_t* image, bool new_values) {
+// Where a page changed its size the image grows or shrinks with it: its fixed part
+// then says how long it is.
+void apply_runs(std::span<const uint8_t> runs, Image& image, bool new_values) {
     for (size_t i = 0; i < runs.size();) {
-        const int offset = read_u16(&runs[i]), length = read_u16(&runs[i + 2]);
-        std::memcpy(image + offset, &runs[i + 4 + (new_values ? length : 0)], length);
-        i += 4 + 2 * length;
+        const size_t offset = read_u32(&runs[i]), length = read_u32(&runs[i + 4]);
+        if (offset + length > image.size()) image.resize(offset + length, 0);
+        std::memcpy(image.data() + offset, &runs[i + run_header + (new_values ? length : 0)], length);
+        i += run_header + 2 * length;
     }
+    const ImageLayout l = layout_of(image);
+    if (l.size >= static_cast<size_t>(document_image::fixed_size) && l.size <= most_image_bytes)
+        image.resize(l.size, 0);
 }
 
-// True when every run lies in the line codes: the half-block cursor clears its cell's
-// code, and a page switch reads the codes of the page shown.
-bool only_line_codes(std::span<const uint8_t> runs) {
+// True when the image that `runs` make of the history's is one the editor could have
+// made: runs that reach the sizes in its fixed part, or past its end, are tried on a
+// copy first.
+bool runs_keep_layout(std::span<const uint8_t> runs) {
+    bool reshapes = false;
     for (size_t i = 0; i < runs.size();) {
-        const int offset = read_u16(&runs[i]), length = read_u16(&runs[i + 2]);
-        if (offset < document_image::line_codes || offset + length > document_image::header_bytes)
-            return false;
-        i += 4 + 2 * length;
+        const size_t offset = read_u32(&runs[i]), length = read_u32(&runs[i + 4]);
+        if (offset < static_cast<size_t>(document_image::fixed_size) || offset + length > history.last.size())
+            reshapes = true;
+        i += run_header + 2 * length;
+    }
+    if (!reshapes) return true;
+    Image tried = history.last;
+    apply_runs(runs, tried, true);
+    return layout_of(tried).valid;
+}
+
+// True when every run lies in the line codes: a page switch reads the codes of the
+// page shown.
+bool only_line_codes(std::span<const uint8_t> runs) {
+    const ImageLayout l = layout_of(history.last);
+    for (size_t i = 0; i < runs.size();) {
+        const size_t offset = read_u32(&runs[i]), length = read_u32(&runs[i + 4]);
+        if (offset < l.line_codes || offset + length > l.size) return false;
+        i += run_header + 2 * length;
     }
     return true;
 }
@@ -388,7 +430,7 @@ void replace_top_step(const HistoryPlace& before, const HistoryPlace& after, std
 void take_pass(HistoryEvent event, const HistoryPlace& before, const HistoryPlace& after,
                std::span<const uint8_t> runs) {
     if (event == HistoryEvent::new_step) {
-        std::memcpy(history.base, history.last, sizeof history.base);
+        history.base = history.last;
         apply_runs(runs, history.last, true);
         push_step(before, after, runs);
         history.open = true;
@@ -399,7 +441,9 @@ void take_pass(HistoryEvent event, const HistoryPlace& before, const HistoryPlac
         const HistoryPlace first = top.before;
         RunList& merged = history.merged;
         merged.clear();
-        if (history.step_in_stretch && history.join_in_stretch)
+        if (history.base.size() != history.last.size())
+            history_diff(history.base, history.last, merged);
+        else if (history.step_in_stretch && history.join_in_stretch)
             rediff_stretch(top.runs, merged);
         else if (history.step_in_stretch)
             diff_stretch(history.base, history.last, history.step_stretch, merged);
@@ -420,7 +464,10 @@ void settle_replayed_step() {
     replayed.runs_behind = false;
     merge_spans();
     history.merged.clear();
-    diff_spans(history.base, history.last, history.merged);
+    if (history.base.size() == history.last.size())
+        diff_spans(history.base.data(), history.last.data(), history.merged);
+    else
+        history_diff(history.base, history.last, history.merged);
     replace_top_step(step_at(step_before(history.head)).before, replayed.after, history.merged);
     history.step_runs_current = true;
 }
@@ -488,7 +535,7 @@ void switch_to_step_page(uint8_t page) {
     document_select_page(page);
     rebuild_line_draw_map();
     history.runs.clear();
-    uint8_t now[document_image::size];
+    static Image now;
     document_capture(now);
     history_diff(history.last, now, history.runs);
     take_pass(HistoryEvent::quiet, before, current_place(), history.runs);
@@ -524,7 +571,7 @@ void history_continue_step() { history.continue_requested = true; }
 void history_start() {
     history.budget = settings().undo_budget_mb << 20;
     document_capture(history.last);
-    std::memcpy(history.base, history.last, sizeof history.base);
+    history.base = history.last;
     history.arena.clear();
     history.front = history.head = 0;
     history.done = history.undone = 0;
@@ -549,8 +596,8 @@ void history_end_pass(PassKind kind) {
     history.runs.clear();
     if (in_stretch) {
         if (!touched.empty()) diff_live(history.last, stretch, history.runs);
-    } else if (!document_matches(history.last)) {
-        uint8_t now[document_image::size];
+    } else if (!document_matches(history.last.data(), history.last.size())) {
+        static Image now;
         document_capture(now);
         history_diff(history.last, now, history.runs);
     }
@@ -604,7 +651,7 @@ bool history_undo() {
     switch_to_step_page(step.before.page);
     const HistoryPlace before = current_place();
     undo_in_image();
-    document_restore(history.last);
+    document_restore(history.last.data(), history.last.size());
     show_step_place(step.before);
     tell_listener(HistoryEvent::undo, before, current_place(), {});
     return true;
@@ -621,7 +668,7 @@ bool history_redo() {
     switch_to_step_page(step.before.page);
     const HistoryPlace before = current_place();
     redo_in_image();
-    document_restore(history.last);
+    document_restore(history.last.data(), history.last.size());
     show_step_place(step.after);
     tell_listener(HistoryEvent::redo, before, current_place(), {});
     return true;
@@ -636,20 +683,22 @@ bool history_replay(const HistoryPass& pass) {
             [[fallthrough]];
         case HistoryEvent::new_step:
         case HistoryEvent::quiet:
-            if (!runs_valid(pass.runs)) return false;
+            if (!runs_valid(pass.runs) || !runs_keep_layout(pass.runs)) return false;
             replay_pass(pass);
             return true;
     }
     return false;
 }
 
-void history_show_image() { document_restore(history.last); }
+void history_show_image() { document_restore(history.last.data(), history.last.size()); }
 
-const uint8_t* history_image() { return history.last; }
+const uint8_t* history_image() { return history.last.data(); }
 
-void history_set_image(const uint8_t* image) {
-    std::memcpy(history.last, image, sizeof history.last);
-    std::memcpy(history.base, image, sizeof history.base);
+size_t history_image_size() { return history.last.size(); }
+
+void history_set_image(const uint8_t* image, size_t size) {
+    history.last.assign(image, image + size);
+    history.base = history.last;
 }
 
 void history_set_listener(HistoryListener listener) { history.listener = listener; }

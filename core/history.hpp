@@ -31,7 +31,7 @@ struct HistoryPlace {
 };
 
 // One pass as the journal records it. `runs` are the bytes that changed in the image,
-// as (offset, length, old bytes, new bytes) groups with 16-bit offset and length.
+// as (offset, length, old bytes, new bytes) groups with 32-bit offset and length.
 struct HistoryPass {
     HistoryEvent event;
     HistoryPlace before, after;
@@ -59,10 +59,11 @@ bool history_redo();
 bool history_replay(const HistoryPass& pass);
 // Makes the document what the history's image holds (after a replay).
 void history_show_image();
-// The image the history holds now (document_image::size bytes).
+// The image the history holds now, and its size.
 const uint8_t* history_image();
+size_t history_image_size();
 // Sets the history's image outright (the start state of a journal).
-void history_set_image(const uint8_t* image);
+void history_set_image(const uint8_t* image, size_t size);
 
 // Called with every pass that changed the history; the journal installs it.
 using HistoryListener = void (*)(const HistoryPass& pass);

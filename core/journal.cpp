@@ -37,18 +37,25 @@ constexpr uint8_t names_record = 'N';
 constexpr uint8_t art_record = 'A';
 static_assert(start_record != 0 && pass_record != 0 && names_record != 0 && art_record != 0,
               "the room reserved after the records is zeros: a 0 type is no record");
-constexpr char magic[8] = {'M', 'X', 'J', 'O', 'U', 'R', 'N', '1'};
+// The last byte is the version: 2 since the image holds pages of any size, with the
+// sizes in its fixed part and runs of 32-bit offsets and lengths.
+constexpr char magic[8] = {'M', 'X', 'J', 'O', 'U', 'R', 'N', '2'};
 constexpr size_t record_frame = 1 + 4 + 4;
 constexpr size_t name_bytes = FileName::max_length + 1;
 constexpr size_t names_size = page_count * (name_bytes + 2);
 constexpr size_t place_size = 5;
-constexpr size_t start_size = sizeof magic + 8 + 4 + names_size + place_size + document_image::size;
+// The start record: what comes before the document's image, then the image.
+constexpr size_t start_prefix = sizeof magic + 8 + 4 + names_size + place_size;
+// The longest image: four pages, the Restore page and the line codes of the largest
+// canvases, and the fixed part.
+constexpr size_t most_cells = size_t{canvas_max_columns} * canvas_max_rows;
+constexpr size_t longest_image = document_image::fixed_size + (page_count + 1) * 2 * most_cells + most_cells;
 // The longest SAUCE tail: 1Ah, a full comment block and the record.
 constexpr size_t longest_sauce = 1 + 5 + sauce_max_comments * sauce_comment_size + sauce_record_size;
 constexpr size_t longest_art = 1 + page_count * (4 + longest_sauce + 1 + FileName::max_length + 4);
 // A record longer than this is a bad length: the largest pass changes the whole image.
 constexpr size_t longest_payload =
-    std::max(1 + 2 * place_size + 3 * document_image::size, std::max(start_size, longest_art));
+    std::max(1 + 2 * place_size + 3 * longest_image, std::max(start_prefix + longest_image, longest_art));
 constexpr int idle_flush_ms = 1000;
 // The room reserved ahead of the records at a time: a drawing key's pass is about
 // thirty bytes, so one piece lasts tens of thousands of keys.
@@ -452,20 +459,33 @@ void write_pass_record(HistoryEvent event, const HistoryPlace& before, const His
 // The runs that turn image `from` into image `to`, as the history writes them: a run
 // ends at a stretch of equal bytes longer than a run's own offset and length, or at
 // the longest length they can give.
-void put_image_runs(const uint8_t* from, const uint8_t* to, std::vector<uint8_t>& out) {
-    constexpr int gap = 4, longest = 0xFFFF;
-    for (int at = 0; at < document_image::size;) {
+// Images of two sizes are compared as if the shorter went on in zeros, as the
+// history compares them.
+void put_image_runs(const std::vector<uint8_t>& from_image, const uint8_t* to_bytes, size_t to_size,
+                    std::vector<uint8_t>& out) {
+    const size_t size = std::max(from_image.size(), to_size);
+    std::vector<uint8_t> padded_from, padded_to;
+    const uint8_t* from = from_image.data();
+    const uint8_t* to = to_bytes;
+    if (from_image.size() != to_size) {
+        padded_from = from_image;
+        padded_from.resize(size, 0);
+        padded_to.assign(to_bytes, to_bytes + to_size);
+        padded_to.resize(size, 0);
+        from = padded_from.data();
+        to = padded_to.data();
+    }
+    constexpr size_t gap = 8;
+    for (size_t at = 0; at < size;) {
         if (from[at] == to[at]) {
             ++at;
             continue;
         }
-        int end = at + 1, equal = 0;
-        for (; end < document_image::size && end - at < longest && equal <= gap; ++end)
-            equal = from[end] == to[end] ? equal + 1 : 0;
+        size_t end = at + 1, equal = 0;
+        for (; end < size && equal <= gap; ++end) equal = from[end] == to[end] ? equal + 1 : 0;
         end -= equal;
-        const int length = end - at;
-        out.push_back(static_cast<uint8_t>(at)), out.push_back(static_cast<uint8_t>(at >> 8));
-        out.push_back(static_cast<uint8_t>(length)), out.push_back(static_cast<uint8_t>(length >> 8));
+        put_u32(out, static_cast<uint32_t>(at));
+        put_u32(out, static_cast<uint32_t>(end - at));
         out.insert(out.end(), from + at, from + end);
         out.insert(out.end(), to + at, to + end);
         at = end;
@@ -477,9 +497,9 @@ void put_image_runs(const uint8_t* from, const uint8_t* to, std::vector<uint8_t>
 void write_rebuilt_pass(const HistoryPass& pass) {
     const bool from_history = pass.event == HistoryEvent::undo || pass.event == HistoryEvent::redo;
     std::vector<uint8_t> runs;
-    if (from_history) put_image_runs(journal.shadow.data(), history_image(), runs);
+    if (from_history) put_image_runs(journal.shadow, history_image(), history_image_size(), runs);
     write_pass_record(HistoryEvent::quiet, pass.before, pass.after, from_history ? runs : pass.runs);
-    std::memcpy(journal.shadow.data(), history_image(), journal.shadow.size());
+    journal.shadow.assign(history_image(), history_image() + history_image_size());
 }
 
 void write_pass(const HistoryPass& pass) {
@@ -500,17 +520,16 @@ void write_pass(const HistoryPass& pass) {
         write_pass_record(pass.event, pass.before, pass.after, pass.runs);
 }
 
-std::vector<uint8_t> start_payload(const uint8_t* image) {
-    std::vector<uint8_t> payload;
-    payload.reserve(start_size);
-    payload.insert(payload.end(), magic, magic + sizeof magic);
+std::vector<uint8_t> start_payload(const uint8_t* image, size_t image_size) {
+    std::vector<uint8_t> payload(magic, magic + sizeof magic);
+    payload.reserve(start_prefix + image_size);
     const int64_t now = std::time(nullptr);
     for (int i = 0; i < 8; ++i)
         payload.push_back(static_cast<uint8_t>(static_cast<uint64_t>(now) >> (8 * i)));
     put_u32(payload, static_cast<uint32_t>(getpid()));
     put_names(payload);
     put_place(payload, {editor.current_page, editor.cursor_x, editor.cursor_y});
-    payload.insert(payload.end(), image, image + document_image::size);
+    payload.insert(payload.end(), image, image + image_size);
     return payload;
 }
 
@@ -546,7 +565,7 @@ bool create_file(std::string* error) {
     journal.failed = journal.lost = journal.rebuilt = false;
     // A file system that cannot reserve room or map the file takes write(2) instead.
     if (!map_journal_to(reserve_piece)) unmap_journal();
-    journal.saved.assign(history_image(), history_image() + document_image::size);
+    journal.saved.assign(history_image(), history_image() + history_image_size());
     remember_names();
     journal.art = art_facts_now();
     for (int p = 0; p < page_count; ++p) journal.save_counts[p] = document_save_count(p);
@@ -555,23 +574,44 @@ bool create_file(std::string* error) {
     return true;
 }
 
-// The bytes of a page and of its header in the document image.
-bool page_as_saved(int page, const uint8_t* image) {
+// Whether a page, its size and its header are the same in two images.
+bool same_page(int page, const uint8_t* a, size_t a_size, const uint8_t* b, size_t b_size) {
     namespace at = document_image;
-    const auto same = [&](int offset, int size) {
-        return std::memcmp(image + offset, journal.saved.data() + offset, size) == 0;
+    const ImageLayout la = document_image_layout(a, a_size), lb = document_image_layout(b, b_size);
+    if (!la.valid || !lb.valid) return false;
+    const auto same = [&](size_t offset_a, size_t offset_b, size_t size) {
+        return std::memcmp(a + offset_a, b + offset_b, size) == 0;
     };
-    return same(at::pages + page * max_page_size, max_page_size) &&
-           same(at::header_bytes + page * header_size, header_size) &&
-           same(at::header_lengths + 2 * page, 2) && same(at::security_flags + page, 1);
+    const auto same_at = [&](size_t offset, size_t size) { return same(offset, offset, size); };
+    return la.page_bytes[page] == lb.page_bytes[page] && same_at(at::page_sizes + 4 * page, 4) &&
+           same(la.pages[page], lb.pages[page], la.page_bytes[page]) &&
+           same_at(at::header_bytes + page * header_size, header_size) && same_at(at::header_lengths + 2 * page, 2) &&
+           same_at(at::security_flags + page, 1);
 }
 
-void copy_page_as_saved(int page, const uint8_t* image) {
+// The bytes of a page and of its header in the document image.
+bool page_as_saved(int page, const uint8_t* image, size_t size) {
+    return same_page(page, image, size, journal.saved.data(), journal.saved.size());
+}
+
+// The saved image takes a page, its size and its header from `image`: the other parts
+// stay as they were saved.
+void copy_page_as_saved(int page, const std::vector<uint8_t>& image) {
     namespace at = document_image;
-    const auto copy = [&](int offset, int size) {
-        std::memcpy(journal.saved.data() + offset, image + offset, size);
-    };
-    copy(at::pages + page * max_page_size, max_page_size);
+    std::vector<uint8_t>& saved = journal.saved;
+    const ImageLayout from = document_image_layout(image.data(), image.size());
+    const ImageLayout to = document_image_layout(saved.data(), saved.size());
+    if (!from.valid || !to.valid) {
+        saved = image;
+        return;
+    }
+    std::vector<uint8_t> cells(image.begin() + static_cast<ptrdiff_t>(from.pages[page]),
+                               image.begin() + static_cast<ptrdiff_t>(from.pages[page] + from.page_bytes[page]));
+    saved.erase(saved.begin() + static_cast<ptrdiff_t>(to.pages[page]),
+                saved.begin() + static_cast<ptrdiff_t>(to.pages[page] + to.page_bytes[page]));
+    saved.insert(saved.begin() + static_cast<ptrdiff_t>(to.pages[page]), cells.begin(), cells.end());
+    const auto copy = [&](size_t offset, size_t size) { std::memcpy(saved.data() + offset, image.data() + offset, size); };
+    copy(at::page_sizes + 4 * page, 4);
     copy(at::header_bytes + page * header_size, header_size);
     copy(at::header_lengths + 2 * page, 2);
     copy(at::security_flags + page, 1);
@@ -629,15 +669,15 @@ void rebuild_lost_journal() {
     journal.saved = std::move(saved);
     std::copy(std::begin(save_counts), std::end(save_counts), journal.save_counts);
     journal.saves = saves;
-    write_record(start_record, start_payload(journal.saved.data()));
+    write_record(start_record, start_payload(journal.saved.data(), journal.saved.size()));
     journal.art = ArtFacts{};
     write_art_if_changed();
     std::vector<uint8_t> runs;
-    put_image_runs(journal.saved.data(), history_image(), runs);
+    put_image_runs(journal.saved, history_image(), history_image_size(), runs);
     const HistoryPlace here{editor.current_page, editor.cursor_x, editor.cursor_y};
     write_pass_record(HistoryEvent::quiet, here, here, runs);
     journal.rebuilt = true;
-    journal.shadow.assign(history_image(), history_image() + document_image::size);
+    journal.shadow.assign(history_image(), history_image() + history_image_size());
     if (!started_or_removed(&why))
         note_stop(why);
     else if (journal.lost)
@@ -651,7 +691,7 @@ void rebuild_lost_journal() {
 bool journal_open(std::string* error) {
     std::string why;
     if (!create_file(&why)) return opened_or_told(false, why, error);
-    write_record(start_record, start_payload(history_image()));
+    write_record(start_record, start_payload(history_image(), history_image_size()));
     // The start holds no art facts: a replay starts from none, so any there are follow.
     journal.art = ArtFacts{};
     write_art_if_changed();
@@ -663,7 +703,7 @@ bool journal_open_with(const std::vector<uint8_t>& records, const std::vector<ui
     std::string why;
     if (!create_file(&why)) return opened_or_told(false, why, error);
     // The recovered pages are unsaved: a save is judged against the files.
-    if (files_image.size() == journal.saved.size()) journal.saved = files_image;
+    if (document_image_layout(files_image.data(), files_image.size()).valid) journal.saved = files_image;
     write_bytes(records.data(), records.size());
     return opened_or_told(started_or_removed(&why), why, error);
 }
@@ -682,7 +722,7 @@ void journal_end_pass() {
     if (journal.saved.empty() || document_saves() == journal.saves) return;
     journal.saves = document_saves();
     bool saved = false;
-    uint8_t image[document_image::size];
+    static std::vector<uint8_t> image;
     for (int p = 0; p < page_count; ++p) {
         if (document_save_count(p) == journal.save_counts[p]) continue;
         if (!saved) document_capture(image);
@@ -692,7 +732,7 @@ void journal_end_pass() {
     }
     if (!saved || journal.fd < 0) return;
     for (int p = 0; p < page_count; ++p)
-        if (!page_as_saved(p, image)) {
+        if (!page_as_saved(p, image.data(), image.size())) {
             journal_sync();
             return;
         }
@@ -719,7 +759,7 @@ JournalKept journal_close_at_quit() {
     JournalKept kept;
     if (journal.fd >= 0 && !journal.failed)
         for (int p = 0; p < page_count; ++p)
-            if (!page_as_saved(p, history_image())) kept.pages.push_back(p);
+            if (!page_as_saved(p, history_image(), history_image_size())) kept.pages.push_back(p);
     if (kept.pages.empty()) {
         journal_close_and_remove();
         return kept;
@@ -833,9 +873,15 @@ bool replay_record(const RecordView& record, HistoryPlace& place) {
 }
 
 bool replay_start(const RecordView& record, JournalRecovery& out, HistoryPlace& place) {
-    if (record.type != start_record || record.size != start_size ||
+    if (record.type == start_record && record.size >= sizeof magic &&
+        std::memcmp(record.payload, magic, sizeof magic - 1) == 0 && record.payload[sizeof magic - 1] != magic[7])
+        out.other_version = true;
+    if (record.type != start_record || record.size < start_prefix + document_image::fixed_size ||
         std::memcmp(record.payload, magic, sizeof magic) != 0)
         return false;
+    const uint8_t* image = record.payload + start_prefix;
+    const size_t image_size = record.size - start_prefix;
+    if (!document_image_layout(image, image_size).valid) return false;
     const uint8_t* p = record.payload + sizeof magic;
     uint64_t started = 0;
     for (int i = 0; i < 8; ++i) started |= static_cast<uint64_t>(p[i]) << (8 * i);
@@ -846,23 +892,15 @@ bool replay_start(const RecordView& record, JournalRecovery& out, HistoryPlace& 
     if (place.page >= page_count) place.page = 0;
     set_art_facts(ArtFacts{});
     history_reset();
-    history_set_image(p + 12 + names_size + place_size);
+    history_set_image(image, image_size);
     return true;
 }
 
-// The pages (cells or header) that differ between two images.
-std::vector<int> pages_changed(const uint8_t* from, const uint8_t* to) {
-    namespace at = document_image;
+// The pages (cells, size or header) that differ between two images.
+std::vector<int> pages_changed(const std::vector<uint8_t>& from, const uint8_t* to, size_t to_size) {
     std::vector<int> pages;
-    for (int p = 0; p < page_count; ++p) {
-        const auto differs = [&](int offset, int size) {
-            return std::memcmp(from + offset, to + offset, size) != 0;
-        };
-        if (differs(at::pages + p * max_page_size, max_page_size) ||
-            differs(at::header_bytes + p * header_size, header_size) ||
-            differs(at::header_lengths + 2 * p, 2) || differs(at::security_flags + p, 1))
-            pages.push_back(p);
-    }
+    for (int p = 0; p < page_count; ++p)
+        if (!same_page(p, from.data(), from.size(), to, to_size)) pages.push_back(p);
     return pages;
 }
 
@@ -881,7 +919,7 @@ JournalRecovery journal_replay(const uint8_t* data, size_t size) {
         out.records_dropped = stored > 0 ? 1 : 0;
         return out;
     }
-    out.start_image.assign(history_image(), history_image() + document_image::size);
+    out.start_image.assign(history_image(), history_image() + history_image_size());
     out.usable = true;
     out.records_used = 1;
     at = record_frame + record.size;
@@ -898,7 +936,7 @@ JournalRecovery journal_replay(const uint8_t* data, size_t size) {
         ++out.records_dropped;
         if (data[at] == 0 || !frame_fits(data, size, at, length)) break;
     }
-    out.pages_changed = pages_changed(out.start_image.data(), history_image());
+    out.pages_changed = pages_changed(out.start_image, history_image(), history_image_size());
     document_select_page(place.page);
     console_set_bright_backgrounds(editor.bright_backgrounds != 0);
     history_show_image();

@@ -70,6 +70,7 @@ struct JournalRecovery {
     int records_used = 0;
     int records_dropped = 0;  // the torn record and any after it
     bool usable = false;      // a start record was found
+    bool other_version = false;  // the start is a journal of another version, never read
     uint32_t pid = 0;
     int64_t started = 0;  // seconds since 1970
     std::vector<int> pages_changed;

@@ -65,7 +65,7 @@ std::vector<std::string> orphaned_journals(const std::string& dir) {
 
 // What the document was before a journal was tried, to put back on N.
 struct Saved {
-    std::vector<uint8_t> image = std::vector<uint8_t>(document_image::size);
+    std::vector<uint8_t> image;
     FileName names[page_count];
     FileFormat formats[page_count];
     SauceInfo sauce[page_count];
@@ -74,7 +74,7 @@ struct Saved {
     uint8_t page;
     int16_t x, y;
     void keep() {
-        document_capture(image.data());
+        document_capture(image);
         std::copy(std::begin(file_names), std::end(file_names), names);
         std::memcpy(formats, file_formats, sizeof formats);
         std::copy(std::begin(page_sauce), std::end(page_sauce), sauce);
@@ -96,7 +96,7 @@ struct Saved {
         editor.bright_backgrounds = bright_backgrounds;
         console_set_bright_backgrounds(bright_backgrounds != 0);
         document_select_page(page);
-        document_restore(image.data());
+        document_restore(image.data(), image.size());
         editor.cursor_x = x, editor.cursor_y = y;
     }
 };
@@ -168,7 +168,9 @@ bool offer(const std::string& dir, const std::string& name, Saved& saved) {
     const JournalRecovery found = journal_replay(bytes.data(), bytes.size());
     if (!found.usable) {
         saved.put_back();
-        keep_aside(dir, name, "A journal of an earlier session could not be read. It is kept as");
+        keep_aside(dir, name,
+                   found.other_version ? "A journal of another version of MORVEX is not read. It is kept as"
+                                       : "A journal of an earlier session could not be read. It is kept as");
         return false;
     }
     if (found.pages_changed.empty()) {  // nothing was drawn in that session

@@ -2,12 +2,14 @@
 // the dialog colours with the colour file, and the display cursor.
 #include "core/state.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "core/settings.hpp"
 #include "files/file_layer.hpp"
@@ -48,7 +50,7 @@ const char* paint_flag_name(PaintFlag flag) {
 }
 
 void set_line_code(int index, uint8_t glyph) {
-    if (index < 0 || index >= max_page_cells) return;
+    if (index < 0 || static_cast<size_t>(index) >= line_draw_map.size()) return;
     line_draw_map[index] = (glyph >= 0xB3 && glyph <= 0xDA) ? line_code_for_glyph[glyph - 0xB3] : 0;
 }
 
@@ -144,14 +146,19 @@ void set_text_mode_keeping_page(int mode) {
 }
 
 void keep_page_for_restore() {
-    std::memcpy(restore_buffer.data(), editor.page_cells, page_size_of(editor.screen_width));
+    const size_t bytes = 2 * static_cast<size_t>(editor.screen_width) * editor.page_height;
+    if (bytes > restore_buffer.size()) resize_restore_buffer(bytes);
+    std::memcpy(restore_buffer.data(), editor.page_cells, bytes);
     editor.restore_text_mode = editor.text_mode;
 }
 
 // In 40-column mode this also reads the 1000 cells after the page in its storage,
 // as the map has an entry for every cell of an 80-column page in both widths.
 void rebuild_line_draw_map() {
-    for (int i = 0; i < max_page_cells; ++i) set_line_code(i, editor.page_cells[i].ch);
+    // The page keeps at least 2000 cells, and as many as its rows and columns.
+    const size_t page = std::max<size_t>(max_page_cells, static_cast<size_t>(editor.screen_width) * editor.page_height);
+    const int cells = static_cast<int>(std::min(line_draw_map.size(), page));
+    for (int i = 0; i < cells; ++i) set_line_code(i, editor.page_cells[i].ch);
 }
 
 void clear_page_buffer(uint8_t* buffer) {
@@ -166,9 +173,9 @@ namespace {
 // Every buffer of a page's size besides display memory, in one allocation that lives
 // until the program ends (or the next allocation replaces it).
 struct PageBuffers {
-    std::array<uint8_t, max_page_size> restore;
+    std::vector<uint8_t> restore = std::vector<uint8_t>(max_page_size);
     std::array<std::array<uint8_t, header_size>, page_count> headers;
-    std::array<uint8_t, max_page_cells> line_codes;
+    std::vector<uint8_t> line_codes = std::vector<uint8_t>(max_page_cells);
 };
 std::unique_ptr<PageBuffers> page_buffers;
 
@@ -184,6 +191,19 @@ bool allocate_page_buffers() {
     for (int p = 0; p < page_count; ++p) headers[p].bytes = page_buffers->headers[p];
     line_draw_map = page_buffers->line_codes;
     return true;
+}
+
+void resize_restore_buffer(size_t bytes) {
+    std::vector<uint8_t>& restore = page_buffers->restore;
+    const size_t before = restore.size();
+    restore.resize(std::max<size_t>(bytes, max_page_size));
+    for (size_t i = before; i < restore.size(); ++i) restore[i] = i % 2 ? 0x07 : 0x20;
+    restore_buffer = restore;
+}
+
+void resize_line_draw_map(size_t cells) {
+    page_buffers->line_codes.resize(std::max<size_t>(cells, max_page_cells), 0);
+    line_draw_map = page_buffers->line_codes;
 }
 
 void set_default_file_names() {

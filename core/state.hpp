@@ -60,9 +60,10 @@ struct EditorState {
     PaintFlag paint_flag = PaintFlag::off;      // whether plots write symbol, colour or both
     uint8_t text_mode = 3;                      // platform text mode: 3 for 80 columns, 1 for 40
     uint8_t restore_text_mode = 3;              // the text mode restore_buffer was taken in
-    uint8_t screen_width = 80;                  // cells per row, 80 or 40
+    uint16_t screen_width = 80;                 // cells per row of the page: 80 or 40, or a canvas's
+    int16_t page_height = 25;                   // its rows: 25, or a canvas's
     uint16_t plot_columns = 80;                 // columns in plot units (twice the cells in mode 2)
-    uint8_t plot_rows = 25;                     // rows in plot units (50 in mode 1)
+    uint16_t plot_rows = 25;                    // rows in plot units (twice the rows in mode 1)
     uint8_t current_page = 0;                   // the page shown and edited, 0..3
     const Cell* page_cells = document_page(0);  // its first cell, for reading
     uint8_t half_block_mode = 0;                // 0 off, 1 top and bottom halves, 2 left and right halves
@@ -98,7 +99,10 @@ extern uint8_t access_code[access_code_length];
 // the history's page images keep the code scrambled the same way.
 extern const uint8_t scramble_constant;
 // The page as it was before the last fill, width switch or load.
-extern std::span<uint8_t> restore_buffer;  // max_page_size bytes, from allocate_page_buffers
+extern std::span<uint8_t> restore_buffer;  // at least max_page_size bytes, from allocate_page_buffers
+// Sizes restore_buffer for a page of `bytes` (never below max_page_size); new bytes
+// are blanks.
+void resize_restore_buffer(size_t bytes);
 
 struct AreaAnchor {
     int16_t x = 0;
@@ -120,7 +124,9 @@ extern AreaOperation area_operation;
 
 // Line connection code of each cell of the current page:
 // right + 3 * left + 9 * down + 27 * up, each 0 (none), 1 (single) or 2 (double).
-extern std::span<uint8_t> line_draw_map;  // max_page_cells entries, from allocate_page_buffers
+extern std::span<uint8_t> line_draw_map;  // an entry a cell of the page, at least max_page_cells
+// Sizes line_draw_map for `cells` cells (never below max_page_cells); new codes are 0.
+void resize_line_draw_map(size_t cells);
 // Glyph shown for each code 0..80.
 extern const std::array<uint8_t, 81> line_glyph_for_code;
 // Code of the lines each box glyph B3h..DAh shows (index glyph - 0xB3).

@@ -8,8 +8,8 @@
 #include "core/document.hpp"
 
 inline std::vector<uint8_t> document_image_now() {
-    std::vector<uint8_t> image(document_image::size);
-    document_capture(image.data());
+    std::vector<uint8_t> image;
+    document_capture(image);
     return image;
 }
 

@@ -69,7 +69,7 @@ TEST_F(HistoryTest, EveryKindOfStepUndoesAndRedoesByteForByte) {
         keys(c.step);
         const Image after = document_image_now();
         EXPECT_TRUE(before != after) << c.name << ": the step changes nothing";
-        EXPECT_TRUE(document_matches(history_image())) << c.name << ": the history lost a change";
+        EXPECT_TRUE(document_matches(history_image(), history_image_size())) << c.name << ": the history lost a change";
         EXPECT_EQ(history_undo_count(), 1) << c.name;
 
         keys("Ctrl-Z");
@@ -330,7 +330,7 @@ TEST_F(HistoryTest, ReplayedPassesRebuildTheSameHistory) {
     ASSERT_GT(done, 20);
 
     history_reset();
-    history_set_image(start.data());
+    history_set_image(start.data(), start.size());
     for (const Recorded& r : passes)
         ASSERT_TRUE(history_replay(HistoryPass{r.event, r.before, r.after, r.runs}));
     history_show_image();

@@ -216,7 +216,7 @@ TEST_F(JournalTest, AKilledSessionIsRecoveredWithNothingDropped) {
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
     const std::string left = read_file(kept);
-    ASSERT_EQ(left.size(), 2 * sizeof(int) + document_image::size);
+    ASSERT_EQ(left.size(), 2 * sizeof(int) + document_image::start_size);
     int counts[2];
     std::memcpy(counts, left.data(), sizeof counts);
     const Bytes want(left.begin() + sizeof counts, left.end());

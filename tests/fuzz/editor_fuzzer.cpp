@@ -316,7 +316,7 @@ void queue_unwinding_tail(ScriptedConsole& console, size_t& tail_size) {
 // Quits as a confirmed quit does: a journal kept for unsaved pages must replay to the
 // document the history holds, and count every page that differs from its file.
 void quit_and_check_the_kept_journal() {
-    const std::vector<uint8_t> want(history_image(), history_image() + document_image::size);
+    const std::vector<uint8_t> want(history_image(), history_image() + history_image_size());
     const JournalKept kept = journal_close_at_quit();
     journal_inject_reserve_fault(0);
     if (kept.path.empty()) return;
