@@ -627,6 +627,44 @@ TEST_F(ArtImportTest, SequenceTableIsWhatAnsiloveDraws) {
     }
 }
 
+// The other programs' layouts, each converted from the same rows of a BIN: read
+// through Guess and saved, each must render in ansilove as the original file does
+// (ansilove does not read Avatar, so that one must make the page the BIN makes).
+TEST_F(ArtImportTest, OtherLayoutsMatchAnsilove) {
+    if (!have_oracle()) GTEST_SKIP() << "ansilove or python3-pil is not installed";
+    const struct {
+        const char* file;
+        FileFormat format;
+    } cases[] = {
+        {"converted_bs-alove.adf", format_adf},    {"converted_bs-alove.idf", format_idf},
+        {"converted_bs-alove.tnd", format_tundra}, {"converted_bs-alove.pcb", format_pcboard},
+        {"converted_bs-alove.avt", format_avatar},
+    };
+    std::filesystem::copy_file(MORVEX_SOURCE_DIR "/tests/files/art/ansilove__tests_bs-alove.bin",
+                               "SOURCE.BIN");
+    console->keys("Space");  // the notice about rows left out
+    load_guessing("SOURCE.BIN");
+    std::vector<Cell> source;
+    for (int i = 0; i < 2000; ++i) source.push_back(page_cell(i));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::filesystem::copy_file(std::string(MORVEX_SOURCE_DIR "/tests/files/art/") + c.file, c.file);
+        load_guessing(c.file);
+        ASSERT_EQ(file_formats[0], c.format);
+        if (c.format == format_avatar) {
+            int same = 0;
+            for (int i = 0; i < 2000; ++i) same += as_int(page_cell(i)) == as_int(source[i]);
+            EXPECT_EQ(same, 2000);
+            continue;
+        }
+        save_normal("SAVED.BIN");
+        int compared = 0;
+        EXPECT_EQ(oracle_differences(c.file, "SAVED.BIN", false, &compared),
+                  (std::vector<std::pair<int, int>>{}));
+        EXPECT_EQ(compared, 2000);
+    }
+}
+
 // Small XBin and BIN fixtures against ansilove: packed cells with a palette, and binary
 // text 40 columns wide by its SAUCE record.
 TEST_F(ArtImportTest, SmallBinaryFixturesMatchAnsilove) {
