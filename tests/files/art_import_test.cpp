@@ -230,6 +230,9 @@ std::vector<SequenceCase> sequence_cases() {
          "A",
          {{0, 0, {'A', 7}}, {0, 1, {' ', 7}}},
          "ansilove shows a string control as text"},
+        {"a string control without an end within 4 KiB is text, but its ESC",
+         "A\x1b]8;;" + std::string(5000, 'x'),
+         {{0, 0, {'A', 7}}, {0, 1, {']', 7}}, {0, 2, {'8', 7}}, {0, 4, {';', 7}}, {0, 5, {'x', 7}}}},
         {"ESC 7 and ESC 8 save and restore the cursor and colours",
          "\x1b[31mA\x1b"
          "7\x1b[32mB\x1b"
