@@ -616,6 +616,7 @@ TEST_F(ArtImportTest, SequenceTableIsWhatAnsiloveDraws) {
     for (const SequenceCase& c : sequence_cases()) {
         SCOPED_TRACE(c.what);
         write_file("ROW.ANS", c.bytes);
+        if (c.bytes.size() > 2000) console->keys("Space");  // the notice about rows left out
         load_guessing("ROW.ANS");
         ASSERT_EQ(file_formats[0], format_ansi_art);
         save_normal("SAVED.BIN");
