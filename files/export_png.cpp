@@ -1,6 +1,7 @@
-// PNG export through libansilove: the page goes to the library as binary text with
-// the 80 x 25 IBM VGA font. Only the program uses the library, loaded at the first
-// PNG export; it installs export_png as the PNG writer at start.
+// PNG export through libansilove: the page goes to the library as binary text, drawn
+// in the font its SAUCE record names where the library has that font, else the
+// 80 x 25 IBM VGA font. Only the program uses the library, loaded at the first PNG
+// export; it installs export_png as the PNG writer at start.
 #include "files/export_png.hpp"
 
 #include <ansilove.h>
@@ -43,6 +44,42 @@ const Ansilove* ansilove_library() {
     return loaded ? &calls : nullptr;
 }
 
+// The library's font for a SAUCE font name: the IBM VGA code pages and the Amiga
+// fonts it draws ("Amiga Topaz 1" is the Amiga 500's Topaz, 2 the later one).
+uint8_t ansilove_font_of(const std::string& sauce_font) {
+    static const struct {
+        const char* name;
+        uint8_t font;
+    } fonts[] = {
+        {"IBM VGA50", ANSILOVE_FONT_CP437_80x50},
+        {"IBM VGA 437", ANSILOVE_FONT_CP437},
+        {"IBM VGA 737", ANSILOVE_FONT_CP737},
+        {"IBM VGA 775", ANSILOVE_FONT_CP775},
+        {"IBM VGA 850", ANSILOVE_FONT_CP850},
+        {"IBM VGA 852", ANSILOVE_FONT_CP852},
+        {"IBM VGA 855", ANSILOVE_FONT_CP855},
+        {"IBM VGA 857", ANSILOVE_FONT_CP857},
+        {"IBM VGA 860", ANSILOVE_FONT_CP860},
+        {"IBM VGA 861", ANSILOVE_FONT_CP861},
+        {"IBM VGA 862", ANSILOVE_FONT_CP862},
+        {"IBM VGA 863", ANSILOVE_FONT_CP863},
+        {"IBM VGA 865", ANSILOVE_FONT_CP865},
+        {"IBM VGA 866", ANSILOVE_FONT_CP866},
+        {"IBM VGA 869", ANSILOVE_FONT_CP869},
+        {"Amiga Topaz 1", ANSILOVE_FONT_TOPAZ500},
+        {"Amiga Topaz 1+", ANSILOVE_FONT_TOPAZ500_PLUS},
+        {"Amiga Topaz 2", ANSILOVE_FONT_TOPAZ},
+        {"Amiga Topaz 2+", ANSILOVE_FONT_TOPAZ_PLUS},
+        {"Amiga P0T-NOoDLE", ANSILOVE_FONT_POT_NOODLE},
+        {"Amiga MicroKnight", ANSILOVE_FONT_MICROKNIGHT},
+        {"Amiga MicroKnight+", ANSILOVE_FONT_MICROKNIGHT_PLUS},
+        {"Amiga mOsOul", ANSILOVE_FONT_MOSOUL},
+    };
+    for (const auto& f : fonts)
+        if (sauce_font == f.name) return f.font;
+    return ANSILOVE_FONT_CP437;
+}
+
 }  // namespace
 
 bool export_png(const ExportPage& page, const PngOptions& options, std::string& png, std::string& error) {
@@ -69,7 +106,7 @@ bool export_png(const ExportPage& page, const PngOptions& options, std::string& 
     ctx.length = binary.size();
     opts.columns = static_cast<int16_t>(page.width);
     opts.icecolors = page.bright_backgrounds;
-    opts.font = ANSILOVE_FONT_CP437;
+    opts.font = ansilove_font_of(page.metadata.font);
     opts.bits = static_cast<uint8_t>(options.bits == 9 ? 9 : 8);
     const bool drawn = library->binary(&ctx, &opts) == 0;
     if (drawn)

@@ -779,6 +779,18 @@ TEST_F(ArtImportTest, SauceIsKeptWithThePageAndShownByTheInformationPanel) {
     run([] { show_information(); });
     EXPECT_TRUE(some_frame_shows(*console, "Title : Fixture"));
     EXPECT_TRUE(some_frame_shows(*console, "ANSI art, 80 x 25, iCE colours"));
+    EXPECT_FALSE(some_frame_shows(*console, "Font  :"));
+    // A record that names its font shows it.
+    SauceInfo amiga = page_sauce[0];
+    amiga.font = "Amiga Topaz 1+";
+    std::vector<uint8_t> record;
+    sauce_append(amiga, record);
+    write_file("A.ANS", "\x1b[0mHi" + std::string(record.begin(), record.end()));
+    load_guessing("A.ANS");
+    console->frames.clear();
+    console->keys("Space");
+    run([] { show_information(); });
+    EXPECT_TRUE(some_frame_shows(*console, "Font  : Amiga Topaz 1+"));
 
     // A page of MORVEX's own layout loaded over it has no record of its own.
     write_file("PLAIN.SCN", std::string(4000, '\x07'));
