@@ -120,6 +120,9 @@ InputEvent console_read_event() {
 
 InputEvent console_read_editor_event() {
     pending_scan = -1;
+    // What a dialog left of a paste it was typing (its Enter closed the dialog, or a
+    // "press any key" took one key of it) is not typed into the editor.
+    typed_keys.clear();
     for (;;) {
         InputEvent event = next_event(console_backend());
         if (event.kind != InputEvent::Kind::resize) return event;

@@ -101,7 +101,7 @@ ConsoleBackend& console_backend();
 // only, so a mouse event never answers a question that waits for a key.
 InputEvent console_read_event();
 // The same for the editor's own loop, which also takes keys with Alt and Ctrl, and a
-// paste whole.
+// paste whole. The rest of a paste that a read above was typing is dropped.
 InputEvent console_read_editor_event();
 // Types pasted text as keys, one a character (UTF-8 to CP437 as the terminal's typed
 // characters are): the reads above and below take them before the next event.

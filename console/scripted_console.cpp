@@ -32,6 +32,9 @@ constexpr NamedMouse mouse_names[] = {
     {"WheelDown", MouseAction::wheel_down, MouseButton::none},
 };
 
+static_assert(named_modifiers[0].bit == key_modifier::shift && named_modifiers[1].bit == key_modifier::alt &&
+              named_modifiers[2].bit == key_modifier::ctrl);
+
 // Takes the modifier names off the front of `name`; returns their bits.
 uint8_t take_modifiers(std::string_view& name) {
     uint8_t bits = 0;

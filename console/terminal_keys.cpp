@@ -71,6 +71,20 @@ constexpr NamedCapability key_capabilities[] = {
     {"kDC", shifted(scan::del)},
     {"kcbt", shifted(scan::back_tab)},
     {"kent", typed('\r')},
+    {"kUP", shifted(scan::up)},
+    {"kDN", shifted(scan::down)},
+};
+
+// The extended names of the keys with more modifiers (kUP5 is Ctrl-Up): the key's
+// name and a digit 3 to 8 that is xterm's modifier parameter, 1 plus the bits.
+struct ModifiedCapability {
+    const char* name;
+    uint8_t scan_code;
+};
+constexpr ModifiedCapability modified_capabilities[] = {
+    {"kUP", scan::up},     {"kDN", scan::down}, {"kLFT", scan::left},    {"kRIT", scan::right},
+    {"kHOM", scan::home},  {"kEND", scan::end}, {"kPRV", scan::page_up}, {"kNXT", scan::page_down},
+    {"kIC", scan::insert}, {"kDC", scan::del},
 };
 
 // What terminals send, in normal and application cursor mode, under the names that
@@ -293,6 +307,12 @@ std::vector<KeySequence> terminal_key_sequences(CapabilityLookup capability) {
     for (const auto& k : keypad_sequences) add_sequence(table, k.bytes, k.key);
     for (const auto& k : key_capabilities)
         if (const char* bytes = capability(k.name)) add_sequence(table, bytes, k.key);
+    for (const auto& k : modified_capabilities)
+        for (char digit = '3'; digit <= '8'; ++digit) {
+            const std::string name = k.name + std::string(1, digit);
+            if (const char* bytes = capability(name.c_str()))
+                add_sequence(table, bytes, PcKey{0, k.scan_code, static_cast<uint8_t>(digit - '1')});
+        }
     // kf1-kf12, then in xterm's numbering the same keys with Shift (kf13-kf24), Ctrl
     // (kf25-kf36), Ctrl and Shift (kf37-kf48) and Alt (kf49-kf60).
     constexpr uint8_t groups[] = {0, key_modifier::shift, key_modifier::ctrl,

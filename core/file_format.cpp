@@ -18,6 +18,11 @@ const FormatInfo infos[] = {
     {format_bin, "BIN", 0, nullptr, false, ".bin"},
     {format_utf8_ansi, "UTF-8 ANSI", 0, nullptr, false, ".utf8.ans"},
     {format_png, "PNG", 0, nullptr, false, ".png"},
+    {format_adf, "Artworx ADF", 0, nullptr, false, ".adf"},
+    {format_idf, "iCE Draw", 0, nullptr, false, ".idf"},
+    {format_pcboard, "PCBoard", 0, nullptr, false, ".pcb"},
+    {format_avatar, "Avatar", 0, nullptr, false, ".avt"},
+    {format_tundra, "TundraDraw", 0, nullptr, false, ".tnd"},
 };
 
 }  // namespace

@@ -30,7 +30,7 @@ enum class SauceDataType : uint8_t {
 
 // The file types of character data that are drawn as text.
 namespace sauce_file_type {
-constexpr uint8_t ascii = 0, ansi = 1, ansimation = 2;
+constexpr uint8_t ascii = 0, ansi = 1, ansimation = 2, pcboard = 4, avatar = 5, tundradraw = 8;
 }
 
 // TFlags bit 0: the art wants bright backgrounds ("iCE colours") instead of blinking.

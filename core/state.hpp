@@ -23,6 +23,12 @@ enum FileFormat : int16_t {
     format_bin = 7,
     format_utf8_ansi = 8,
     format_png = 9,  // written by export only
+    // Read only.
+    format_adf = 10,
+    format_idf = 11,
+    format_pcboard = 12,
+    format_avatar = 13,
+    format_tundra = 14,
 };
 
 // A page's header: up to this many bytes kept with the page and filed before it.

@@ -4,6 +4,7 @@
 // fonts are skipped. Cells past the page's width or the image's rows are cropped.
 #include <cstring>
 
+#include "files/art_cells.hpp"
 #include "files/formats.hpp"
 
 namespace {
@@ -18,40 +19,8 @@ constexpr uint8_t xbin_compressed = 0x04;
 constexpr uint8_t xbin_non_blink = 0x08;
 constexpr uint8_t xbin_512_characters = 0x10;
 
-// Stores cell `index` of art `columns` wide.
 void put_cell(ArtImage& image, size_t index, int columns, Cell cell) {
-    const size_t row = index / columns;
-    const int col = static_cast<int>(index % columns);
-    if (row < art_max_rows && image.holds(static_cast<int>(row), col))
-        image.at(static_cast<int>(row), col) = cell;
-}
-
-// The 16 attribute colours of a palette mapped to VGA colours. In blink mode the
-// background has 8 colours and bit 7 blinks, so its colours stay below 8.
-struct ColourMap {
-    uint8_t fg[16], bg[16];
-    uint8_t attribute(uint8_t attr, bool non_blink) const {
-        if (non_blink) return static_cast<uint8_t>(bg[attr >> 4] << 4 | fg[attr & 15]);
-        return static_cast<uint8_t>((attr & 0x80) | bg[(attr >> 4) & 7] << 4 | fg[attr & 15]);
-    }
-};
-
-ColourMap identity_map() {
-    ColourMap map;
-    for (int i = 0; i < 16; ++i) map.fg[i] = map.bg[i] = static_cast<uint8_t>(i);
-    return map;
-}
-
-ColourMap palette_map(const uint8_t* palette, bool non_blink) {
-    ColourMap map;
-    for (int i = 0; i < 16; ++i) {
-        // Six bits a component, as the VGA DAC holds them.
-        const int r = palette[3 * i] * 255 / 63, g = palette[3 * i + 1] * 255 / 63,
-                  b = palette[3 * i + 2] * 255 / 63;
-        map.fg[i] = static_cast<uint8_t>(nearest_vga_colour(r, g, b));
-        map.bg[i] = static_cast<uint8_t>(nearest_vga_colour(r, g, b, non_blink ? 16 : 8));
-    }
-    return map;
+    art_put_cell(image, index, columns, cell);
 }
 
 // XBin's packed cells: a byte whose top two bits give the kind and whose low six
@@ -92,6 +61,23 @@ bool unpack_xbin(std::span<const uint8_t> data, size_t cells, int columns, const
 
 }  // namespace
 
+ColourMap identity_colour_map() {
+    ColourMap map;
+    for (int i = 0; i < 16; ++i) map.fg[i] = map.bg[i] = static_cast<uint8_t>(i);
+    return map;
+}
+
+ColourMap palette_colour_map(const uint8_t* palette, bool non_blink) {
+    ColourMap map;
+    for (int i = 0; i < 16; ++i) {
+        const int r = palette[3 * i] * 255 / 63, g = palette[3 * i + 1] * 255 / 63,
+                  b = palette[3 * i + 2] * 255 / 63;
+        map.fg[i] = static_cast<uint8_t>(nearest_vga_colour(r, g, b));
+        map.bg[i] = static_cast<uint8_t>(nearest_vga_colour(r, g, b, non_blink ? 16 : 8));
+    }
+    return map;
+}
+
 bool read_bin(std::span<const uint8_t> content, const SauceInfo& sauce, ArtImage& image, std::string& error) {
     const int sauce_width =
         sauce.present && sauce.data_type == SauceDataType::binary_text ? sauce.width() : 0;
@@ -123,13 +109,13 @@ bool read_xbin(std::span<const uint8_t> content, const SauceInfo& /*sauce*/, Art
     }
     size_t at = xbin_header_size;
     const bool non_blink = flags & xbin_non_blink;
-    ColourMap map = identity_map();
+    ColourMap map = identity_colour_map();
     if (flags & xbin_has_palette) {
         if (content.size() - at < xbin_palette_size) {
             error = "Not a valid XBin file: it ends in its palette";
             return false;
         }
-        map = palette_map(content.data() + at, non_blink);
+        map = palette_colour_map(content.data() + at, non_blink);
         at += xbin_palette_size;
     }
     if (flags & xbin_has_font) {

@@ -58,6 +58,8 @@ std::string export_file_name(std::string_view name, ExportFormat format);
 
 // The page as UTF-8 text with colour escapes, one line per row.
 std::string export_utf8(const ExportPage& page);
+// True for a SAUCE font name of the Amiga's ("Amiga Topaz 1"), whose art is ISO 8859-1.
+bool export_latin1_font(const std::string& sauce_font);
 // The page as CP437 ANSI art with 1Ah and a SAUCE record.
 std::string export_ansi_art(const ExportPage& page);
 // The page as XBin with the 16-colour palette and a SAUCE record.

@@ -213,7 +213,7 @@ bool export_convert_decode(std::span<const uint8_t> bytes, const std::string& fr
     const int width = forty ? 40 : 80;
     if (format == format_guess) format = guess_layout(bytes, width);
     if (format == format_guess) {
-        error = "not a layout MORVEX can read";
+        error = not_a_layout_message();
         return false;
     }
     static ArtImage image;

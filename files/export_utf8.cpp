@@ -1,6 +1,7 @@
 // UTF-8 ANSI export: the page for the terminals of today. Every CP437 code becomes
 // its Unicode glyph, so no control code reaches the file; colours change by SGR only
-// where a cell's attribute differs from its left neighbour's.
+// where a cell's attribute differs from its left neighbour's. Art drawn in an Amiga
+// font (by its SAUCE record) is ISO 8859-1 text, so its codes become Latin-1 glyphs.
 #include <string>
 
 #include "console/cp437.hpp"
@@ -11,7 +12,21 @@ bool export_blank_on_black(Cell cell) {
     return blank_glyph && (cell.attr & 0xF0) == 0;
 }
 
+bool export_latin1_font(const std::string& sauce_font) { return sauce_font.rfind("Amiga ", 0) == 0; }
+
+namespace {
+
+// The glyph of a code: Latin-1's printable ones for Amiga art, where ISO 8859-1 has a
+// control code the CP437 glyph, so that no control code reaches the file.
+char32_t glyph_of(uint8_t code, bool latin1) {
+    const bool printable_latin1 = (code >= 0x20 && code < 0x7F) || code >= 0xA0;
+    return latin1 && printable_latin1 ? static_cast<char32_t>(code) : cp437_to_unicode(code);
+}
+
+}  // namespace
+
 std::string export_utf8(const ExportPage& page) {
+    const bool latin1 = export_latin1_font(page.metadata.font);
     std::string out;
     out.reserve(static_cast<size_t>(page.width) * page.rows * 4);
     for (int row = 0; row < page.rows; ++row) {
@@ -23,7 +38,7 @@ std::string export_utf8(const ExportPage& page) {
             // Each line starts from the reset the previous one ended with.
             if (x == 0 || cells[x].attr != cells[x - 1].attr)
                 out += export_sgr(cells[x].attr, page.bright_backgrounds);
-            cp437_append_utf8(out, cp437_to_unicode(cells[x].ch));
+            cp437_append_utf8(out, glyph_of(cells[x].ch, latin1));
         }
         out += "\x1b[0m\n";
     }

@@ -23,6 +23,11 @@ const FileLayout layouts[] = {
     {format_bin, read_bin, export_write_binary_layout},
     {format_utf8_ansi, read_utf8_ansi, export_write_utf8_layout},
     {format_png, nullptr, export_write_png_layout},  // through the writer the program installs
+    {format_adf, read_adf, nullptr},
+    {format_idf, read_idf, nullptr},
+    {format_pcboard, read_pcboard, nullptr},
+    {format_avatar, read_avatar, nullptr},
+    {format_tundra, read_tundra, nullptr},
 };
 
 constexpr uint8_t escape = 27;
@@ -88,6 +93,10 @@ FileFormat sauce_format(const SauceInfo& sauce, std::span<const uint8_t> content
             if (sauce.file_type == sauce_file_type::ascii || sauce.file_type == sauce_file_type::ansi ||
                 sauce.file_type == sauce_file_type::ansimation)
                 return text_art_format(content);
+            if (sauce.file_type == sauce_file_type::pcboard) return format_pcboard;
+            if (sauce.file_type == sauce_file_type::avatar) return format_avatar;
+            if (sauce.file_type == sauce_file_type::tundradraw && is_tundra_file(content))
+                return format_tundra;
             return format_guess;
         case SauceDataType::binary_text: return format_bin;
         case SauceDataType::xbin: return starts_with(content, "XBIN\x1A") ? format_xbin : format_guess;
@@ -111,6 +120,14 @@ int nearest_vga_colour(int r, int g, int b, int count) {
         if (best_distance < 0 || distance < best_distance) best = vga, best_distance = distance;
     }
     return best;
+}
+
+std::string not_a_layout_message() {
+    std::string names;
+    for (const FileLayout& layout : layouts)
+        if (layout.format != format_guess && (layout.read || layout.format < format_guess))
+            names += (names.empty() ? "" : ", ") + std::string(layout.info().name);
+    return "not a layout MORVEX can read (tried " + names + ")";
 }
 
 const FileLayout* find_layout(FileFormat format) {
@@ -180,8 +197,14 @@ FileFormat guess_layout(std::span<const uint8_t> bytes, int width) {
     const std::span<const uint8_t> content = bytes.first(content_length);
     if (const FileFormat by_sauce = sauce_format(sauce, content); by_sauce != format_guess) return by_sauce;
     if (starts_with(content, "XBIN\x1A")) return format_xbin;
+    if (is_tundra_file(content)) return format_tundra;
+    if (is_idf_file(content)) return format_idf;
+    if (is_adf_file(content)) return format_adf;
     if (content.size() == page) return format_normal;
-    if (holds_escape_sequence(content) || mostly_printable(content)) return text_art_format(content);
+    const bool escapes = holds_escape_sequence(content);
+    if (!escapes && mostly_printable(content) && is_pcboard_text(content)) return format_pcboard;
+    if (!escapes && is_avatar_text(content)) return format_avatar;
+    if (escapes || mostly_printable(content)) return text_art_format(content);
     // Binary text without a record: whole rows of 80 cells, more than an 80-column
     // page of them (a Normal file of the other width stays refused, as it always was).
     if (content.size() > max_page_size && content.size() % (2 * art_max_columns) == 0) return format_bin;

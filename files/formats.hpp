@@ -93,6 +93,9 @@ bool export_write_png_layout(FileStream* file, const PageImage& page);
 // valid UTF-8 with multi-byte characters). Guess when nothing fits: the load then
 // reports the file as not a valid compressed screen file.
 FileFormat guess_layout(std::span<const uint8_t> bytes, int width);
+// What a file that no layout fits is told, naming the layouts Guess tried:
+// "not a layout MORVEX can read (tried Normal, Character, ...)".
+std::string not_a_layout_message();
 // True when a file starting with ESC "[0;" is in the form MORVEX's ANSI colour
 // writer produces (single-character parameters, no line ends, 1Ah or SAUCE record),
 // broken and short files of that form included. Other such files are ANSI art.
@@ -119,3 +122,19 @@ bool read_utf8_ansi(std::span<const uint8_t> content, const SauceInfo& sauce, Ar
                     std::string& error);
 bool read_xbin(std::span<const uint8_t> content, const SauceInfo& sauce, ArtImage& image, std::string& error);
 bool read_bin(std::span<const uint8_t> content, const SauceInfo& sauce, ArtImage& image, std::string& error);
+bool read_adf(std::span<const uint8_t> content, const SauceInfo& sauce, ArtImage& image, std::string& error);
+bool read_idf(std::span<const uint8_t> content, const SauceInfo& sauce, ArtImage& image, std::string& error);
+bool read_pcboard(std::span<const uint8_t> content, const SauceInfo& sauce, ArtImage& image,
+                  std::string& error);
+bool read_avatar(std::span<const uint8_t> content, const SauceInfo& sauce, ArtImage& image,
+                 std::string& error);
+bool read_tundra(std::span<const uint8_t> content, const SauceInfo& sauce, ArtImage& image,
+                 std::string& error);
+// What Guess looks for in the bytes before a SAUCE record: the signatures of Artworx
+// (version 1 and a palette of 6-bit components), iCE Draw and TundraDraw, a PCBoard
+// "@X" colour code, Avatar's ^V commands and ^Y runs.
+bool is_adf_file(std::span<const uint8_t> content);
+bool is_idf_file(std::span<const uint8_t> content);
+bool is_tundra_file(std::span<const uint8_t> content);
+bool is_pcboard_text(std::span<const uint8_t> content);
+bool is_avatar_text(std::span<const uint8_t> content);

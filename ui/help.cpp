@@ -218,11 +218,14 @@ std::string sauce_date_text(const std::string& date) {
 // The record a page was loaded with, in a window below the information panel.
 void show_sauce_window(const SauceInfo& sauce) {
     constexpr int comment_rows = 1;
-    open_window(10, 19, 60, 5, ui_colour(UiSlot::information), framed_window, " SAUCE ");
+    // A record that names its font gets a row for it, down to the screen's last.
+    const bool font_named = !sauce.font.empty();
+    open_window(10, 19, 60, font_named ? 6 : 5, ui_colour(UiSlot::information), framed_window, " SAUCE ");
     window_printf("  Title : %.35s\n", sauce.title.c_str());
     window_printf("  Author: %-20.20s  Group: %.20s\n", sauce.author.c_str(), sauce.group.c_str());
     window_printf("  Date  : %-10.10s  %.34s", sauce_date_text(sauce.date).c_str(),
                   sauce_description(sauce).c_str());
+    if (font_named) window_printf("\n  Font  : %.46s", sauce.font.c_str());
     const int shown = std::min(static_cast<int>(sauce.comments.size()), comment_rows);
     for (int i = 0; i < shown; ++i) {
         if (i == shown - 1 && static_cast<int>(sauce.comments.size()) > comment_rows)

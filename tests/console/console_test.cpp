@@ -94,9 +94,16 @@ TEST_F(ConsoleTest, APasteIsTypedIntoKeyReadsAndWholeToTheEditor) {
     EXPECT_EQ(console_getch(), 'z');
 
     console->paste("xy");
-    const InputEvent event = console_read_editor_event();
+    InputEvent event = console_read_editor_event();
     ASSERT_EQ(event.kind, InputEvent::Kind::paste);
     EXPECT_EQ(event.pasted, "xy");
+
+    // What a key read left of a paste never reaches the editor as keys.
+    console->paste("*x");
+    console->keys("z");
+    console_wait_any_key();
+    event = console_read_editor_event();
+    EXPECT_EQ(event.key.ch, 'z');
 }
 
 }  // namespace

@@ -385,6 +385,12 @@ const SequenceCase sequences[] = {
     {"\033[1;5A"
      "q",
      {'q', 0}},  // Ctrl-Up is no key of the editor's and is dropped whole
+    // Keys with modifiers, as the PC's reads take them: Shift-Up is Up, Shift-F1 and
+    // Ctrl-F12 have the PC's codes, Alt-x is passed over.
+    {"\033[1;2A", {0, 72}},
+    {"\033[1;2P", {0, 84}},
+    {"\033[24;5~", {0, 138}},
+    {"\033xq", {'q', 0}},
 };
 
 class TerminalPtyKeys : public ::testing::TestWithParam<const char*> {};

@@ -81,6 +81,11 @@ e2e_expect_in "$E2E_ERR" "morvex: $files/MISSING.SCN: No such file or directory"
 expect_lines "$E2E_ERR" 1
 [ -s "$files/PAGE.ANS" ] || e2e_fail "the good file was not converted"
 
+# Bytes that no layout fits: the message names the layouts tried.
+printf '\001\002\003\004\005' >"$files/JUNK.DAT"
+e2e_run_status 1 --export bin "$files/JUNK.DAT"
+e2e_expect_in "$E2E_ERR" "morvex: $files/JUNK.DAT: not a layout MORVEX can read (tried Normal, Compressed, Character, ANSI colour, ANSI art, XBin, BIN, UTF-8 ANSI, Artworx ADF, iCE Draw, PCBoard, Avatar, TundraDraw)"
+
 # An output that cannot be written: the message names the file, nothing is left.
 e2e_run_status 1 --export ans -o "$files/PAGE.SCN/out.ans" "$files/PAGE.SCN"
 e2e_expect_in "$E2E_ERR" "$files/PAGE.SCN/out.ans: Not a directory"

@@ -230,6 +230,9 @@ std::vector<SequenceCase> sequence_cases() {
          "A",
          {{0, 0, {'A', 7}}, {0, 1, {' ', 7}}},
          "ansilove shows a string control as text"},
+        {"a string control without an end within 4 KiB is text, but its ESC",
+         "A\x1b]8;;" + std::string(5000, 'x'),
+         {{0, 0, {'A', 7}}, {0, 1, {']', 7}}, {0, 2, {'8', 7}}, {0, 4, {';', 7}}, {0, 5, {'x', 7}}}},
         {"ESC 7 and ESC 8 save and restore the cursor and colours",
          "\x1b[31mA\x1b"
          "7\x1b[32mB\x1b"
@@ -613,6 +616,7 @@ TEST_F(ArtImportTest, SequenceTableIsWhatAnsiloveDraws) {
     for (const SequenceCase& c : sequence_cases()) {
         SCOPED_TRACE(c.what);
         write_file("ROW.ANS", c.bytes);
+        if (c.bytes.size() > 2000) console->keys("Space");  // the notice about rows left out
         load_guessing("ROW.ANS");
         ASSERT_EQ(file_formats[0], format_ansi_art);
         save_normal("SAVED.BIN");
@@ -624,6 +628,44 @@ TEST_F(ArtImportTest, SequenceTableIsWhatAnsiloveDraws) {
         else if (!different.empty())
             ADD_FAILURE() << different.size() << " cells differ, the first at row " << different[0].first
                           << " column " << different[0].second;
+    }
+}
+
+// The other programs' layouts, each converted from the same rows of a BIN: read
+// through Guess and saved, each must render in ansilove as the original file does
+// (ansilove does not read Avatar, so that one must make the page the BIN makes).
+TEST_F(ArtImportTest, OtherLayoutsMatchAnsilove) {
+    if (!have_oracle()) GTEST_SKIP() << "ansilove or python3-pil is not installed";
+    const struct {
+        const char* file;
+        FileFormat format;
+    } cases[] = {
+        {"converted_bs-alove.adf", format_adf},    {"converted_bs-alove.idf", format_idf},
+        {"converted_bs-alove.tnd", format_tundra}, {"converted_bs-alove.pcb", format_pcboard},
+        {"converted_bs-alove.avt", format_avatar},
+    };
+    std::filesystem::copy_file(MORVEX_SOURCE_DIR "/tests/files/art/ansilove__tests_bs-alove.bin",
+                               "SOURCE.BIN");
+    console->keys("Space");  // the notice about rows left out
+    load_guessing("SOURCE.BIN");
+    std::vector<Cell> source;
+    for (int i = 0; i < 2000; ++i) source.push_back(page_cell(i));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::filesystem::copy_file(std::string(MORVEX_SOURCE_DIR "/tests/files/art/") + c.file, c.file);
+        load_guessing(c.file);
+        ASSERT_EQ(file_formats[0], c.format);
+        if (c.format == format_avatar) {
+            int same = 0;
+            for (int i = 0; i < 2000; ++i) same += as_int(page_cell(i)) == as_int(source[i]);
+            EXPECT_EQ(same, 2000);
+            continue;
+        }
+        save_normal("SAVED.BIN");
+        int compared = 0;
+        EXPECT_EQ(oracle_differences(c.file, "SAVED.BIN", false, &compared),
+                  (std::vector<std::pair<int, int>>{}));
+        EXPECT_EQ(compared, 2000);
     }
 }
 
@@ -737,6 +779,18 @@ TEST_F(ArtImportTest, SauceIsKeptWithThePageAndShownByTheInformationPanel) {
     run([] { show_information(); });
     EXPECT_TRUE(some_frame_shows(*console, "Title : Fixture"));
     EXPECT_TRUE(some_frame_shows(*console, "ANSI art, 80 x 25, iCE colours"));
+    EXPECT_FALSE(some_frame_shows(*console, "Font  :"));
+    // A record that names its font shows it.
+    SauceInfo amiga = page_sauce[0];
+    amiga.font = "Amiga Topaz 1+";
+    std::vector<uint8_t> record;
+    sauce_append(amiga, record);
+    write_file("A.ANS", "\x1b[0mHi" + std::string(record.begin(), record.end()));
+    load_guessing("A.ANS");
+    console->frames.clear();
+    console->keys("Space");
+    run([] { show_information(); });
+    EXPECT_TRUE(some_frame_shows(*console, "Font  : Amiga Topaz 1+"));
 
     // A page of MORVEX's own layout loaded over it has no record of its own.
     write_file("PLAIN.SCN", std::string(4000, '\x07'));

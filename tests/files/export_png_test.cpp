@@ -34,6 +34,32 @@ TEST_F(ExportPngTest, ThePictureIsAnsilovesPictureOfTheBinaryText) {
             }
 }
 
+// The font the page's SAUCE record names, where the library has it, against the
+// command drawing the same cells in the font it is told.
+TEST_F(ExportPngTest, TheRecordsFontDrawsThePicture) {
+    if (!have_ansilove() || !have_pil()) GTEST_SKIP() << "no ansilove or python3-pil";
+    const struct {
+        const char* sauce_font;
+        const char* command_font;
+    } cases[] = {
+        {"Amiga Topaz 2+", "topaz+"}, {"Amiga Topaz 1", "topaz500"}, {"Amiga MicroKnight", "microknight"},
+        {"IBM VGA50", "80x50"},       {"IBM VGA 866", "cp866"},      {"Unknown Font", "80x25"},
+    };
+    const std::vector<Cell> cells = busy_cells(80);
+    write_file("page.bin", normal_bytes(cells));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sauce_font);
+        ExportPage page = page_of(cells, 80, true);
+        page.metadata.font = c.sauce_font;
+        std::string png, error;
+        ASSERT_TRUE(export_png(page, PngOptions{8}, png, error)) << error;
+        write_file("export.png", png);
+        ASSERT_TRUE(
+            ansilove_draw("page.bin", "reference.png", std::string("-t bin -c 80 -i -f ") + c.command_font));
+        EXPECT_EQ(pixel_difference("export.png", "reference.png"), "");
+    }
+}
+
 TEST_F(ExportPngTest, TheProgramsWriterIsTheOneExportUses) {
     // Without an installed writer the model cannot make PNG; with it, export_page can.
     const std::vector<Cell> cells = busy_cells(80);

@@ -88,6 +88,23 @@ TEST_F(ExportTest, Utf8HoldsNoControlCodeButEscapeAndLineEnd) {
     EXPECT_EQ(text.substr(text.size() - 5), "\x1b[0m\n");
 }
 
+// Amiga art is ISO 8859-1: its letters come out as Latin-1's, and its control codes
+// still as CP437 glyphs.
+TEST_F(ExportTest, Utf8OfAmigaArtIsLatin1) {
+    std::vector<Cell> cells(2000, Cell{' ', 0x07});
+    const uint8_t codes[] = {'A', 0xE9, 0xC4, 0xA0, 0x85, 0x01, 0x7F};
+    for (int x = 0; x < 7; ++x) cells[x].ch = codes[x];
+    ExportPage page = page_of(cells, 80, false);
+    const auto first_line = [&] {
+        const std::string text = export_utf8(page);
+        return text.substr(0, text.find('\n'));
+    };
+    page.metadata.font = "Amiga Topaz 1+";
+    EXPECT_EQ(first_line(), "\x1b[0;37;40mA\u00e9\u00c4\u00a0\u00e0\u263a\u2302\x1b[0m");
+    page.metadata.font = "IBM VGA";
+    EXPECT_EQ(first_line(), "\x1b[0;37;40mA\u0398\u2500\u00e1\u00e0\u263a\u2302\x1b[0m");
+}
+
 TEST_F(ExportTest, Utf8ColoursChangeOnlyWhereTheAttributeDoes) {
     // One row: three cells in 1Eh, two in 1Eh again after a 4Fh cell; the rest
     // blanks on black, which are left out, and a blank row on blue, which is kept.
