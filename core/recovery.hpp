@@ -1,6 +1,7 @@
 // Recovery at start-up: the journals of sessions whose process is gone are offered,
 // newest first, in a popup of their own.
 #pragma once
+#include <cstdint>
 
 // Offers every journal left by a session that ended without quitting. Y brings its
 // pages, names, layouts, headers, SAUCE records and undo history back and carries
@@ -11,3 +12,5 @@ bool recovery_offer_journals();
 
 // Whether a process with this id is running (its journal is left alone).
 bool recovery_process_alive(long pid);
+// When the process with this id started, in seconds since 1970 (from /proc), or -1.
+int64_t recovery_process_start(long pid);

@@ -1,17 +1,62 @@
 // Feeds any bytes to the journal reader as a journal found at start-up. Whatever the
 // bytes, the replay takes only whole records that fit the history; the history it
-// leaves must then undo and redo every step without fault.
+// leaves must then undo and redo every step without fault. The document it leaves is
+// then used as a recovered one is: drawn on, shown in the information panel, saved
+// and undone, in a private directory, so that a value that no command expects is
+// found here and not by the user.
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "console/scripted_console.hpp"
 #include "core/history.hpp"
-#include "core/reset.hpp"
 #include "core/journal.hpp"
+#include "core/main_loop.hpp"
+#include "core/reset.hpp"
+#include "core/state.hpp"
+
+namespace {
+
+// The directory the saves go into, made once and emptied before every input.
+const std::filesystem::path& save_directory() {
+    static const std::filesystem::path made = [] {
+        std::string pattern = std::filesystem::temp_directory_path() / "morvex-journal-fuzz-XXXXXX";
+        if (!mkdtemp(pattern.data())) __builtin_trap();
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(save_directory(), ignored);
+        });
+        return std::filesystem::path(pattern);
+    }();
+    return made;
+}
+
+// A recovered session's first keys: plots, a draw-flag trail and a flood fill, half
+// blocks, a page fill, the information panel, saves, a width switch and a restore,
+// and every step undone again.
+void use_the_document(ScriptedConsole& console) {
+    for (auto& name : file_names) name = "PAGE.SCN";
+    console.keys(
+        "Space Right Space F6 Down Down F6 b J b i Escape w p 1 t ~ Escape Space Down Space * i Escape w m "
+        "Space u w");
+    try {
+        while (main_loop_pass()) {
+        }
+    } catch (const ScriptEnded&) {
+    }
+    while (history_undo()) {
+    }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     reset_program_state();
-    install_scripted_console();
+    ScriptedConsole& console = install_scripted_console();
     const JournalRecovery got = journal_replay(data, size);
     if (got.records.size() > size) __builtin_trap();
     if (!got.usable) return 0;
@@ -22,5 +67,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     while (history_redo()) {
     }
     if (history_undo_count() != done + undone || history_redo_count() != 0) __builtin_trap();
+    if (editor.screen_width != columns_of_mode(editor.text_mode)) __builtin_trap();
+
+    std::error_code ignored;
+    const std::filesystem::path here = std::filesystem::current_path(ignored);
+    std::filesystem::remove_all(save_directory(), ignored);
+    std::filesystem::create_directories(save_directory(), ignored);
+    std::filesystem::current_path(save_directory(), ignored);
+    use_the_document(console);
+    std::filesystem::current_path(here, ignored);
     return 0;
 }
