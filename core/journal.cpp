@@ -33,7 +33,11 @@ constexpr uint8_t start_record = 'S';
 constexpr uint8_t pass_record = 'P';
 constexpr uint8_t names_record = 'N';
 constexpr uint8_t art_record = 'A';
-static_assert(start_record != 0 && pass_record != 0 && names_record != 0 && art_record != 0,
+// The half-block mode whose plot units the places that follow are in (1 byte): the
+// cursor comes back where it was, and shows as it did.
+constexpr uint8_t half_block_record = 'H';
+static_assert(start_record != 0 && pass_record != 0 && names_record != 0 && art_record != 0 &&
+                  half_block_record != 0,
               "the room reserved after the records is zeros: a 0 type is no record");
 constexpr char magic[8] = {'M', 'X', 'J', 'O', 'U', 'R', 'N', '1'};
 constexpr size_t record_frame = 1 + 4 + 4;
@@ -95,8 +99,9 @@ struct Journal {
     FileName names[page_count];
     FileFormat formats[page_count] = {};
     unsigned save_counts[page_count] = {};
-    unsigned saves = 0;  // document_saves() when save_counts were last brought up to date
-    ArtFacts art;        // as the journal last wrote them
+    unsigned saves = 0;           // document_saves() when save_counts were last brought up to date
+    ArtFacts art;                 // as the journal last wrote them
+    uint8_t half_block_mode = 0;  // as the journal last wrote it
 };
 Journal journal;
 
@@ -389,6 +394,13 @@ void write_art_if_changed() {
     write_record(art_record, payload);
 }
 
+// And so does a change of the half-block mode's plot units.
+void write_half_block_mode_if_changed() {
+    if (journal.half_block_mode == editor.seen_half_block_mode) return;
+    journal.half_block_mode = editor.seen_half_block_mode;
+    write_record(half_block_record, {journal.half_block_mode});
+}
+
 void write_pass(const HistoryPass& pass) {
     if (journal.fd < 0) {
         // Removed after a save left nothing unsaved: a new journal starts from here,
@@ -401,6 +413,7 @@ void write_pass(const HistoryPass& pass) {
     }
     write_names_if_changed();
     write_art_if_changed();
+    write_half_block_mode_if_changed();
     // The record is written in place into one buffer that stays: a pass allocates
     // nothing and copies its runs once.
     static std::vector<uint8_t> record;
@@ -475,6 +488,7 @@ bool create_file(std::string* error) {
     journal.saved.assign(history_image(), history_image() + document_image::size);
     remember_names();
     journal.art = art_facts_now();
+    journal.half_block_mode = editor.seen_half_block_mode;
     for (int p = 0; p < page_count; ++p) journal.save_counts[p] = document_save_count(p);
     journal.saves = document_saves();
     history_set_listener(write_pass);
@@ -547,9 +561,12 @@ bool started_or_removed(std::string* error) {
 bool journal_open(std::string* error) {
     if (!create_file(error)) return false;
     write_record(start_record, start_payload());
-    // The start holds no art facts: a replay starts from none, so any there are follow.
+    // The start holds no art facts and no half-block mode: a replay starts from none,
+    // so any there are follow.
     journal.art = ArtFacts{};
     write_art_if_changed();
+    journal.half_block_mode = 0;
+    write_half_block_mode_if_changed();
     return started_or_removed(error);
 }
 
@@ -678,13 +695,18 @@ bool read_record(const uint8_t* data, size_t size, size_t at, RecordView& record
 
 // Applies one record after the start; false when it does not fit, or sets a value
 // that the editor never writes.
-bool replay_record(const RecordView& record, HistoryPlace& place) {
+bool replay_record(const RecordView& record, HistoryPlace& place, uint8_t& half_block_mode) {
     if (record.type == names_record) {
         if (record.size != names_size) return false;
         get_names(record.payload);
         return true;
     }
     if (record.type == art_record) return get_art(record.payload, record.size);
+    if (record.type == half_block_record) {
+        if (record.size != 1 || record.payload[0] > 2) return false;
+        half_block_mode = record.payload[0];
+        return true;
+    }
     if (record.type != pass_record || record.size < 1 + 2 * place_size) return false;
     const uint8_t event = record.payload[0];
     if (event < static_cast<uint8_t>(HistoryEvent::new_step) ||
@@ -774,8 +796,9 @@ JournalRecovery journal_replay(const uint8_t* data, size_t size) {
     out.usable = true;
     out.records_used = 1;
     at = record_frame + record.size;
+    uint8_t half_block_mode = 0;
     while (at < size && read_record(data, size, at, record)) {
-        if (!replay_record(record, place)) {
+        if (!replay_record(record, place, half_block_mode)) {
             out.refused = true;
             break;
         }
@@ -796,7 +819,10 @@ JournalRecovery journal_replay(const uint8_t* data, size_t size) {
     editor.page_cells = display_memory.page(place.page);
     window_stack.window_page = editor.page_cells;
     console_set_bright_backgrounds(editor.bright_backgrounds != 0);
+    // The place is in the units of the mode last journalled; the mode takes them.
+    editor.half_block_mode = editor.seen_half_block_mode = half_block_mode;
     history_show_image();
+    set_half_block_geometry(half_block_mode);
     editor.cursor_x = static_cast<int16_t>(std::clamp<int>(place.x, 0, editor.plot_columns - 1));
     editor.cursor_y = static_cast<int16_t>(std::clamp<int>(place.y, 0, editor.plot_rows - 1));
     return out;

@@ -125,7 +125,7 @@ struct Saved {
     SauceInfo sauce[page_count];
     CutArtFile cut[page_count];
     uint8_t bright_backgrounds;
-    uint8_t page;
+    uint8_t page, half_block_mode;
     int16_t x, y;
     void keep() {
         document_capture(image.data());
@@ -135,6 +135,7 @@ struct Saved {
         std::copy(std::begin(cut_art_files), std::end(cut_art_files), cut);
         bright_backgrounds = editor.bright_backgrounds;
         page = editor.current_page, x = editor.cursor_x, y = editor.cursor_y;
+        half_block_mode = editor.half_block_mode;
     }
     void put_back() const {
         std::copy(std::begin(names), std::end(names), file_names);
@@ -146,7 +147,9 @@ struct Saved {
         editor.current_page = page;
         editor.page_cells = display_memory.page(page);
         window_stack.window_page = editor.page_cells;
+        editor.half_block_mode = editor.seen_half_block_mode = half_block_mode;
         document_restore(image.data());
+        set_half_block_geometry(half_block_mode);
         editor.cursor_x = x, editor.cursor_y = y;
         history_reset();
     }

@@ -411,4 +411,33 @@ TEST_F(RecoveryTest, TheQuestionKeepsItsVerbWithFourPages) {
     EXPECT_TRUE(some_frame_shows(*console, "(pages 0, 1, 2, 3)? (Y/N)"));
 }
 
+// A session killed in half blocks shows, once recovered, what it showed: the cursor
+// is on the half it was on, in the mode it was drawn in.
+TEST_F(RecoveryTest, HalfBlocksComeBackAsTheyWereShown) {
+    ASSERT_TRUE(journal_open());
+    keys("F3 1 E t ~ Space Down Space Right Space");
+    ASSERT_EQ(editor.half_block_mode, 1);
+    const Frame shown = console->last_frame();
+    const int16_t x = editor.cursor_x, y = editor.cursor_y;
+    const std::string text = read_file(journal_path());
+    journal_close_and_remove();
+    leave(Bytes(text.begin(), text.end()));
+    EXPECT_TRUE(offer("y"));
+    EXPECT_EQ(editor.half_block_mode, 1);
+    EXPECT_EQ(editor.cursor_x, x);
+    EXPECT_EQ(editor.cursor_y, y);
+    run_editor();
+    const Frame again = console->last_frame();
+    for (int i = 0; i < max_page_cells; ++i) {
+        EXPECT_EQ(again.cells[i].ch, shown.cells[i].ch) << "cell " << i;
+        EXPECT_EQ(again.cells[i].attr, shown.cells[i].attr) << "cell " << i;
+    }
+    // N leaves the editor as it was.
+    journal_close_and_remove();
+    leave(Bytes(text.begin(), text.end()));
+    EXPECT_FALSE(offer("n Space"));
+    EXPECT_EQ(editor.half_block_mode, 0);
+    EXPECT_EQ(editor.plot_rows, page_rows);
+}
+
 }  // namespace
