@@ -1,4 +1,6 @@
-// Feeds any bytes to the journal reader as a journal found at start-up. Whatever the
+// Feeds any bytes to the journal reader as a journal found at start-up, with the
+// check of every record that fits made good first: a mutation would otherwise
+// almost always fail the check, and never reach the values inside. Whatever the
 // bytes, the replay takes only whole records that fit the history; the history it
 // leaves must then undo and redo every step without fault. The document it leaves is
 // then used as a recovered one is: drawn on, shown in the information panel, saved
@@ -11,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "console/scripted_console.hpp"
 #include "core/history.hpp"
@@ -52,11 +55,27 @@ void use_the_document(ScriptedConsole& console) {
     }
 }
 
+// The bytes with the check of each record that fits rewritten to match it.
+std::vector<uint8_t> with_good_checks(const uint8_t* data, size_t size) {
+    std::vector<uint8_t> bytes(data, data + size);
+    for (size_t at = 0; size - at >= 9;) {
+        const size_t length = bytes[at + 1] | bytes[at + 2] << 8 | bytes[at + 3] << 16 |
+                              static_cast<size_t>(bytes[at + 4]) << 24;
+        if (length > size - at - 9) break;
+        const uint32_t crc = journal_crc32(&bytes[at], 5 + length);
+        for (int i = 0; i < 4; ++i) bytes[at + 5 + length + i] = static_cast<uint8_t>(crc >> (8 * i));
+        at += 9 + length;
+    }
+    return bytes;
+}
+
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
     reset_program_state();
     ScriptedConsole& console = install_scripted_console();
+    const std::vector<uint8_t> bytes = with_good_checks(input, size);
+    const uint8_t* data = bytes.data();
     const JournalRecovery got = journal_replay(data, size);
     if (got.records.size() > size) __builtin_trap();
     if (!got.usable) return 0;
