@@ -80,6 +80,18 @@ constexpr int64_t start_slack = 2;
 // A journal as the scan found it: read and locked, passed over, or too long to read.
 enum class Found { read, passed_over, too_long };
 
+// Fills `bytes` from the file; one that is shorter by now gives what it has.
+void read_all(int fd, std::vector<uint8_t>& bytes) {
+    size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    bytes.resize(got);
+}
+
 // Opens a journal the way the file layer opens a file: never through a link, never
 // waiting on a FIFO or a device, and only when it is a regular file of the user's.
 // The lock is held until `fd` is closed, so that two editors starting at once do
@@ -93,16 +105,7 @@ Found open_journal(int dir_fd, const std::string& name, int& fd, std::vector<uin
         return Found::passed_over;
     if (st.st_size > longest_journal) return Found::too_long;
     bytes.resize(static_cast<size_t>(st.st_size));
-    size_t got = 0;
-    for (ssize_t n; got < bytes.size(); got += static_cast<size_t>(n))
-        if ((n = ::read(fd, bytes.data() + got, bytes.size() - got)) <= 0) {
-            if (n < 0 && errno == EINTR) {
-                n = 0;
-                continue;
-            }
-            break;
-        }
-    bytes.resize(got);
+    read_all(fd, bytes);
     return Found::read;
 }
 
