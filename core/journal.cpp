@@ -527,9 +527,11 @@ std::string journal_directory() {
     return "";
 }
 
+// A link to the directory is followed: what is checked is the directory it leads
+// to, and every call after the check goes through the descriptor.
 int journal_open_directory(std::string* error) {
     const std::string dir = journal_directory();
-    const int fd = dir.empty() ? -1 : ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = dir.empty() ? -1 : ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         if (error) *error = dir.empty() ? "no home directory" : std::strerror(errno);
         return -1;
