@@ -528,7 +528,7 @@ std::string journal_directory() {
 }
 
 // A link to the directory is followed: what is checked is the directory it leads
-// to, and every call after the check goes through the descriptor.
+// to, and the journals are created and read through the descriptor of that one.
 int journal_open_directory(std::string* error) {
     const std::string dir = journal_directory();
     const int fd = dir.empty() ? -1 : ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
