@@ -10,7 +10,7 @@
 // an ended session in the state directory (whole, with a record of a width the
 // editor never writes, damaged before anything it drew, a FIFO or a link to a
 // device), which the start-up offers as the program does; the session then keeps
-// its own journal.
+// its own journal, whose descriptor is no leak.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -50,12 +50,20 @@ fs::path root, work;
 int descriptors_at_start = 0;  // at the start of each input: libFuzzer opens its own between inputs
 int fuzzer_directory = -1;     // libFuzzer's own current directory, for its corpus and reports
 
+// The open descriptors but the session's journal, which stays open between passes.
 int open_descriptors() {
     DIR* dir = opendir("/proc/self/fd");
     if (!dir) return -1;
     int count = 0;
-    while (const dirent* entry = readdir(dir))
-        if (entry->d_name[0] != '.') ++count;
+    while (const dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] == '.') continue;
+        char target[512] = {};
+        const std::string link = std::string("/proc/self/fd/") + entry->d_name;
+        if (readlink(link.c_str(), target, sizeof target - 1) > 0 && !journal_path().empty() &&
+            journal_path() == target)
+            continue;
+        ++count;
+    }
     closedir(dir);
     return count - 1;  // the listing's own descriptor
 }
@@ -266,9 +274,7 @@ void check_editor() {
     if (editor.screen_width != columns_of_mode(editor.text_mode) ||
         console_state.text_mode != editor.text_mode)
         broken("the width and the text mode disagree");
-    // The session's journal, while there is one, holds a descriptor of its own.
-    if (open_descriptors() != descriptors_at_start + (journal_path().empty() ? 0 : 1))
-        broken("a descriptor was left open");
+    if (open_descriptors() != descriptors_at_start) broken("a descriptor was left open");
     check_directories();
 }
 
