@@ -139,7 +139,8 @@ HistoryPlace get_place(const uint8_t* p) { return {p[0], get_i16(p + 1), get_i16
 // A place the editor can be at: a page, and a cursor on the plot area of the widest
 // page in the finest half-block units.
 bool place_is_editors(const HistoryPlace& place) {
-    return place.page < page_count && place.x >= 0 && place.x < 2 * 80 && place.y >= 0 &&
+    constexpr int widest = max_page_cells / page_rows;
+    return place.page < page_count && place.x >= 0 && place.x < 2 * widest && place.y >= 0 &&
            place.y < 2 * page_rows;
 }
 
