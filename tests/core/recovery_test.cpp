@@ -331,10 +331,14 @@ TEST_F(RecoveryTest, AFolderOpenToOthersIsNeitherReadNorWritten) {
         EXPECT_EQ(error, "its folder is not private");
         EXPECT_EQ(list_dir(folder), std::vector<std::string>{name});
     }
-    fs::permissions(folder, fs::perms::owner_all);
+}
+
+// The folder of another user (nobody), and in the user's own folder a journal that
+// another user wrote, are not read.
+TEST_F(RecoveryTest, AnotherUsersFolderOrJournalIsNotRead) {
     if (geteuid() != 0) GTEST_SKIP() << "other users' files need root to make";
-    // The folder of another user (nobody), and in the user's own folder a journal
-    // that another user wrote.
+    namespace fs = std::filesystem;
+    const std::string name = leave(session());
     ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
     EXPECT_FALSE(offer("y"));
     EXPECT_FALSE(asked());
