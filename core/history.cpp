@@ -290,6 +290,17 @@ bool runs_valid(std::span<const uint8_t> runs) {
     return true;
 }
 
+// True when the old bytes of every run are what `image` holds: only then does an undo
+// of a replayed pass bring back an image that was there.
+bool runs_start_from(std::span<const uint8_t> runs, const uint8_t* image) {
+    for (size_t i = 0; i < runs.size();) {
+        const int offset = read_u16(&runs[i]), length = read_u16(&runs[i + 2]);
+        if (std::memcmp(image + offset, &runs[i + 4], length) != 0) return false;
+        i += 4 + 2 * length;
+    }
+    return true;
+}
+
 // Writes the old (`new_values` false) or the new bytes of every run into `image`.
 void apply_runs(std::span<const uint8_t> runs, uint8_t* image, bool new_values) {
     for (size_t i = 0; i < runs.size();) {
@@ -636,7 +647,7 @@ bool history_replay(const HistoryPass& pass) {
             [[fallthrough]];
         case HistoryEvent::new_step:
         case HistoryEvent::quiet:
-            if (!runs_valid(pass.runs)) return false;
+            if (!runs_valid(pass.runs) || !runs_start_from(pass.runs, history.last)) return false;
             replay_pass(pass);
             return true;
     }
