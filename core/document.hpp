@@ -56,9 +56,10 @@ void document_reset();
 // header editor's grid); it covers the page until the page is uncovered.
 Cell& overlay_cell(int index);
 
-// The largest canvas a page can be, and the smallest.
+// The largest canvas a page can be. Cursor positions are 16-bit in half-block units,
+// which are twice the rows.
 constexpr int canvas_max_columns = 1000;
-constexpr int canvas_max_rows = 20000;
+constexpr int canvas_max_rows = 16000;
 
 // A page's size in cells. A page sized by the text mode (80 or 40 columns by 25 rows,
 // as every page starts) follows the width switch; a canvas has a size of its own.

@@ -309,6 +309,20 @@ bool runs_valid(std::span<const uint8_t> runs) {
     return true;
 }
 
+// True when the old bytes of every run are what `image` holds: only then does an undo
+// of a replayed pass bring back an image that was there.
+bool runs_start_from(std::span<const uint8_t> runs, const Image& image) {
+    for (size_t i = 0; i < runs.size();) {
+        const size_t offset = read_u32(&runs[i]), length = read_u32(&runs[i + 4]);
+        const uint8_t* old = &runs[i + run_header];
+        // Past the image's end it goes on in zeros, as two sizes are compared.
+        for (size_t k = 0; k < length; ++k)
+            if (old[k] != (offset + k < image.size() ? image[offset + k] : 0)) return false;
+        i += run_header + 2 * length;
+    }
+    return true;
+}
+
 // Writes the old (`new_values` false) or the new bytes of every run into `image`.
 // Where a page changed its size the image grows or shrinks with it: its fixed part
 // then says how long it is.
@@ -683,7 +697,9 @@ bool history_replay(const HistoryPass& pass) {
             [[fallthrough]];
         case HistoryEvent::new_step:
         case HistoryEvent::quiet:
-            if (!runs_valid(pass.runs) || !runs_keep_layout(pass.runs)) return false;
+            if (!runs_valid(pass.runs) || !runs_start_from(pass.runs, history.last) ||
+                !runs_keep_layout(pass.runs))
+                return false;
             replay_pass(pass);
             return true;
     }

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,7 +36,11 @@ constexpr uint8_t start_record = 'S';
 constexpr uint8_t pass_record = 'P';
 constexpr uint8_t names_record = 'N';
 constexpr uint8_t art_record = 'A';
-static_assert(start_record != 0 && pass_record != 0 && names_record != 0 && art_record != 0,
+// The half-block mode whose plot units the places that follow are in (1 byte): the
+// cursor comes back where it was, and shows as it did.
+constexpr uint8_t half_block_record = 'H';
+static_assert(start_record != 0 && pass_record != 0 && names_record != 0 && art_record != 0 &&
+                  half_block_record != 0,
               "the room reserved after the records is zeros: a 0 type is no record");
 // The last byte is the version: 2 since the image holds pages of any size, with the
 // sizes in its fixed part and runs of 32-bit offsets and lengths.
@@ -108,8 +113,9 @@ struct Journal {
     FileName names[page_count];
     FileFormat formats[page_count] = {};
     unsigned save_counts[page_count] = {};
-    unsigned saves = 0;  // document_saves() when save_counts were last brought up to date
-    ArtFacts art;        // as the journal last wrote them
+    unsigned saves = 0;           // document_saves() when save_counts were last brought up to date
+    ArtFacts art;                 // as the journal last wrote them
+    uint8_t half_block_mode = 0;  // as the journal last wrote it
 };
 Journal journal;
 
@@ -154,6 +160,82 @@ void put_place(std::vector<uint8_t>& out, const HistoryPlace& place) {
     put_i16(out, place.y);
 }
 HistoryPlace get_place(const uint8_t* p) { return {p[0], get_i16(p + 1), get_i16(p + 3)}; }
+
+// A place the editor can be at: a page, and a cursor on the plot area of the largest
+// canvas in the finest half-block units.
+bool place_is_editors(const HistoryPlace& place) {
+    return place.page < page_count && place.x >= 0 && place.x < 2 * canvas_max_columns && place.y >= 0 &&
+           place.y < 2 * canvas_max_rows;
+}
+
+// Whether an image holds only values the editor itself writes. A journal is outside
+// input: a width of 255, a header longer than its buffer or a line code past the
+// glyph table would be taken on trust by every command that reads the document.
+// The facts are the fixed part from the header lengths on: the lengths, the security
+// flags, the access code, the text modes, the width and the sizes.
+constexpr int facts_at = document_image::header_lengths;
+constexpr int facts_size = document_image::fixed_size - facts_at;
+
+bool facts_are_editors(const uint8_t* facts) {
+    namespace at = document_image;
+    const auto fact = [facts](int offset) { return facts[offset - facts_at]; };
+    const auto mode_known = [](uint8_t mode) { return mode == 1 || mode == 3; };
+    if (!mode_known(fact(at::text_mode)) || !mode_known(fact(at::restore_text_mode)) ||
+        fact(at::screen_width) != columns_of_mode(fact(at::text_mode)) || fact(at::screen_width + 1) != 0)
+        return false;
+    for (int p = 0; p < page_count; ++p) {
+        const int length = get_i16(facts + at::header_lengths - facts_at + 2 * p);
+        if (length < 0 || length > header_size || fact(at::security_flags + p) > 1) return false;
+    }
+    return true;
+}
+
+bool line_code_is_editors(uint8_t code) { return code < line_glyph_for_code.size(); }
+
+bool image_is_editors(const uint8_t* image, size_t size) {
+    const ImageLayout l = document_image_layout(image, size);
+    return l.valid && facts_are_editors(image + facts_at) &&
+           std::all_of(image + l.line_codes, image + l.line_codes + l.line_codes_count, line_code_is_editors);
+}
+
+// A run as the history writes it: offset and length, four bytes each, then the old
+// bytes and the new.
+constexpr size_t run_header = 8;
+
+// Whether `image` stays one the editor writes once a pass's runs are applied; runs
+// that do not fit the image are left to the history to refuse. Runs that reach the
+// fixed part (the sizes among it) or past the end are tried on a copy.
+bool runs_keep_image_editors(const uint8_t* runs, size_t size, const uint8_t* image, size_t image_size) {
+    const ImageLayout l = document_image_layout(image, image_size);
+    bool reshapes = false;
+    for (size_t i = 0; size - i >= run_header;) {
+        const size_t offset = get_u32(runs + i), length = get_u32(runs + i + 4);
+        if ((size - i - run_header) / 2 < length) return true;
+        if (offset < static_cast<size_t>(document_image::fixed_size) || offset + length > image_size) {
+            reshapes = true;
+        } else {
+            const uint8_t* values = runs + i + run_header + length;
+            for (size_t k = 0; k < length; ++k) {
+                const size_t place = offset + k;
+                if (place >= l.line_codes && !line_code_is_editors(values[k])) return false;
+            }
+        }
+        i += run_header + 2 * length;
+    }
+    if (!reshapes) return true;
+    std::vector<uint8_t> tried(image, image + image_size);
+    for (size_t i = 0; size - i >= run_header;) {
+        const size_t offset = get_u32(runs + i), length = get_u32(runs + i + 4);
+        if (offset + length > longest_image) return true;  // the history refuses it
+        if (offset + length > tried.size()) tried.resize(offset + length, 0);
+        std::memcpy(tried.data() + offset, runs + i + run_header + length, length);
+        i += run_header + 2 * length;
+    }
+    const ImageLayout after = document_image_layout(tried.data(), tried.size());
+    if (after.size >= static_cast<size_t>(document_image::fixed_size) && after.size <= longest_image)
+        tried.resize(after.size, 0);
+    return image_is_editors(tried.data(), tried.size());
+}
 
 // Each name in a field of its longest length and a NUL, then the layouts.
 void put_names(std::vector<uint8_t>& out) {
@@ -502,6 +584,13 @@ void write_rebuilt_pass(const HistoryPass& pass) {
     journal.shadow.assign(history_image(), history_image() + history_image_size());
 }
 
+// And so does a change of the half-block mode's plot units.
+void write_half_block_mode_if_changed() {
+    if (journal.half_block_mode == editor.seen_half_block_mode) return;
+    journal.half_block_mode = editor.seen_half_block_mode;
+    write_record(half_block_record, {journal.half_block_mode});
+}
+
 void write_pass(const HistoryPass& pass) {
     if (journal.fd < 0) {
         // Removed after a save left nothing unsaved: a new journal starts from here,
@@ -514,6 +603,7 @@ void write_pass(const HistoryPass& pass) {
     }
     write_names_if_changed();
     write_art_if_changed();
+    write_half_block_mode_if_changed();
     if (journal.rebuilt)
         write_rebuilt_pass(pass);
     else
@@ -548,19 +638,27 @@ bool create_file(std::string* error) {
         if (error) *error = dir.empty() ? "no home directory" : std::strerror(errno);
         return false;
     }
+    const int dir_fd = journal_open_directory(error);
+    if (dir_fd < 0) return false;
     char stamp[32];
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    journal.path = dir + "/session-" + stamp + "-" + std::to_string(getpid()) + ".journal";
+    const std::string name = "session-" + std::string(stamp) + "-" + std::to_string(getpid()) + ".journal";
+    journal.path = dir + "/" + name;
     // Read and write: a shared mapping that is written needs both.
-    journal.fd = ::open(journal.path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    journal.fd = ::openat(dir_fd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int why = errno;
+    ::close(dir_fd);
     if (journal.fd < 0) {
-        if (error) *error = std::strerror(errno);
+        if (error) *error = std::strerror(why);
         journal.path.clear();
         return false;
     }
+    // Held for as long as the file is open: another MORVEX at start-up leaves a
+    // journal alone while its session runs.
+    ::flock(journal.fd, LOCK_EX | LOCK_NB);
     journal.written = 0;
     journal.failed = journal.lost = journal.rebuilt = false;
     // A file system that cannot reserve room or map the file takes write(2) instead.
@@ -568,6 +666,7 @@ bool create_file(std::string* error) {
     journal.saved.assign(history_image(), history_image() + history_image_size());
     remember_names();
     journal.art = art_facts_now();
+    journal.half_block_mode = editor.seen_half_block_mode;
     for (int p = 0; p < page_count; ++p) journal.save_counts[p] = document_save_count(p);
     journal.saves = document_saves();
     history_set_listener(write_pass);
@@ -625,6 +724,24 @@ std::string journal_directory() {
     const char* home = std::getenv("HOME");
     if (home && home[0] == '/') return std::string(home) + "/.local/state/morvex";
     return "";
+}
+
+// A link to the directory is followed: what is checked is the directory it leads
+// to, and the journals are created and read through the descriptor of that one.
+int journal_open_directory(std::string* error) {
+    const std::string dir = journal_directory();
+    const int fd = dir.empty() ? -1 : ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        if (error) *error = dir.empty() ? "no home directory" : std::strerror(errno);
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0) {
+        if (error) *error = "its folder is not private";
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 namespace {
@@ -692,9 +809,12 @@ bool journal_open(std::string* error) {
     std::string why;
     if (!create_file(&why)) return opened_or_told(false, why, error);
     write_record(start_record, start_payload(history_image(), history_image_size()));
-    // The start holds no art facts: a replay starts from none, so any there are follow.
+    // The start holds no art facts and no half-block mode: a replay starts from none,
+    // so any there are follow.
     journal.art = ArtFacts{};
     write_art_if_changed();
+    journal.half_block_mode = 0;
+    write_half_block_mode_if_changed();
     return opened_or_told(started_or_removed(&why), why, error);
 }
 
@@ -704,7 +824,18 @@ bool journal_open_with(const std::vector<uint8_t>& records, const std::vector<ui
     if (!create_file(&why)) return opened_or_told(false, why, error);
     // The recovered pages are unsaved: a save is judged against the files.
     if (document_image_layout(files_image.data(), files_image.size()).valid) journal.saved = files_image;
-    write_bytes(records.data(), records.size());
+    // The start names this session's process and time, which another MORVEX at
+    // start-up compares with the process of that id.
+    std::vector<uint8_t> carried = records;
+    const size_t start_length = carried.size() >= record_frame ? get_u32(carried.data() + 1) : 0;
+    if (carried.size() >= record_frame + start_length && carried[0] == start_record && start_length >= start_prefix) {
+        uint8_t* p = carried.data() + 5 + sizeof magic;
+        const auto now = static_cast<uint64_t>(std::time(nullptr));
+        for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(now >> (8 * i));
+        store_u32(p + 8, static_cast<uint32_t>(getpid()));
+        store_u32(carried.data() + 5 + start_length, journal_crc32(carried.data(), 5 + start_length));
+    }
+    write_bytes(carried.data(), carried.size());
     return opened_or_told(started_or_removed(&why), why, error);
 }
 
@@ -850,14 +981,20 @@ bool read_record(const uint8_t* data, size_t size, size_t at, RecordView& record
     return true;
 }
 
-// Applies one record after the start; false when it does not fit.
-bool replay_record(const RecordView& record, HistoryPlace& place) {
+// Applies one record after the start; false when it does not fit, or sets a value
+// that the editor never writes.
+bool replay_record(const RecordView& record, HistoryPlace& place, uint8_t& half_block_mode) {
     if (record.type == names_record) {
         if (record.size != names_size) return false;
         get_names(record.payload);
         return true;
     }
     if (record.type == art_record) return get_art(record.payload, record.size);
+    if (record.type == half_block_record) {
+        if (record.size != 1 || record.payload[0] > 2) return false;
+        half_block_mode = record.payload[0];
+        return true;
+    }
     if (record.type != pass_record || record.size < 1 + 2 * place_size) return false;
     const uint8_t event = record.payload[0];
     if (event < static_cast<uint8_t>(HistoryEvent::new_step) ||
@@ -867,7 +1004,13 @@ bool replay_record(const RecordView& record, HistoryPlace& place) {
                      get_place(record.payload + 1),
                      get_place(record.payload + 1 + place_size),
                      {record.payload + 1 + 2 * place_size, record.size - 1 - 2 * place_size}};
-    if (pass.after.page >= page_count || !history_replay(pass)) return false;
+    // An undo or a redo carries no runs: the history holds its bytes.
+    const bool moves_in_history = pass.event == HistoryEvent::undo || pass.event == HistoryEvent::redo;
+    if (!place_is_editors(pass.before) || !place_is_editors(pass.after) ||
+        (moves_in_history && !pass.runs.empty()) ||
+        !runs_keep_image_editors(pass.runs.data(), pass.runs.size(), history_image(), history_image_size()) ||
+        !history_replay(pass))
+        return false;
     place = pass.after;
     return true;
 }
@@ -887,9 +1030,9 @@ bool replay_start(const RecordView& record, JournalRecovery& out, HistoryPlace& 
     for (int i = 0; i < 8; ++i) started |= static_cast<uint64_t>(p[i]) << (8 * i);
     out.started = static_cast<int64_t>(started);
     out.pid = get_u32(p + 8);
-    get_names(p + 12);
     place = get_place(p + 12 + names_size);
-    if (place.page >= page_count) place.page = 0;
+    if (!place_is_editors(place) || !image_is_editors(image, image_size)) return false;
+    get_names(p + 12);
     set_art_facts(ArtFacts{});
     history_reset();
     history_set_image(image, image_size);
@@ -906,6 +1049,17 @@ std::vector<int> pages_changed(const std::vector<uint8_t>& from, const uint8_t* 
 
 }  // namespace
 
+bool journal_start_time(const uint8_t* data, size_t size, int64_t& started) {
+    RecordView record{};
+    if (!read_record(data, size, 0, record) || record.type != start_record || record.size < start_prefix ||
+        std::memcmp(record.payload, magic, sizeof magic) != 0)
+        return false;
+    uint64_t time = 0;
+    for (int i = 0; i < 8; ++i) time |= static_cast<uint64_t>(record.payload[sizeof magic + i]) << (8 * i);
+    started = static_cast<int64_t>(time);
+    return true;
+}
+
 JournalRecovery journal_replay(const uint8_t* data, size_t size) {
     JournalRecovery out;
     RecordView record{};
@@ -915,15 +1069,25 @@ JournalRecovery journal_replay(const uint8_t* data, size_t size) {
     // reserved ahead of the records, not a record that was dropped.
     size_t stored = size;
     while (stored > 0 && data[stored - 1] == 0) --stored;
-    if (!read_record(data, size, 0, record) || !replay_start(record, out, place)) {
+    if (!read_record(data, size, 0, record)) {
         out.records_dropped = stored > 0 ? 1 : 0;
+        return out;
+    }
+    if (!replay_start(record, out, place)) {
+        out.records_dropped = 1;
+        out.refused = true;
         return out;
     }
     out.start_image.assign(history_image(), history_image() + history_image_size());
     out.usable = true;
     out.records_used = 1;
     at = record_frame + record.size;
-    while (at < size && read_record(data, size, at, record) && replay_record(record, place)) {
+    uint8_t half_block_mode = 0;
+    while (at < size && read_record(data, size, at, record)) {
+        if (!replay_record(record, place, half_block_mode)) {
+            out.refused = true;
+            break;
+        }
         ++out.records_used;
         at += record_frame + record.size;
     }
@@ -939,7 +1103,10 @@ JournalRecovery journal_replay(const uint8_t* data, size_t size) {
     out.pages_changed = pages_changed(out.start_image, history_image(), history_image_size());
     document_select_page(place.page);
     console_set_bright_backgrounds(editor.bright_backgrounds != 0);
+    // The place is in the units of the mode last journalled; the mode takes them.
+    editor.half_block_mode = editor.seen_half_block_mode = half_block_mode;
     history_show_image();
+    set_half_block_geometry(half_block_mode);
     editor.cursor_x = static_cast<int16_t>(std::clamp<int>(place.x, 0, editor.plot_columns - 1));
     editor.cursor_y = static_cast<int16_t>(std::clamp<int>(place.y, 0, editor.plot_rows - 1));
     return out;

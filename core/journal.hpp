@@ -1,9 +1,10 @@
 // The crash journal: every pass that changes the history is appended to a file of
 // this session, so that a killed terminal or a killed process loses nothing. It
 // starts with the whole document, the page names and layouts, then one record per
-// pass, each after a record of what changed before it: the names and layouts, or what
+// pass, each after a record of what changed before it: the names and layouts, what
 // the pages keep of their art files (SAUCE record, cut-art guard, bright
-// backgrounds); recovery replays the records through the history. Each record is
+// backgrounds), or the half-block mode whose units the cursor is in; recovery
+// replays the records through the history. Each record is
 //   type (1 byte), payload length (4 bytes, little-endian), payload, CRC-32 (4 bytes)
 // of the type, the length and the payload. No record type is 0. A reader takes every
 // whole record before the first that is cut short or fails its check. The file is
@@ -16,6 +17,11 @@
 
 // Where journals live: $XDG_STATE_HOME/morvex, else ~/.local/state/morvex.
 std::string journal_directory();
+
+// Opens the journals' directory for the calls that take one (openat), or -1 with
+// why in `error`. Only a directory of the user's own, closed to everyone else, is
+// taken: anyone who can write there could leave a journal to be recovered.
+int journal_open_directory(std::string* error = nullptr);
 
 // Starts this session's journal with the document as it is now; the history's
 // passes are appended from here on. Does nothing (and says so in `error`) when the
@@ -71,6 +77,9 @@ struct JournalRecovery {
     int records_dropped = 0;  // the torn record and any after it
     bool usable = false;      // a start record was found
     bool other_version = false;  // the start is a journal of another version, never read
+    // A whole record, its check good, held what the editor never writes (a width of
+    // 255, a second start): the replay stopped before it.
+    bool refused = false;
     uint32_t pid = 0;
     int64_t started = 0;  // seconds since 1970
     std::vector<int> pages_changed;
@@ -80,6 +89,10 @@ struct JournalRecovery {
 // the pages' art facts; the document is shown from the history's image only when it
 // is usable.
 JournalRecovery journal_replay(const uint8_t* data, size_t size);
+
+// The time (seconds since 1970) in a journal's start record; false when its first
+// record is not a whole start.
+bool journal_start_time(const uint8_t* data, size_t size, int64_t& started);
 
 // CRC-32 (the zlib polynomial) of a record.
 uint32_t journal_crc32(const uint8_t* data, size_t size, uint32_t crc = 0);

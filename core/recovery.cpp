@@ -3,7 +3,9 @@
 #include "core/recovery.hpp"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +16,7 @@
 #include <ctime>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -48,19 +51,73 @@ long journal_pid(const std::string& name) {
     return pid;
 }
 
-// The journals of sessions that are gone, newest first (the names sort by time).
-std::vector<std::string> orphaned_journals(const std::string& dir) {
+// The names of journals in the directory, newest first (the names sort by time).
+std::vector<std::string> journal_names(int dir_fd) {
     std::vector<std::string> names;
-    DIR* d = opendir(dir.c_str());
-    if (!d) return names;
+    const int listing = ::dup(dir_fd);
+    DIR* d = listing >= 0 ? fdopendir(listing) : nullptr;
+    if (!d) {
+        if (listing >= 0) ::close(listing);
+        return names;
+    }
     while (const dirent* entry = readdir(d)) {
         const std::string name = entry->d_name;
         const long pid = journal_pid(name);
-        if (pid > 0 && pid != getpid() && !recovery_process_alive(pid)) names.push_back(name);
+        if (pid > 0 && pid != getpid()) names.push_back(name);
     }
     closedir(d);
     std::sort(names.rbegin(), names.rend());
     return names;
+}
+
+// The longest journal read: far past any session's, and short of what a file that
+// never ends (a link to /dev/zero) would take.
+constexpr off_t longest_journal = off_t{256} << 20;
+// The clock ticks of a process's start are whole seconds after a boot time that
+// is itself rounded: a start this much after the journal's is still the same one.
+constexpr int64_t start_slack = 2;
+
+// A journal as the scan found it: read and locked, passed over, or too long to read.
+enum class Found { read, passed_over, too_long };
+
+// Fills `bytes` from the file; one that is shorter by now gives what it has.
+void read_all(int fd, std::vector<uint8_t>& bytes) {
+    size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    bytes.resize(got);
+}
+
+// Opens a journal the way the file layer opens a file: never through a link, never
+// waiting on a FIFO or a device, and only when it is a regular file of the user's.
+// The lock is held until `fd` is closed, so that two editors starting at once do
+// not both take it; a running session holds the lock on its own journal.
+Found open_journal(int dir_fd, const std::string& name, int& fd, std::vector<uint8_t>& bytes) {
+    fd = ::openat(dir_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return Found::passed_over;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+        ::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        return Found::passed_over;
+    if (st.st_size > longest_journal) return Found::too_long;
+    bytes.resize(static_cast<size_t>(st.st_size));
+    read_all(fd, bytes);
+    return Found::read;
+}
+
+// Whether the session that wrote a journal still runs: a process of the id in its
+// name that started no later than the journal. After a reboot the id may belong to
+// a process that started since, and the journal is then an orphan.
+bool session_running(long pid, const std::vector<uint8_t>& bytes) {
+    if (!recovery_process_alive(pid)) return false;
+    int64_t journal_started = 0;
+    const int64_t process_started = recovery_process_start(pid);
+    if (!journal_start_time(bytes.data(), bytes.size(), journal_started) || process_started < 0) return true;
+    return process_started <= journal_started + start_slack;
 }
 
 // What the document was before a journal was tried, to put back on N.
@@ -71,7 +128,7 @@ struct Saved {
     SauceInfo sauce[page_count];
     CutArtFile cut[page_count];
     uint8_t bright_backgrounds;
-    uint8_t page;
+    uint8_t page, half_block_mode;
     int16_t x, y;
     void keep() {
         document_capture(image);
@@ -81,6 +138,7 @@ struct Saved {
         std::copy(std::begin(cut_art_files), std::end(cut_art_files), cut);
         bright_backgrounds = editor.bright_backgrounds;
         page = editor.current_page, x = editor.cursor_x, y = editor.cursor_y;
+        half_block_mode = editor.half_block_mode;
     }
     void put_back() const {
         show();
@@ -96,7 +154,9 @@ struct Saved {
         editor.bright_backgrounds = bright_backgrounds;
         console_set_bright_backgrounds(bright_backgrounds != 0);
         document_select_page(page);
+        editor.half_block_mode = editor.seen_half_block_mode = half_block_mode;
         document_restore(image.data(), image.size());
+        set_half_block_geometry(half_block_mode);
         editor.cursor_x = x, editor.cursor_y = y;
     }
 };
@@ -129,11 +189,20 @@ void tell(const std::string& first, const std::string& second) {
     close_window();
 }
 
+// The question on one line where it fits, else with the pages on a second: the
+// date and three or four pages make it longer than a line.
 bool ask_to_recover(const std::string& when, const std::vector<int>& pages) {
-    const std::string question =
-        "Recover the unsaved drawing of " + when + " (" + pages_text(pages) + ")? (Y/N)";
-    open_window(3, 11, 74, 3, ui_colour(UiSlot::quit_confirmation), framed_window, nullptr);
-    window_printf("\n  %s", fitted(question, 70).c_str());
+    constexpr size_t room = 70;
+    std::string first = "Recover the unsaved drawing of " + when,
+                second = "(" + pages_text(pages) + ")? (Y/N)";
+    if (first.size() + 1 + second.size() <= room) {
+        first += " " + second;
+        second.clear();
+    }
+    open_window(3, 11, 74, second.empty() ? 3 : 4, ui_colour(UiSlot::quit_confirmation), framed_window,
+                nullptr);
+    window_printf("\n  %s", first.c_str());
+    if (!second.empty()) window_printf("\n  %s", second.c_str());
     int c;
     do c = console_read_character();
     while (c != 'Y' && c != 'y' && c != 'N' && c != 'n');
@@ -150,32 +219,50 @@ std::vector<uint8_t> read_whole(const std::string& path) {
     return bytes;
 }
 
-// N, or a journal that cannot be read: the file stays, under a name that is not
-// offered again.
-void keep_aside(const std::string& dir, const std::string& name, const char* why) {
-    const std::string kept = dir + "/kept-" + name;
-    if (std::rename((dir + "/" + name).c_str(), kept.c_str()) == 0)
-        tell(why, fitted(kept, 70));
-    else
-        tell(why, std::string("It could not be renamed: ") + std::strerror(errno));
+std::string records_text(int count) {
+    return std::to_string(count) + (count == 1 ? " record was" : " records were") + " dropped.";
 }
 
-// One journal: true when it was recovered.
-bool offer(const std::string& dir, const std::string& name, Saved& saved) {
+// A journal the editor is done with: kept under a name that is not offered again,
+// and the user told where, after `why`. With `why_then` the place goes on the
+// second line after it.
+void keep_aside(int dir_fd, const std::string& dir, const std::string& name, const std::string& why,
+                const char* why_then = nullptr) {
+    const std::string kept = "kept-" + name;
+    if (::renameat(dir_fd, name.c_str(), dir_fd, kept.c_str()) == 0) {
+        const std::string where = dir + "/" + kept;
+        if (why_then)
+            tell(why, why_then + fitted(where, 70 - std::strlen(why_then)));
+        else
+            tell(why, fitted(where, 70));
+    } else {
+        tell(why, std::string("It could not be renamed: ") + std::strerror(errno));
+    }
+}
+
+// One journal that the scan opened and locked: true when it was recovered.
+bool offer(int dir_fd, const std::string& dir, const std::string& name, const std::vector<uint8_t>& bytes,
+           Saved& saved) {
     const std::string path = dir + "/" + name;
-    const std::vector<uint8_t> bytes = read_whole(path);
     saved.keep();
     const JournalRecovery found = journal_replay(bytes.data(), bytes.size());
     if (!found.usable) {
         saved.put_back();
-        keep_aside(dir, name,
+        keep_aside(dir_fd, dir, name,
                    found.other_version ? "A journal of another version of MORVEX is not read. It is kept as"
                                        : "A journal of an earlier session could not be read. It is kept as");
         return false;
     }
-    if (found.pages_changed.empty()) {  // nothing was drawn in that session
+    if (found.pages_changed.empty()) {
         saved.put_back();
-        ::unlink(path.c_str());
+        // Nothing was drawn in that session, as far as it could be read: only a
+        // journal read whole is known to hold nothing.
+        if (found.records_dropped == 0)
+            ::unlinkat(dir_fd, name.c_str(), 0);
+        else
+            keep_aside(dir_fd, dir, name,
+                       "An earlier journal was cut short: " + records_text(found.records_dropped),
+                       "It is kept as ");
         return false;
     }
     // The question is asked over the pages as they were; Y takes the replay's result.
@@ -186,38 +273,89 @@ bool offer(const std::string& dir, const std::string& name, Saved& saved) {
         history_reset();
         // A journal whose records all came whole is kept without the space it had
         // reserved after them.
-        if (found.records_dropped == 0 && found.records.size() < bytes.size())
-            if (::truncate(path.c_str(), static_cast<off_t>(found.records.size())) != 0) {
-                // it is kept as it is
+        if (found.records_dropped == 0 && found.records.size() < bytes.size()) {
+            const int fd = ::openat(dir_fd, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                if (::ftruncate(fd, static_cast<off_t>(found.records.size())) != 0) {
+                    // it is kept as it is
+                }
+                ::close(fd);
             }
-        keep_aside(dir, name, "The unsaved drawing is kept in");
+        }
+        keep_aside(dir_fd, dir, name, "The unsaved drawing is kept in");
         return false;
     }
     replayed.show();
-    // Without a journal of its own (the editor then says why), the drawing stays kept for
+    const bool carried_on = journal_open_with(found.records, found.start_image);
+    // What could not be read stays on the disk: the journal is no longer whole. Without
+    // a journal of its own (the editor then says why), the drawing stays kept for
     // morvex --recover rather than being offered again as a crash.
-    if (journal_open_with(found.records, found.start_image))
-        ::unlink(path.c_str());
-    else
-        std::rename(path.c_str(), (dir + "/kept-" + name).c_str());
     if (found.records_dropped > 0)
-        tell("The journal was cut short: " + std::to_string(found.records_dropped) +
-                 (found.records_dropped == 1 ? " record was" : " records were") + " dropped.",
-             "Everything up to the last whole record is back.");
+        keep_aside(dir_fd, dir, name, "The journal was cut short: " + records_text(found.records_dropped),
+                   "It is kept as ");
+    else if (carried_on)
+        ::unlinkat(dir_fd, name.c_str(), 0);
+    else
+        ::renameat(dir_fd, name.c_str(), dir_fd, ("kept-" + name).c_str());
     return true;
+}
+
+// One name from the scan: passed over, offered, or kept aside unread.
+bool consider(int dir_fd, const std::string& dir, const std::string& name, Saved& saved) {
+    int fd = -1;
+    std::vector<uint8_t> bytes;
+    const Found found = open_journal(dir_fd, name, fd, bytes);
+    bool recovered = false;
+    if (found == Found::too_long)
+        keep_aside(dir_fd, dir, name, "A journal of an earlier session is too large to read. It is kept as");
+    else if (found == Found::read && !session_running(journal_pid(name), bytes))
+        recovered = offer(dir_fd, dir, name, bytes, saved);
+    if (fd >= 0) ::close(fd);
+    return recovered;
 }
 
 }  // namespace
 
 bool recovery_process_alive(long pid) { return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM; }
 
+int64_t recovery_process_start(long pid) {
+    // The start is the 22nd field of the process's stat line, in clock ticks since
+    // the boot; the fields after the name (which may hold spaces) count from its ')'.
+    std::ifstream stat_file("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat_file, line);
+    const size_t name_end = line.rfind(')');
+    if (name_end == std::string::npos) return -1;
+    std::istringstream fields(line.substr(name_end + 1));
+    std::string field;
+    for (int i = 3; i < 22 && fields >> field;) ++i;
+    unsigned long long ticks = 0;
+    if (!(fields >> ticks)) return -1;
+    std::ifstream boot_file("/proc/stat");
+    long long boot = -1;
+    for (std::string word; boot_file >> word;)
+        if (word == "btime") {
+            boot_file >> boot;
+            break;
+        }
+    const long per_second = ::sysconf(_SC_CLK_TCK);
+    if (boot < 0 || per_second <= 0) return -1;
+    return boot + static_cast<int64_t>(ticks / static_cast<unsigned long long>(per_second));
+}
+
 bool recovery_offer_journals() {
     const std::string dir = journal_directory();
     if (dir.empty()) return false;
+    // A folder that is not the user's alone is not read: the journal this session
+    // cannot open says so.
+    const int dir_fd = journal_open_directory();
+    if (dir_fd < 0) return false;
     Saved saved;
-    for (const std::string& name : orphaned_journals(dir))
-        if (offer(dir, name, saved)) return true;
-    return false;
+    bool recovered = false;
+    for (const std::string& name : journal_names(dir_fd))
+        if ((recovered = consider(dir_fd, dir, name, saved))) break;
+    ::close(dir_fd);
+    return recovered;
 }
 
 std::vector<int> recovery_pages_of(const std::vector<uint8_t>& bytes) {

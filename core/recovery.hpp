@@ -21,3 +21,5 @@ bool recovery_take(const std::string& path);
 
 // Whether a process with this id is running (its journal is left alone).
 bool recovery_process_alive(long pid);
+// When the process with this id started, in seconds since 1970 (from /proc), or -1.
+int64_t recovery_process_start(long pid);

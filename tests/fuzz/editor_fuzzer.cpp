@@ -6,9 +6,13 @@
 // progress. After every pass the editor must be whole: no window open, the cursor
 // on the plot area, the page, the shown page, the width and the text mode in step,
 // no descriptor left open, no unfinished new file of a save left behind, and no
-// file created outside the directory. The session keeps a journal, whose file the
-// input may cut short and whose reservations it may make fail; at the end it quits,
-// and a journal the quit keeps must bring back the document as it was.
+// file created outside the directory. The first byte may also leave a journal of
+// an ended session in the state directory (whole, with a record of a width the
+// editor never writes, damaged before anything it drew, a FIFO or a link to a
+// device), which the start-up offers as the program does. The session keeps a
+// journal, whose file the input may cut short and whose reservations it may make
+// fail; at the end it quits, and a journal the quit keeps must bring back the
+// document as it was.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -32,6 +36,7 @@
 #include "core/history.hpp"
 #include "core/journal.hpp"
 #include "core/main_loop.hpp"
+#include "core/recovery.hpp"
 #include "core/reset.hpp"
 #include "core/state.hpp"
 #include "files/codec.hpp"
@@ -48,12 +53,20 @@ fs::path root, work;
 int descriptors_at_start = 0;  // at the start of each input: libFuzzer opens its own between inputs
 int fuzzer_directory = -1;     // libFuzzer's own current directory, for its corpus and reports
 
+// The open descriptors but the session's journal, which stays open between passes.
 int open_descriptors() {
     DIR* dir = opendir("/proc/self/fd");
     if (!dir) return -1;
     int count = 0;
-    while (const dirent* entry = readdir(dir))
-        if (entry->d_name[0] != '.') ++count;
+    while (const dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] == '.') continue;
+        char target[512] = {};
+        const std::string link = std::string("/proc/self/fd/") + entry->d_name;
+        if (readlink(link.c_str(), target, sizeof target - 1) > 0 && !journal_path().empty() &&
+            journal_path() == target)
+            continue;
+        ++count;
+    }
     closedir(dir);
     return count - 1;  // the listing's own descriptor
 }
@@ -125,6 +138,74 @@ void make_samples() {
     fs::remove(made);
 }
 
+// The journals that the first byte may leave (the first is none), made once.
+std::vector<std::string> journal_samples;
+constexpr int journal_kinds = 6;  // none, the samples, a FIFO, a link to /dev/zero
+// A process id that no process has: the journal's session is gone.
+const char* const left_journal_name = "session-20240101-000000-999999999.journal";
+
+// A journal record: its type, length, payload and check.
+std::string journal_record(char type, const std::string& payload) {
+    std::string record(1, type);
+    for (int i = 0; i < 4; ++i) record += static_cast<char>(payload.size() >> (8 * i));
+    record += payload;
+    const uint32_t crc = journal_crc32(reinterpret_cast<const uint8_t*>(record.data()), record.size());
+    for (int i = 0; i < 4; ++i) record += static_cast<char>(crc >> (8 * i));
+    return record;
+}
+
+size_t journal_record_size(const std::string& bytes, size_t at) {
+    uint32_t length = 0;
+    for (int i = 0; i < 4; ++i)
+        length |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 1 + i])) << (8 * i);
+    return 9 + length;
+}
+
+// A session's journal of a few plots, then the same with a pass that sets a width
+// of 255, and with its first pass damaged.
+void make_journal_samples() {
+    reset_program_state();
+    ScriptedConsole& console = install_scripted_console();
+    history_start();
+    if (!journal_open()) broken("no journal for the samples");
+    console.keys("F2 A Space Right Space t ~ Down Space");
+    try {
+        while (main_loop_pass()) {
+        }
+    } catch (const ScriptEnded&) {
+    }
+    std::string whole = read_whole(journal_path());
+    journal_close_and_remove();
+    size_t end = 0;  // past the last record
+    while (whole.size() - end >= 9 && whole[end] != 0) end += journal_record_size(whole, end);
+    whole.resize(end);
+    // A new step from and to page 0 at 0,0 whose one run turns the width 80 into 255.
+    const int width_at = document_image::screen_width;
+    std::string pass(1 + 2 * 5, '\0');
+    pass[0] = 1;
+    pass += {static_cast<char>(width_at & 0xFF), static_cast<char>(width_at >> 8), 2, 0, 80, 0, '\xff', 0};
+    std::string damaged = whole;
+    damaged[journal_record_size(whole, 0) + 20] ^= 0x10;
+    journal_samples = {whole, whole + journal_record('P', pass), damaged};
+}
+
+// Leaves the journal of the kind the first byte chose.
+void leave_journal(int kind) {
+    const fs::path folder = fs::path(std::getenv("XDG_STATE_HOME")) / "morvex";
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    if (kind == 0) return;
+    fs::create_directories(folder);
+    fs::permissions(folder, fs::perms::owner_all);
+    const fs::path path = folder / left_journal_name;
+    if (kind <= static_cast<int>(journal_samples.size()))
+        write_bytes(path.c_str(), journal_samples[kind - 1]);
+    else if (kind == 4)
+        mkfifo(path.c_str(), 0600);
+    else
+        fs::create_symlink("/dev/zero", path, ignored);
+}
+
 void set_up_once() {
     // In memory where the system has it: the editor's saves sync every file.
     const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
@@ -142,6 +223,7 @@ void set_up_once() {
     setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
     fuzzer_directory = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     make_samples();
+    make_journal_samples();
     std::atexit([] {
         std::error_code ignored;
         fs::remove_all(root, ignored);
@@ -350,8 +432,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (fchdir(fuzzer_directory) != 0) broken("cannot return to the fuzzer's directory");
         return 0;
     }
-    // The first byte chooses a start with or without the title window.
+    // The first byte chooses a start with or without the title window, and the
+    // journal left by an earlier session.
     const bool title = data[0] & 1;
+    const int journal_kind = (data[0] >> 1) % journal_kinds;
+    leave_journal(journal_kind);
     decode_input(data + 1, size - 1, console);
     size_t tail = 0;
     queue_unwinding_tail(console, tail);
@@ -359,9 +444,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t next_harm = 0;
     try {
         start_up(title ? 0 : 1);
-        history_start();
-        journal_set_reserve_piece(4096);  // grown often, so that a cut meets a growth too
-        journal_open();
+        if (journal_kind == 0 || !recovery_offer_journals()) {
+            history_start();
+            journal_set_reserve_piece(4096);  // grown often, so that a cut meets a growth too
+            journal_open();
+        }
         check_editor();
         while (console.queue.size() > tail) {
             for (; next_harm < harms.size() && harms[next_harm].keys_before <= queued - console.queue.size();

@@ -1,17 +1,81 @@
-// Feeds any bytes to the journal reader as a journal found at start-up. Whatever the
+// Feeds any bytes to the journal reader as a journal found at start-up, with the
+// check of every record that fits made good first: a mutation would otherwise
+// almost always fail the check, and never reach the values inside. Whatever the
 // bytes, the replay takes only whole records that fit the history; the history it
-// leaves must then undo and redo every step without fault.
+// leaves must then undo and redo every step without fault. The document it leaves is
+// then used as a recovered one is: drawn on, shown in the information panel, saved
+// and undone, in a private directory, so that a value that no command expects is
+// found here and not by the user.
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "console/scripted_console.hpp"
 #include "core/history.hpp"
-#include "core/reset.hpp"
 #include "core/journal.hpp"
+#include "core/main_loop.hpp"
+#include "core/reset.hpp"
+#include "core/state.hpp"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace {
+
+// The directory the saves go into, made once and emptied before every input.
+const std::filesystem::path& save_directory() {
+    static const std::filesystem::path made = [] {
+        std::string pattern = std::filesystem::temp_directory_path() / "morvex-journal-fuzz-XXXXXX";
+        if (!mkdtemp(pattern.data())) __builtin_trap();
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(save_directory(), ignored);
+        });
+        return std::filesystem::path(pattern);
+    }();
+    return made;
+}
+
+// A recovered session's first keys: plots, a draw-flag trail and a flood fill, half
+// blocks, a page fill, the information panel, saves, a width switch and a restore,
+// and every step undone again.
+void use_the_document(ScriptedConsole& console) {
+    for (auto& name : file_names) name = "PAGE.SCN";
+    console.keys(
+        "Space Right Space F6 Down Down F6 b J b i Escape w p 1 t ~ Escape Space Down Space * i Escape w m "
+        "Space u w");
+    try {
+        while (main_loop_pass()) {
+        }
+    } catch (const ScriptEnded&) {
+    }
+    while (history_undo()) {
+    }
+}
+
+// The bytes with the check of each record that fits rewritten to match it.
+std::vector<uint8_t> with_good_checks(const uint8_t* data, size_t size) {
+    std::vector<uint8_t> bytes(data, data + size);
+    for (size_t at = 0; size - at >= 9;) {
+        const size_t length = bytes[at + 1] | bytes[at + 2] << 8 | bytes[at + 3] << 16 |
+                              static_cast<size_t>(bytes[at + 4]) << 24;
+        if (length > size - at - 9) break;
+        const uint32_t crc = journal_crc32(&bytes[at], 5 + length);
+        for (int i = 0; i < 4; ++i) bytes[at + 5 + length + i] = static_cast<uint8_t>(crc >> (8 * i));
+        at += 9 + length;
+    }
+    return bytes;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
     reset_program_state();
-    install_scripted_console();
+    ScriptedConsole& console = install_scripted_console();
+    const std::vector<uint8_t> bytes = with_good_checks(input, size);
+    const uint8_t* data = bytes.data();
     const JournalRecovery got = journal_replay(data, size);
     if (got.records.size() > size) __builtin_trap();
     if (!got.usable) return 0;
@@ -22,5 +86,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     while (history_redo()) {
     }
     if (history_undo_count() != done + undone || history_redo_count() != 0) __builtin_trap();
+    if (editor.screen_width != columns_of_mode(editor.text_mode)) __builtin_trap();
+
+    std::error_code ignored;
+    const std::filesystem::path here = std::filesystem::current_path(ignored);
+    std::filesystem::remove_all(save_directory(), ignored);
+    std::filesystem::create_directories(save_directory(), ignored);
+    std::filesystem::current_path(save_directory(), ignored);
+    use_the_document(console);
+    std::filesystem::current_path(here, ignored);
     return 0;
 }
