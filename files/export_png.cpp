@@ -1,6 +1,7 @@
-// PNG export: the page drawn as libansilove draws binary text, in its 80 x 25 IBM VGA
-// font (taken from the library when MORVEX is built), and written as a 16-colour
-// indexed PNG through zlib. Only the program links it; the model stays free of zlib.
+// PNG export: the page drawn as libansilove draws binary text, in the library's font
+// for the page's SAUCE font name (its tables taken from the library when MORVEX is
+// built), and written as a 16-colour indexed PNG through zlib. Only the program links
+// it; the model stays free of zlib.
 #include "files/export_png.hpp"
 
 #include <zlib.h>
@@ -12,10 +13,55 @@
 
 namespace {
 
-constexpr int glyph_rows = 16;
-constexpr uint8_t vga_font[256 * glyph_rows] = {
-#include "files/vga_font.inc"
+// One of the library's fonts: 256 glyphs of `rows` rows, one byte a row, the leftmost
+// pixel in the top bit.
+struct LibraryFont {
+    const char* name;
+    int rows;
+    const uint8_t* glyphs;
 };
+
+#include "files/ansilove_fonts.inc"
+
+// The library's font for each SAUCE font name it draws ("Amiga Topaz 1" is the Amiga
+// 500's Topaz, 2 the later one). Any other name draws in the 80 x 25 VGA font, the
+// first of library_fonts.
+constexpr struct {
+    const char* sauce;
+    const char* library;
+} sauce_fonts[] = {
+    {"IBM VGA 437", "font_pc_80x25"},
+    {"IBM VGA50", "font_pc_80x50"},
+    {"IBM VGA 737", "font_pc_greek"},
+    {"IBM VGA 775", "font_pc_baltic"},
+    {"IBM VGA 850", "font_pc_latin1"},
+    {"IBM VGA 852", "font_pc_latin2"},
+    {"IBM VGA 855", "font_pc_cyrillic"},
+    {"IBM VGA 857", "font_pc_turkish"},
+    {"IBM VGA 860", "font_pc_portuguese"},
+    {"IBM VGA 861", "font_pc_icelandic"},
+    {"IBM VGA 862", "font_pc_hebrew"},
+    {"IBM VGA 863", "font_pc_french_canadian"},
+    {"IBM VGA 865", "font_pc_nordic"},
+    {"IBM VGA 866", "font_pc_russian"},
+    {"IBM VGA 869", "font_pc_greek_869"},
+    {"Amiga Topaz 1", "font_amiga_topaz_500"},
+    {"Amiga Topaz 1+", "font_amiga_topaz_500_plus"},
+    {"Amiga Topaz 2", "font_amiga_topaz_1200"},
+    {"Amiga Topaz 2+", "font_amiga_topaz_1200_plus"},
+    {"Amiga P0T-NOoDLE", "font_amiga_pot_noodle"},
+    {"Amiga MicroKnight", "font_amiga_microknight"},
+    {"Amiga MicroKnight+", "font_amiga_microknight_plus"},
+    {"Amiga mOsOul", "font_amiga_mosoul"},
+};
+
+const LibraryFont& font_of(const std::string& sauce_font) {
+    for (const auto& f : sauce_fonts)
+        if (sauce_font == f.sauce)
+            for (const LibraryFont& font : library_fonts)
+                if (std::strcmp(font.name, f.library) == 0) return font;
+    return library_fonts[0];
+}
 
 // The VGA's sixteen colours, as libansilove gives them.
 constexpr uint8_t palette[16][3] = {
@@ -33,39 +79,41 @@ struct Picture {
 };
 
 // A blank glyph on black adds nothing to the black picture, so such cells are skipped.
-bool cell_shows_anything(uint8_t ch, int background) {
+bool cell_shows_anything(const LibraryFont& font, uint8_t ch, int background) {
     if (background != 0) return true;
-    const uint8_t* glyph = vga_font + ch * glyph_rows;
-    for (int y = 0; y < glyph_rows; ++y)
+    const uint8_t* glyph = font.glyphs + ch * font.rows;
+    for (int y = 0; y < font.rows; ++y)
         if (glyph[y]) return true;
     return false;
 }
 
 // One cell: the background, then the glyph's pixels. In 9-pixel cells the ninth
 // column repeats the eighth for the line-drawing characters C0h to DFh only, as the
-// VGA does.
-void draw_cell(Picture& picture, int column, int row, uint8_t ch, int foreground, int background, int bits) {
-    const uint8_t* glyph = vga_font + ch * glyph_rows;
+// VGA does; the library does the same in every font, the Amiga ones too.
+void draw_cell(Picture& picture, const LibraryFont& font, int column, int row, uint8_t ch, int foreground,
+               int background, int bits) {
+    const uint8_t* glyph = font.glyphs + ch * font.rows;
     const bool ninth_repeats = bits == 9 && ch >= 0xC0 && ch <= 0xDF;
-    for (int y = 0; y < glyph_rows; ++y) {
-        uint8_t* p = picture.row(row * glyph_rows + y) + column * bits;
+    for (int y = 0; y < font.rows; ++y) {
+        uint8_t* p = picture.row(row * font.rows + y) + column * bits;
         for (int x = 0; x < 8; ++x) p[x] = glyph[y] & (0x80 >> x) ? foreground : background;
         if (bits == 9) p[8] = ninth_repeats && (glyph[y] & 1) ? foreground : background;
     }
 }
 
 Picture draw_page(const ExportPage& page, int bits) {
+    const LibraryFont& font = font_of(page.metadata.font);
     Picture picture;
     picture.width = page.width * bits;
-    picture.height = page.rows * glyph_rows;
+    picture.height = page.rows * font.rows;
     picture.pixels.assign(static_cast<size_t>(picture.width) * picture.height, 0);
     for (int row = 0; row < page.rows; ++row)
         for (int column = 0; column < page.width; ++column) {
             const Cell& cell = page.cells[row * page.width + column];
             // With blinking on, bit 7 blinks the cell and leaves its background dark.
             const int background = page.bright_backgrounds ? cell.attr >> 4 : cell.attr >> 4 & 7;
-            if (cell_shows_anything(cell.ch, background))
-                draw_cell(picture, column, row, cell.ch, cell.attr & 15, background, bits);
+            if (cell_shows_anything(font, cell.ch, background))
+                draw_cell(picture, font, column, row, cell.ch, cell.attr & 15, background, bits);
         }
     return picture;
 }

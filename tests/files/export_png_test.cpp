@@ -2,7 +2,9 @@
 // text, pixel for pixel. This test links the PNG library, which only the program uses.
 #include "files/export_png.hpp"
 
+#include <ansilove.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
 #include "export_test_support.hpp"
 #include "files/export_convert.hpp"
@@ -58,6 +60,82 @@ TEST_F(ExportPngTest, TheRecordsFontDrawsThePicture) {
             ansilove_draw("page.bin", "reference.png", std::string("-t bin -c 80 -i -f ") + c.command_font));
         EXPECT_EQ(pixel_difference("export.png", "reference.png"), "");
     }
+}
+
+// libansilove's own picture of `cells` as binary text, drawn in `font` (one of its
+// ANSILOVE_FONT_ numbers); empty if the library fails.
+std::string library_png(std::vector<Cell> cells, int width, bool bright, uint8_t font, int bits) {
+    if (!bright)
+        for (Cell& cell : cells) cell.attr &= 0x7F;
+    std::string binary = normal_bytes(cells), png;
+    ansilove_ctx ctx;
+    ansilove_options options;
+    if (ansilove_init(&ctx, &options) != 0) return png;
+    ctx.buffer = reinterpret_cast<uint8_t*>(binary.data());
+    ctx.length = binary.size();
+    options.columns = static_cast<int16_t>(width);
+    options.icecolors = bright;
+    options.font = font;
+    options.bits = static_cast<uint8_t>(bits);
+    if (ansilove_binary(&ctx, &options) == 0)
+        png.assign(reinterpret_cast<const char*>(ctx.png.buffer), static_cast<size_t>(ctx.png.length));
+    ctx.buffer = static_cast<uint8_t*>(MAP_FAILED);  // ours, not a mapped file
+    ansilove_clean(&ctx);
+    return png;
+}
+
+// Every glyph of each font the SAUCE record can name, against the library drawing the
+// same page in that font: light grey on black (where blank cells are skipped), then
+// yellow on bright blue.
+TEST_F(ExportPngTest, EveryFontDrawsEveryGlyphAsTheLibraryDoes) {
+    if (!have_pil()) GTEST_SKIP() << "no python3-pil";
+    const struct {
+        const char* sauce_font;
+        uint8_t library_font;
+    } cases[] = {
+        {"IBM VGA 437", ANSILOVE_FONT_CP437},
+        {"IBM VGA50", ANSILOVE_FONT_CP437_80x50},
+        {"IBM VGA 737", ANSILOVE_FONT_CP737},
+        {"IBM VGA 775", ANSILOVE_FONT_CP775},
+        {"IBM VGA 850", ANSILOVE_FONT_CP850},
+        {"IBM VGA 852", ANSILOVE_FONT_CP852},
+        {"IBM VGA 855", ANSILOVE_FONT_CP855},
+        {"IBM VGA 857", ANSILOVE_FONT_CP857},
+        {"IBM VGA 860", ANSILOVE_FONT_CP860},
+        {"IBM VGA 861", ANSILOVE_FONT_CP861},
+        {"IBM VGA 862", ANSILOVE_FONT_CP862},
+        {"IBM VGA 863", ANSILOVE_FONT_CP863},
+        {"IBM VGA 865", ANSILOVE_FONT_CP865},
+        {"IBM VGA 866", ANSILOVE_FONT_CP866},
+        {"IBM VGA 869", ANSILOVE_FONT_CP869},
+        {"Amiga Topaz 1", ANSILOVE_FONT_TOPAZ500},
+        {"Amiga Topaz 1+", ANSILOVE_FONT_TOPAZ500_PLUS},
+        {"Amiga Topaz 2", ANSILOVE_FONT_TOPAZ},
+        {"Amiga Topaz 2+", ANSILOVE_FONT_TOPAZ_PLUS},
+        {"Amiga P0T-NOoDLE", ANSILOVE_FONT_POT_NOODLE},
+        {"Amiga MicroKnight", ANSILOVE_FONT_MICROKNIGHT},
+        {"Amiga MicroKnight+", ANSILOVE_FONT_MICROKNIGHT_PLUS},
+        {"Amiga mOsOul", ANSILOVE_FONT_MOSOUL},
+        {"", ANSILOVE_FONT_CP437},
+        {"amiga topaz 1", ANSILOVE_FONT_CP437},  // names are matched exactly
+    };
+    std::vector<Cell> cells(80 * 8);
+    for (size_t i = 0; i < cells.size(); ++i)
+        cells[i] = Cell{static_cast<uint8_t>(i % 320), static_cast<uint8_t>(i < 320 ? 0x07 : 0x9E)};
+    for (const auto& c : cases)
+        for (int bits : {8, 9}) {
+            SCOPED_TRACE(testing::Message() << '"' << c.sauce_font << "\", " << bits << "-pixel cells");
+            ExportPage page = page_of(cells, 80, true);
+            page.rows = 8;
+            page.metadata.font = c.sauce_font;
+            std::string png, error;
+            ASSERT_TRUE(export_png(page, PngOptions{bits}, png, error)) << error;
+            write_file("export.png", png);
+            const std::string reference = library_png(cells, 80, true, c.library_font, bits);
+            ASSERT_FALSE(reference.empty());
+            write_file("reference.png", reference);
+            EXPECT_EQ(pixel_difference("export.png", "reference.png"), "");
+        }
 }
 
 TEST_F(ExportPngTest, TheProgramsWriterIsTheOneExportUses) {
