@@ -183,7 +183,7 @@ void make_journal_samples() {
     const int width_at = document_image::screen_width;
     std::string pass(1 + 2 * 5, '\0');
     pass[0] = 1;
-    pass += {static_cast<char>(width_at & 0xFF), static_cast<char>(width_at >> 8), 2, 0, 80, 0, '\xff', 0};
+    pass += {static_cast<char>(width_at & 0xFF), static_cast<char>(width_at >> 8), 0, 0, 2, 0, 0, 0, 80, 0, '\xff', 0};
     std::string damaged = whole;
     damaged[journal_record_size(whole, 0) + 20] ^= 0x10;
     journal_samples = {whole, whole + journal_record('P', pass), damaged};
