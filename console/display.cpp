@@ -24,7 +24,7 @@ void clear_page(int page, uint8_t attr) {
 // What shows where no view is installed: a blank page of the text mode.
 void paint_blank_view(ScreenImage& image) {
     image.columns = console_columns();
-    image.rows = page_rows;
+    image.rows = image.page_rows_shown = page_rows;
     image.cells.assign(static_cast<size_t>(image.columns) * image.rows, Cell{0x20, 0x07});
 }
 

@@ -96,6 +96,7 @@ void console_uncover_page(int page);
 struct ScreenImage {
     int columns = 80, rows = page_rows;  // the cells of the picture
     int cell_width = 1;                  // terminal columns a cell takes: 2 at 40 columns
+    int page_rows_shown = page_rows;     // the rows that show the page and take clicks
     std::vector<Cell> cells;             // rows x columns
     int cursor_col = 0, cursor_row = 0;
     Cell& at(int col, int row) { return cells[static_cast<size_t>(row) * columns + col]; }

@@ -463,7 +463,9 @@ void TerminalConsole::take_decoded() {
     while (auto event = decoder->next()) {
         if (too_small()) continue;
         if (event->kind == InputEvent::Kind::mouse) {
-            const auto cell = terminal_screen_cell(event->mouse, console_columns());
+            const int shown_columns = screen.cells.empty() ? screen_columns : screen.columns * screen.cell_width;
+            const int shown_rows = screen.cells.empty() ? screen_rows : screen.page_rows_shown;
+            const auto cell = terminal_screen_cell(event->mouse, console_columns(), shown_columns, shown_rows);
             if (!cell) continue;
             event->mouse = *cell;
         }

@@ -336,9 +336,9 @@ std::optional<PcKey> terminal_decode_character(uint32_t c) {
     return PcKey{static_cast<uint8_t>(code), 0};
 }
 
-std::optional<MouseEvent> terminal_screen_cell(MouseEvent event, int columns) {
-    constexpr int screen_columns = 80, screen_rows = 25;
-    if (event.column < 0 || event.row < 0 || event.column >= screen_columns || event.row >= screen_rows)
+std::optional<MouseEvent> terminal_screen_cell(MouseEvent event, int columns, int shown_columns, int shown_rows) {
+    constexpr int screen_columns = 80;
+    if (event.column < 0 || event.row < 0 || event.column >= shown_columns || event.row >= shown_rows)
         return std::nullopt;
     event.half = 0;
     if (columns < screen_columns) {

@@ -29,9 +29,11 @@ std::vector<KeySequence> terminal_key_sequences(CapabilityLookup capability);
 std::optional<PcKey> terminal_decode_character(uint32_t code);
 
 // The screen cell of a mouse event given in terminal cells: nothing in the margin
-// beyond the 80 x 25 screen; at 40 columns two terminal columns make one cell, and
+// beyond the screen shown (80 x 25, or the larger view of a larger terminal, in
+// terminal columns and rows); at 40 columns two terminal columns make one cell, and
 // `half` says which of them was hit.
-std::optional<MouseEvent> terminal_screen_cell(MouseEvent event, int columns);
+std::optional<MouseEvent> terminal_screen_cell(MouseEvent event, int columns, int shown_columns = 80,
+                                               int shown_rows = 25);
 
 // Bytes in, events out. A byte sequence that may still grow into a longer one is held
 // until it is complete or the escape delay passes with nothing more: a lone ESC then

@@ -111,7 +111,8 @@ void follow_current_page() {
     }
     editor.plot_columns =
         static_cast<uint16_t>(editor.half_block_mode == 2 ? 2 * editor.screen_width : editor.screen_width);
-    editor.plot_rows = static_cast<uint16_t>(editor.half_block_mode == 1 ? 2 * editor.page_height : editor.page_height);
+    editor.plot_rows =
+        static_cast<uint16_t>(editor.half_block_mode == 1 ? 2 * editor.page_height : editor.page_height);
     resize_line_draw_map(page.cells.size());
 }
 
@@ -215,9 +216,11 @@ ImageLayout document_image_layout(const uint8_t* image, size_t size) {
     bool valid = true;
     size_t offset = at::fixed_size;
     for (int p = 0; p < page_count; ++p) {
-        const int width = read_u16(image + at::page_sizes + 4 * p), height = read_u16(image + at::page_sizes + 4 * p + 2);
+        const int width = read_u16(image + at::page_sizes + 4 * p),
+                  height = read_u16(image + at::page_sizes + 4 * p + 2);
         const bool of_the_mode = width == 0 && height == 0;
-        if (!of_the_mode && (width < 1 || width > canvas_max_columns || height < 1 || height > canvas_max_rows))
+        if (!of_the_mode &&
+            (width < 1 || width > canvas_max_columns || height < 1 || height > canvas_max_rows))
             valid = false;
         l.sizes[p] = of_the_mode ? PageSize{} : PageSize{width, height, true};
         l.pages[p] = offset;
@@ -227,7 +230,8 @@ ImageLayout document_image_layout(const uint8_t* image, size_t size) {
     constexpr size_t most_cells = static_cast<size_t>(canvas_max_columns) * canvas_max_rows;
     l.restore_page = offset;
     l.restore_bytes = read_u32(image + at::restore_bytes);
-    if (l.restore_bytes < max_page_size || l.restore_bytes > 2 * most_cells || l.restore_bytes % 2) valid = false;
+    if (l.restore_bytes < max_page_size || l.restore_bytes > 2 * most_cells || l.restore_bytes % 2)
+        valid = false;
     offset += l.restore_bytes;
     l.line_codes = offset;
     l.line_codes_count = read_u32(image + at::line_code_count);
@@ -293,8 +297,8 @@ void document_restore(const uint8_t* image, size_t size) {
     follow_current_page();
     if (!store(editor.current_page).canvas()) {
         editor.screen_width = read_u16(image + at::screen_width);
-        editor.plot_columns =
-            static_cast<uint16_t>(editor.half_block_mode == 2 ? 2 * editor.screen_width : editor.screen_width);
+        editor.plot_columns = static_cast<uint16_t>(editor.half_block_mode == 2 ? 2 * editor.screen_width
+                                                                                : editor.screen_width);
     }
     resize_restore_buffer(l.restore_bytes);
     std::memcpy(restore_buffer.data(), image + l.restore_page, l.restore_bytes);

@@ -24,8 +24,8 @@ using Image = std::vector<uint8_t>;
 constexpr size_t run_header = 8;
 // No image is longer: four pages, the Restore page and the line codes of the largest
 // canvases, and the fixed part. A run past it comes from a journal that lies.
-constexpr size_t most_image_bytes = document_image::fixed_size + (page_count + 1) * size_t{2} * canvas_max_columns *
-                                                                     canvas_max_rows +
+constexpr size_t most_image_bytes = document_image::fixed_size +
+                                    (page_count + 1) * size_t{2} * canvas_max_columns * canvas_max_rows +
                                     size_t{canvas_max_columns} * canvas_max_rows;
 
 constexpr size_t step_header = 4 + 1 + 8;
@@ -167,7 +167,8 @@ void history_diff(const Image& from, const Image& to, RunList& out) {
 void diff_live(const Image& from, const Stretch& s, RunList& out) {
     const ImageLayout l = layout_of(from);
     const auto* page = reinterpret_cast<const uint8_t*>(document_page(s.page));
-    diff_block(from.data() + s.cell_offset(l), page + 2 * s.cells.first, s.cell_bytes(), s.cell_offset(l), out);
+    diff_block(from.data() + s.cell_offset(l), page + 2 * s.cells.first, s.cell_bytes(), s.cell_offset(l),
+               out);
     diff_block(from.data() + s.code_offset(l), line_draw_map.data() + s.cells.first, s.code_bytes(),
                s.code_offset(l), out);
 }
@@ -175,8 +176,10 @@ void diff_live(const Image& from, const Stretch& s, RunList& out) {
 // The runs from image `from` to image `to`, within a stretch.
 void diff_stretch(const Image& from, const Image& to, const Stretch& s, RunList& out) {
     const ImageLayout l = layout_of(to);
-    diff_block(from.data() + s.cell_offset(l), to.data() + s.cell_offset(l), s.cell_bytes(), s.cell_offset(l), out);
-    diff_block(from.data() + s.code_offset(l), to.data() + s.code_offset(l), s.code_bytes(), s.code_offset(l), out);
+    diff_block(from.data() + s.cell_offset(l), to.data() + s.cell_offset(l), s.cell_bytes(), s.cell_offset(l),
+               out);
+    diff_block(from.data() + s.code_offset(l), to.data() + s.code_offset(l), s.code_bytes(), s.code_offset(l),
+               out);
 }
 
 // One stored run: its image offset and length, and where its bytes start.

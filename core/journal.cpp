@@ -389,7 +389,8 @@ bool file_still_whole(size_t length) {
 // just vanish. So the file's length is also checked where a system call is made
 // anyway: at idle, at a save and at the quit.
 void note_if_cut_short() {
-    if (journal.fd >= 0 && !journal.lost && !file_still_whole(journal.map ? journal.reserved : journal.written))
+    if (journal.fd >= 0 && !journal.lost &&
+        !file_still_whole(journal.map ? journal.reserved : journal.written))
         journal.lost = true;
 }
 
@@ -684,8 +685,8 @@ bool same_page(int page, const uint8_t* a, size_t a_size, const uint8_t* b, size
     const auto same_at = [&](size_t offset, size_t size) { return same(offset, offset, size); };
     return la.page_bytes[page] == lb.page_bytes[page] && same_at(at::page_sizes + 4 * page, 4) &&
            same(la.pages[page], lb.pages[page], la.page_bytes[page]) &&
-           same_at(at::header_bytes + page * header_size, header_size) && same_at(at::header_lengths + 2 * page, 2) &&
-           same_at(at::security_flags + page, 1);
+           same_at(at::header_bytes + page * header_size, header_size) &&
+           same_at(at::header_lengths + 2 * page, 2) && same_at(at::security_flags + page, 1);
 }
 
 // The bytes of a page and of its header in the document image.
@@ -704,12 +705,15 @@ void copy_page_as_saved(int page, const std::vector<uint8_t>& image) {
         saved = image;
         return;
     }
-    std::vector<uint8_t> cells(image.begin() + static_cast<ptrdiff_t>(from.pages[page]),
-                               image.begin() + static_cast<ptrdiff_t>(from.pages[page] + from.page_bytes[page]));
+    std::vector<uint8_t> cells(
+        image.begin() + static_cast<ptrdiff_t>(from.pages[page]),
+        image.begin() + static_cast<ptrdiff_t>(from.pages[page] + from.page_bytes[page]));
     saved.erase(saved.begin() + static_cast<ptrdiff_t>(to.pages[page]),
                 saved.begin() + static_cast<ptrdiff_t>(to.pages[page] + to.page_bytes[page]));
     saved.insert(saved.begin() + static_cast<ptrdiff_t>(to.pages[page]), cells.begin(), cells.end());
-    const auto copy = [&](size_t offset, size_t size) { std::memcpy(saved.data() + offset, image.data() + offset, size); };
+    const auto copy = [&](size_t offset, size_t size) {
+        std::memcpy(saved.data() + offset, image.data() + offset, size);
+    };
     copy(at::page_sizes + 4 * page, 4);
     copy(at::header_bytes + page * header_size, header_size);
     copy(at::header_lengths + 2 * page, 2);
@@ -828,7 +832,8 @@ bool journal_open_with(const std::vector<uint8_t>& records, const std::vector<ui
     // start-up compares with the process of that id.
     std::vector<uint8_t> carried = records;
     const size_t start_length = carried.size() >= record_frame ? get_u32(carried.data() + 1) : 0;
-    if (carried.size() >= record_frame + start_length && carried[0] == start_record && start_length >= start_prefix) {
+    if (carried.size() >= record_frame + start_length && carried[0] == start_record &&
+        start_length >= start_prefix) {
         uint8_t* p = carried.data() + 5 + sizeof magic;
         const auto now = static_cast<uint64_t>(std::time(nullptr));
         for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(now >> (8 * i));
@@ -1017,7 +1022,8 @@ bool replay_record(const RecordView& record, HistoryPlace& place, uint8_t& half_
 
 bool replay_start(const RecordView& record, JournalRecovery& out, HistoryPlace& place) {
     if (record.type == start_record && record.size >= sizeof magic &&
-        std::memcmp(record.payload, magic, sizeof magic - 1) == 0 && record.payload[sizeof magic - 1] != magic[7])
+        std::memcmp(record.payload, magic, sizeof magic - 1) == 0 &&
+        record.payload[sizeof magic - 1] != magic[7])
         out.other_version = true;
     if (record.type != start_record || record.size < start_prefix + document_image::fixed_size ||
         std::memcmp(record.payload, magic, sizeof magic) != 0)

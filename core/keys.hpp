@@ -91,5 +91,8 @@ constexpr ModifiedKey with_alt(char c) { return static_cast<ModifiedKey>(static_
 constexpr ModifiedKey shift_f(int n) { return extended(scan::function[1][n - 1]) | shift; }
 constexpr ModifiedKey alt_comma = with_alt(',');
 constexpr ModifiedKey alt_period = with_alt('.');
+// Ctrl-PgUp and Ctrl-PgDn move the view by its rows (PgUp and PgDn are diagonals).
+constexpr ModifiedKey ctrl_page_up = extended(scan::page_up) | ctrl;
+constexpr ModifiedKey ctrl_page_down = extended(scan::page_down) | ctrl;
 }  // namespace key
 static_assert(key::f1 == 315 && key::up == 328 && key::del == 339);

@@ -124,6 +124,9 @@ constexpr ModifiedCommandKey modified_command_keys[] = {
     {key::with_alt('0'), character_set_plot, 9, PassKind::space},
     {key::alt_comma, character_set_step, -1, PassKind::move},
     {key::alt_period, character_set_step, +1, PassKind::move},
+    {key::ctrl_page_up, page_view, -1, PassKind::move},
+    {key::ctrl_page_down, page_view, +1, PassKind::move},
+    {key::with_alt('s'), [](int) { change_canvas_size(); }, 0, PassKind::command},
 };
 
 const ModifiedCommandKey* modified_command_of(ModifiedKey key) {
@@ -390,16 +393,12 @@ bool main_loop_pass() {
 }
 
 void load_command_line_files(int count, char** names) {
-    // Art taller than a page goes on over the other pages only when nothing else
-    // was named for them.
-    load_continues_onto_pages = count == 1;
     for (int i = 0; i < count && i < page_count; ++i) {
         file_names[i] = names[i];
         file_formats[i] = format_guess;
         document_select_page(i);
         load_page();
     }
-    load_continues_onto_pages = false;
     document_select_page(0);
     // The map describes the current page, not the last page loaded.
     rebuild_line_draw_map();

@@ -11,6 +11,7 @@
 #include "core/history.hpp"
 #include "core/plot.hpp"
 #include "core/state.hpp"
+#include "core/view.hpp"
 #include "draw/area_ops.hpp"
 #include "draw/shapes.hpp"
 
@@ -113,8 +114,10 @@ std::optional<KeyCode> wheel_key(const MouseEvent& event) {
 }  // namespace
 
 PlotPosition mouse_plot_position(const MouseEvent& event) {
-    const int col = std::clamp<int>(event.column, 0, editor.screen_width - 1);
-    const int row = std::clamp<int>(event.row, 0, page_rows - 1);
+    // The screen cell is a page cell through the view, which may have scrolled.
+    const CellPosition at = view_cell_at(event.column, std::min<int>(event.row, view_rows() - 1));
+    const int col = std::clamp<int>(at.col, 0, editor.screen_width - 1);
+    const int row = std::clamp<int>(at.row, 0, editor.page_height - 1);
     PlotPosition p{static_cast<int16_t>(col), static_cast<int16_t>(row)};
     if (editor.half_block_mode == 2) {
         if (editor.screen_width < 80) {

@@ -3,6 +3,9 @@
 // and restore_text_mode with the screen file loader.
 #include "core/screen_commands.hpp"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -11,6 +14,8 @@
 #include "core/document.hpp"
 #include "core/keys.hpp"
 #include "core/state.hpp"
+#include "core/view.hpp"
+#include "ui/dialogs.hpp"
 #include "ui/pickers.hpp"
 #include "ui/window.hpp"
 
@@ -25,11 +30,16 @@ void abandon_area_operation() {
 
 void fill_page() {
     keep_page_for_restore();
-    const int cells = page_cells_of(editor.screen_width);
+    const int cells = page_cell_total();
     for (int i = 0; i < cells; ++i) document_put_cell(i, Cell{editor.symbol, editor.colour});
 }
 
 void switch_screen_mode() {
+    // A canvas keeps its own width; only a page of the text mode changes with it.
+    if (document_page_size(editor.current_page).canvas) {
+        error_box("The 40-column switch is for 80 x 25 and 40 x 25 pages only");
+        return;
+    }
     keep_page_for_restore();
     editor.text_mode = static_cast<uint8_t>(4 - editor.text_mode);
     set_text_mode_keeping_page(editor.text_mode);
@@ -60,7 +70,10 @@ void restore_page() {
     document_clear_page();
     // An 80-column page's bytes are exchanged in either width, so the cleared page goes
     // into the buffer and a second Restore brings back an empty page.
-    document_swap_page(restore_buffer.data(), max_page_size);
+    document_swap_page(
+        restore_buffer.data(),
+        static_cast<int>(std::min(restore_buffer.size(),
+                                  2 * static_cast<size_t>(document_page_cells(editor.current_page)))));
     abandon_area_operation();
 }
 
@@ -87,12 +100,12 @@ void type_text() {
             // The last cell of the page keeps taking the characters that follow.
             if (x < width - 1) {
                 ++x;
-            } else if (y < page_rows - 1) {
+            } else if (y < editor.page_height - 1) {
                 x = 0;
                 ++y;
             }
         }
-        place_cursor(x, y);
+        view_place_cursor(x, y);
     }
     if (editor.half_block_mode == 1) y = static_cast<int16_t>(2 * y);
     if (editor.half_block_mode == 2) x = static_cast<int16_t>(2 * x);
@@ -127,4 +140,52 @@ void choose_border_colour() {
     editor.border_colour = static_cast<uint16_t>(
         pick_colour(" Select Border Colour ", static_cast<uint8_t>(editor.border_colour)) & 0x0F);
     console_set_border(editor.border_colour);
+}
+
+void page_view(int direction) {
+    const int rows = view_rows();
+    const int unit = editor.half_block_mode == 1 ? 2 : 1;
+    editor.cursor_y =
+        static_cast<int16_t>(std::clamp(editor.cursor_y + direction * rows * unit, 0, editor.plot_rows - 1));
+    view_scroll(0, direction * rows);
+}
+
+namespace {
+
+// Asks for a number in a field that starts with `value`; false on Escape.
+bool ask_number(const char* label, int& value) {
+    window_printf("\n  %s", label);
+    char text[8];
+    std::snprintf(text, sizeof text, "%d", value);
+    if (!input_edit_line(5, text)) return false;
+    value = std::atoi(text);
+    return true;
+}
+
+}  // namespace
+
+void change_canvas_size() {
+    const PageSize now = document_page_size(editor.current_page);
+    int width = now.width, height = now.height;
+    open_window(22, 9, 36, 6, ui_colour(UiSlot::new_file_name), framed_window, " Canvas size ");
+    window_printf("  Columns 1-%d, rows 1-%d", canvas_max_columns, canvas_max_rows);
+    const bool given = ask_number("Columns: ", width) && ask_number("Rows:    ", height);
+    close_window();
+    if (!given) return;
+    width = std::clamp(width, 1, canvas_max_columns);
+    height = std::clamp(height, 1, canvas_max_rows);
+    if (width == now.width && height == now.height) return;
+    // What a smaller canvas leaves out is asked about; an undo brings it back too.
+    if (width < now.width || height < now.height) {
+        open_window(20, 11, 40, 3, ui_colour(UiSlot::quit_confirmation), framed_window, nullptr);
+        window_printf("  Cells past %dx%d go. Go on? (Y/N)", width, height);
+        const int c = console_read_character();
+        close_window();
+        if (c != 'y' && c != 'Y') return;
+    }
+    document_set_page_size(editor.current_page, width, height);
+    editor.cursor_x = static_cast<int16_t>(std::min<int>(editor.cursor_x, editor.plot_columns - 1));
+    editor.cursor_y = static_cast<int16_t>(std::min<int>(editor.cursor_y, editor.plot_rows - 1));
+    area_operation.steps_left = 0;
+    area_operation.anchor_count = 0;
 }

@@ -79,7 +79,7 @@ void set_half_block_geometry(int mode) {
         scale_axis(mode, true);
         editor.seen_half_block_mode = static_cast<uint8_t>(mode);
     }
-    editor.plot_rows = static_cast<uint8_t>(mode == 1 ? 2 * page_rows : page_rows);
+    editor.plot_rows = static_cast<uint16_t>(mode == 1 ? 2 * editor.page_height : editor.page_height);
     editor.plot_columns = static_cast<uint16_t>(mode == 2 ? 2 * editor.screen_width : editor.screen_width);
 }
 
@@ -90,7 +90,7 @@ CellPosition cell_under(int x, int y) {
 }
 
 bool cell_on_page(CellPosition cell) {
-    return cell.col >= 0 && cell.col < editor.screen_width && cell.row >= 0 && cell.row < page_rows;
+    return cell.col >= 0 && cell.col < editor.screen_width && cell.row >= 0 && cell.row < editor.page_height;
 }
 
 void place_cursor(int x, int y) { console_set_cursor(editor.current_page, x, y); }
@@ -156,7 +156,8 @@ void keep_page_for_restore() {
 // as the map has an entry for every cell of an 80-column page in both widths.
 void rebuild_line_draw_map() {
     // The page keeps at least 2000 cells, and as many as its rows and columns.
-    const size_t page = std::max<size_t>(max_page_cells, static_cast<size_t>(editor.screen_width) * editor.page_height);
+    const size_t page =
+        std::max<size_t>(max_page_cells, static_cast<size_t>(editor.screen_width) * editor.page_height);
     const int cells = static_cast<int>(std::min(line_draw_map.size(), page));
     for (int i = 0; i < cells; ++i) set_line_code(i, editor.page_cells[i].ch);
 }

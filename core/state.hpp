@@ -236,6 +236,8 @@ bool cell_on_page(CellPosition cell);
 // core/document.hpp.
 inline const Cell& page_cell(int index) { return editor.page_cells[index]; }
 inline const Cell& page_cell(int x, int y) { return editor.page_cells[editor.screen_width * y + x]; }
+// The cells of the current page's rows and columns.
+inline int page_cell_total() { return editor.screen_width * editor.page_height; }
 
 // Allocates restore_buffer (a blank page), the four header buffers and line_draw_map
 // (both zeroed), replacing any earlier ones. False when memory ran out.

@@ -24,7 +24,7 @@ View view;
 
 const uint8_t status_attribute = 0x70;
 
-int page_height() { return page_rows; }
+int page_height() { return editor.page_height; }
 
 // The rows of the page a terminal of `rows` shows, leaving one for the status line
 // when there is a row more than the page needs.
@@ -180,6 +180,7 @@ void view_paint(ScreenImage& image, int columns, int rows) {
     image.columns = std::max(l.view_columns, console_columns());
     const int picture_rows = std::max(l.view_rows, page_rows);
     image.rows = picture_rows + (l.status ? 1 : 0);
+    image.page_rows_shown = picture_rows;
     image.cells.assign(static_cast<size_t>(image.columns) * image.rows, Cell{glyph::space, 0x07});
     const int width = editor.screen_width;
     for (int row = 0; row < l.view_rows; ++row) {

@@ -25,7 +25,7 @@ bool has_attributes(int mode) { return mode == 0 || mode == 'C' || mode == 'c'; 
 CellPosition corner_cell(int x, int y) {
     CellPosition cell = cell_under(x, y);
     cell.col = std::clamp(cell.col, 0, editor.screen_width - 1);
-    cell.row = std::clamp(cell.row, 0, page_rows - 1);
+    cell.row = std::clamp(cell.row, 0, editor.page_height - 1);
     return cell;
 }
 
@@ -100,7 +100,7 @@ void read_area_cells(NextByte next_byte, int col, int row) {
     const int mode = next_byte();
     const int w = static_cast<int8_t>(next_byte());
     const int h = static_cast<int8_t>(next_byte());
-    const int page_size = page_cells_of(editor.screen_width);
+    const int page_size = page_cell_total();
     if (!has_characters(mode) && !has_attributes(mode)) return;
     for (int r = 0; r <= h; ++r)
         for (int c = 0; c <= w; ++c) {
@@ -122,9 +122,7 @@ void read_area_cells(NextByte next_byte, int col, int row) {
 void write_area_file(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     const CellPosition first = corner_cell(x1, y1), last = corner_cell(x2, y2);
     // Every byte comes from this copy of the page as it was when the save began.
-    Cell snapshot[max_page_cells];
-    const int page_size = page_cells_of(editor.screen_width);
-    std::copy(editor.page_cells, editor.page_cells + page_size, snapshot);
+    const std::vector<Cell> snapshot(editor.page_cells, editor.page_cells + page_cell_total());
 
     const int format = area_operation.area_format;
     open_window(20, 10, 40, 6, ui_colour(UiSlot::saving_area), framed_window, " Saving area ");
@@ -136,7 +134,7 @@ void write_area_file(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     if (!file) {
         error_box(file_error_message(errno));
     } else {
-        AreaWriter writer{file, snapshot, first.col, first.row, last.col, last.row};
+        AreaWriter writer{file, snapshot.data(), first.col, first.row, last.col, last.row};
         if (format == '1')
             writer.write_standard();
         else

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "console/cp437.hpp"
 #include "console/display.hpp"
@@ -99,8 +101,8 @@ struct EllipseTerms {
     }
 };
 
-// Every position of the largest page in plot units, 80 x 50 or 160 x 25.
-std::array<uint8_t, 2 * max_page_cells> filled;
+// Every position of the page in plot units.
+std::vector<uint8_t> filled;
 int flood_plots = 0;
 
 }  // namespace
@@ -213,18 +215,14 @@ void move_area(int16_t sx1, int16_t sy1, int16_t sx2, int16_t sy2, int16_t tx, i
     if (editor.half_block_mode == 2) x1 >>= 1, x2 >>= 1, to_x >>= 1;
     const int w = x2 - x1, h = y2 - y1;
     const int width = editor.screen_width;
-    if (page_cells_of(width) > max_page_cells) return;
-
-    std::array<Cell, max_page_cells> cells;
-    std::array<uint8_t, max_page_cells> codes;
-    std::copy_n(editor.page_cells, page_cells_of(width), cells.begin());
-    std::copy_n(line_draw_map.begin(), page_cells_of(width), codes.begin());
+    const int height = editor.page_height;
+    const std::vector<Cell> cells(editor.page_cells, editor.page_cells + page_cell_total());
+    const std::vector<uint8_t> codes(line_draw_map.begin(), line_draw_map.begin() + page_cell_total());
 
     const bool copy_characters = paints_symbols();
     const bool copy_attributes = paints_colours();
     const int first_i = std::max({0, -to_x, -x1}), last_i = std::min({w, width - 1 - to_x, width - 1 - x1});
-    const int first_j = std::max({0, -to_y, -y1}),
-              last_j = std::min({h, page_rows - 1 - to_y, page_rows - 1 - y1});
+    const int first_j = std::max({0, -to_y, -y1}), last_j = std::min({h, height - 1 - to_y, height - 1 - y1});
     for (int i = first_i; i <= last_i; ++i)
         for (int j = first_j; j <= last_j; ++j) {
             const int source = width * (y1 + j) + x1 + i;
@@ -234,6 +232,33 @@ void move_area(int16_t sx1, int16_t sy1, int16_t sx2, int16_t sy2, int16_t tx, i
         }
 }
 
+int16_t cell_class(int16_t x, int16_t y);
+
+// A canvas larger than a page of the text mode is filled from a queue: the raster
+// scans below take time with the square of its rows. The positions taken are the
+// same; only the order of their plots differs.
+static void flood_fill_canvas(int16_t x0, int16_t y0, int16_t target) {
+    const int columns = editor.plot_columns, rows = editor.plot_rows;
+    std::vector<std::pair<int16_t, int16_t>> queue{{x0, y0}};
+    filled[static_cast<size_t>(y0) * columns + x0] = 1;
+    plot(x0, y0);
+    flood_plots = 1;
+    for (size_t next = 0; next < queue.size(); ++next) {
+        const auto [x, y] = queue[next];
+        const int steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+        for (const auto& step : steps) {
+            const int nx = x + step[0], ny = y + step[1];
+            if (nx < 0 || ny < 0 || nx >= columns || ny >= rows) continue;
+            uint8_t& taken = filled[static_cast<size_t>(ny) * columns + nx];
+            if (taken || cell_class(static_cast<int16_t>(nx), static_cast<int16_t>(ny)) != target) continue;
+            taken = 1;
+            plot(static_cast<int16_t>(nx), static_cast<int16_t>(ny));
+            ++flood_plots;
+            queue.emplace_back(static_cast<int16_t>(nx), static_cast<int16_t>(ny));
+        }
+    }
+}
+
 // Repeated raster scans of a box that grows by one around the positions taken in the
 // last pass; no recursion and no queue. A position is taken when it has the start's
 // class and a filled neighbour; positions taken earlier in a pass count for later ones.
@@ -241,10 +266,17 @@ void flood_fill(int16_t x0, int16_t y0) {
     const int columns = editor.plot_columns, rows = editor.plot_rows;
     flood_plots = 0;
     if (x0 < 0 || x0 >= columns || y0 < 0 || y0 >= rows) return;
-    if (columns * rows > static_cast<int>(filled.size())) return;  // plot units not settled
+    // Plot units not settled: more positions than the page has cells in either mode.
+    if (static_cast<size_t>(columns) * rows >
+        2 * static_cast<size_t>(std::max(page_cell_total(), max_page_cells)))
+        return;
 
     const int16_t target = cell_class(x0, y0);
-    filled.fill(0);
+    filled.assign(static_cast<size_t>(columns) * rows, 0);
+    if (static_cast<size_t>(columns) * rows > 2 * static_cast<size_t>(max_page_cells)) {
+        flood_fill_canvas(x0, y0, target);
+        return;
+    }
     filled[y0 * columns + x0] = 1;
     plot(x0, y0);
     flood_plots = 1;
@@ -292,7 +324,7 @@ int16_t cell_class(int16_t x, int16_t y) {
     const int mode = editor.half_block_mode;
     const int col = mode == 2 ? x >> 1 : x;
     const int row = mode == 1 ? y >> 1 : y;
-    if (col < 0 || col >= editor.screen_width || row < 0 || row >= page_rows) return -1;
+    if (col < 0 || col >= editor.screen_width || row < 0 || row >= editor.page_height) return -1;
     const Cell cell = page_cell(col, row);
     if (mode == 0) {
         const int8_t ch = static_cast<int8_t>(cell.ch), attr = static_cast<int8_t>(cell.attr);

@@ -126,7 +126,7 @@ void toggles_window() {
 void find_and_replace() {
     // The window is closed before the page is searched, so its cells never match.
     const Replacement r = ask_replacement();
-    const int page_size = page_cells_of(editor.screen_width);
+    const int page_size = page_cell_total();
     for (int i = 0; i < page_size; ++i) {
         const Cell cell = page_cell(i);
         if (editor.paint_flag == PaintFlag::symbols) {
@@ -154,7 +154,7 @@ void optimize_page() {
     if (choice == -1) return;
     // Each cell takes from its neighbour as already optimized, so a run of blanks
     // all take the nibble of the cell before the run. Cell 0 has no neighbour.
-    const int page_size = page_cells_of(editor.screen_width);
+    const int page_size = page_cell_total();
     for (int i = 1; i < page_size; ++i) {
         const Cell& cell = page_cell(i);
         document_put_attr(i, optimized_attribute(cell.ch, cell.attr, page_cell(i - 1).attr, choice));

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <set>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "console/cp437.hpp"
@@ -54,7 +55,7 @@ public:
 
     void store(int row, int col, Cell cell) {
         if (!image_.holds(row, col)) return;
-        image_.at(row, col) = cell;
+        image_.at(stored(row), col) = cell;
         image_.rows = std::max(image_.rows, row + 1);
         touch(1);
         int& end = extent(row);
@@ -62,7 +63,8 @@ public:
         end = std::max(end, col + 1);
     }
     Cell get(int row, int col) const {
-        return image_.holds(row, col) && col < extent_of(row) ? image_.at(row, col) : blank;
+        return image_.holds(row, col) && col < extent_of(row) ? std::as_const(image_).at(stored_at(row), col)
+                                                              : blank;
     }
     int extent_of(int row) const {
         return row >= 0 && static_cast<size_t>(row) < extents_.size() ? extents_[row] : 0;
@@ -71,7 +73,7 @@ public:
     void empty_row(int row) {
         const int end = extent_of(row);
         if (end == 0) return;
-        for (int c = 0; c < end; ++c) image_.at(row, c) = blank;
+        for (int c = 0; c < end; ++c) image_.at(stored(row), c) = blank;
         touch(end);
         extents_[row] = 0;
         filled_.erase(row);
@@ -89,10 +91,51 @@ public:
         if (!image_.holds(to, 0)) return;
         const int end = extent_of(from);
         empty_row(to);
-        for (int c = 0; c < end; ++c) store(to, c, image_.at(from, c));
+        for (int c = 0; c < end; ++c) store(to, c, image_.at(stored(from), c));
+    }
+    // Rows [first, last] move `n` down (or up, for a negative n), and the rows left
+    // behind are empty. The rows change places in a map rather than in the image, so
+    // a scroll costs only the rows it empties, however full the others are.
+    void shift_rows(int first, int last, int n) {
+        if (first > last || n == 0 || !image_.holds(last, 0)) return;
+        n = std::clamp(n, first - last - 1, last - first + 1);
+        stored(last);
+        extent(last);
+        const auto rotate = [&](auto& rows) {
+            const auto begin = rows.begin() + first, end = rows.begin() + last + 1;
+            n > 0 ? std::rotate(begin, end - n, end) : std::rotate(begin, begin - n, end);
+        };
+        rotate(stored_rows_);
+        rotate(extents_);
+        for (int r = first; r <= last; ++r) extents_[r] ? (void)filled_.insert(r) : (void)filled_.erase(r);
+        // What moved round to the other end is what went off: it is emptied.
+        const int from = n > 0 ? first : last + n + 1, to = n > 0 ? first + n : last + 1;
+        for (int r = from; r < to; ++r) empty_row(r);
+    }
+    // The image with every row in its place, once the art has played.
+    void finish() {
+        bool moved = false;
+        for (size_t r = 0; r < stored_rows_.size() && !moved; ++r)
+            moved = stored_rows_[r] != static_cast<int>(r);
+        if (!moved) return;
+        const int rows = std::min(std::max(image_.rows, static_cast<int>(stored_rows_.size())), art_max_rows);
+        std::vector<Cell> cells(static_cast<size_t>(rows) * image_.width, blank);
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < std::min(extent_of(r), image_.width); ++c)
+                cells[static_cast<size_t>(r) * image_.width + c] = image_.at(stored(r), c);
+        image_.cells = std::move(cells);
     }
 
 private:
+    // Where a row of the art lies in the image: its own row until a scroll moved it.
+    int stored_at(int row) const {
+        return static_cast<size_t>(row) < stored_rows_.size() ? stored_rows_[row] : row;
+    }
+    int stored(int row) {
+        while (static_cast<size_t>(row) >= stored_rows_.size())
+            stored_rows_.push_back(static_cast<int>(stored_rows_.size()));
+        return stored_rows_[row];
+    }
     int& extent(int row) {
         if (static_cast<size_t>(row) >= extents_.size()) extents_.resize(row + 1, 0);
         return extents_[row];
@@ -104,6 +147,7 @@ private:
     ArtImage& image_;
     AnsiArtCost* cost_;
     std::vector<int> extents_;
+    std::vector<int> stored_rows_;
     std::set<int> filled_;
 };
 
@@ -205,16 +249,7 @@ struct Driver {
     int screen_top() { return screen_bottom() - (screen_rows - 1); }
 
     // Rows [first, last] move `n` down (or up, for a negative n); rows left behind empty.
-    void shift_rows(int first, int last, int n) {
-        if (first > last || n == 0) return;
-        if (n > 0) {
-            for (int r = last; r >= first; --r)
-                r - n >= first ? canvas.move_row(r - n, r) : canvas.empty_row(r);
-        } else {
-            for (int r = first; r <= last; ++r)
-                r - n <= last ? canvas.move_row(r - n, r) : canvas.empty_row(r);
-        }
-    }
+    void shift_rows(int first, int last, int n) { canvas.shift_rows(first, last, n); }
     // Cells [col, end of row) move `n` right (or left); cells left behind are erased.
     void shift_cells(int n) {
         const int end = cells_end(std::max(n, 0));
@@ -517,12 +552,18 @@ char32_t decode_utf8(std::span<const uint8_t> bytes, size_t& i) {
 
 void play_ansi_art(std::span<const uint8_t> content, const SauceInfo& sauce, ArtImage& image, bool utf8,
                    AnsiArtCost& cost) {
+    // Nothing past the columns the art wraps at is drawn, as on its screen.
+    image.width = std::min(image.width, wrap_columns(sauce));
     Driver driver{image, &cost, utf8 ? Dialect::terminal : Dialect::art, wrap_columns(sauce), image.ice};
-    if (!utf8) return play(content, driver, [&](size_t& i) { return content[i++]; });
-    play(content, driver, [&](size_t& i) {
-        const char32_t c = decode_utf8(content, i);
-        return c < 0x20 ? static_cast<uint8_t>(c) : cp437_code(c);
-    });
+    if (!utf8) {
+        play(content, driver, [&](size_t& i) { return content[i++]; });
+    } else {
+        play(content, driver, [&](size_t& i) {
+            const char32_t c = decode_utf8(content, i);
+            return c < 0x20 ? static_cast<uint8_t>(c) : cp437_code(c);
+        });
+    }
+    driver.canvas.finish();
 }
 
 bool read_ansi_art(std::span<const uint8_t> content, const SauceInfo& sauce, ArtImage& image,

@@ -18,11 +18,12 @@ const FileLayout layouts[] = {
     {format_character, nullptr, write_character_layout},
     {format_ansi, nullptr, write_ansi_colour_layout},
     {format_guess, nullptr, write_normal_layout},
-    {format_ansi_art, read_ansi_art, export_write_ansi_art_layout},
-    {format_xbin, read_xbin, export_write_xbin_layout},
-    {format_bin, read_bin, export_write_binary_layout},
-    {format_utf8_ansi, read_utf8_ansi, export_write_utf8_layout},
-    {format_png, nullptr, export_write_png_layout},  // through the writer the program installs
+    {format_ansi_art, read_ansi_art, export_write_ansi_art_layout, LayoutHolds::any_size},
+    {format_xbin, read_xbin, export_write_xbin_layout, LayoutHolds::any_size},
+    {format_bin, read_bin, export_write_binary_layout, LayoutHolds::any_size},
+    {format_utf8_ansi, read_utf8_ansi, export_write_utf8_layout, LayoutHolds::any_size},
+    // through the writer the program installs
+    {format_png, nullptr, export_write_png_layout, LayoutHolds::any_size},
     {format_adf, read_adf, nullptr},
     {format_idf, read_idf, nullptr},
     {format_pcboard, read_pcboard, nullptr},
@@ -130,6 +131,17 @@ std::string not_a_layout_message() {
     return "not a layout MORVEX can read (tried " + names + ")";
 }
 
+std::string layouts_for_any_size() {
+    std::vector<const char*> names;
+    for (const FileLayout& layout : file_layouts())
+        if (layout.holds == LayoutHolds::any_size && layout.write && layout.format != format_png)
+            names.push_back(layout.info().name);
+    std::string text;
+    for (size_t i = 0; i < names.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + std::string(names[i]);
+    return text;
+}
+
 const FileLayout* find_layout(FileFormat format) {
     for (const FileLayout& layout : layouts)
         if (layout.format == format) return &layout;
@@ -207,7 +219,7 @@ FileFormat guess_layout(std::span<const uint8_t> bytes, int width) {
     if (escapes || mostly_printable(content)) return text_art_format(content);
     // Binary text without a record: whole rows of 80 cells, more than an 80-column
     // page of them (a Normal file of the other width stays refused, as it always was).
-    if (content.size() > max_page_size && content.size() % (2 * art_max_columns) == 0) return format_bin;
+    if (content.size() > max_page_size && content.size() % (2 * 80) == 0) return format_bin;
     return format_guess;
 }
 

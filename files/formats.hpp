@@ -9,36 +9,58 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "console/display.hpp"
+#include "core/document.hpp"
 #include "core/file_format.hpp"
 #include "core/sauce.hpp"
 #include "core/state.hpp"
 
 struct FileStream;
 
-// Art as the readers decode it: up to four pages of rows at the page's width.
-constexpr int art_max_rows = page_count * page_rows;  // 100
-constexpr int art_max_columns = 80;
+// Art as the readers decode it: up to the rows and columns of the largest canvas.
+constexpr int art_max_rows = canvas_max_rows;
+constexpr int art_max_columns = canvas_max_columns;
 // Art files are read whole; the most of one that MORVEX reads (a longer file or
 // stream is cut there).
 constexpr size_t art_file_max_size = 16 * 1024 * 1024;
 
 struct ArtImage {
-    int width = 80;    // the page's columns (80 or 40); art wider than that is cropped
-    int rows = 0;      // the rows the art has, whether kept or not
-    bool ice = false;  // the art wants bright backgrounds instead of blinking
-    // Row r, column c at r * art_max_columns + c; cells never written are blanks in 07h.
-    std::array<Cell, art_max_rows * art_max_columns> cells;
+    int width = 80;        // the columns kept (the page's, or the largest canvas's); wider art is cropped
+    int rows = 0;          // the rows the art has, whether kept or not
+    bool ice = false;      // the art wants bright backgrounds instead of blinking
+    int used_columns = 0;  // one past the rightmost column written
+    // Row r, column c at r * width + c, for the rows written so far; every other cell
+    // is a blank in 07h. Memory grows with the rows the art reaches, not the limits.
+    std::vector<Cell> cells;
 
-    ArtImage() { cells.fill(Cell{' ', 0x07}); }
     int kept_rows() const { return std::min(rows, art_max_rows); }
     // True when (row, column) is a cell the image keeps.
     bool holds(int row, int column) const {
         return row >= 0 && row < art_max_rows && column >= 0 && column < width;
     }
-    Cell& at(int row, int column) { return cells[row * art_max_columns + column]; }
-    const Cell& at(int row, int column) const { return cells[row * art_max_columns + column]; }
+    Cell& at(int row, int column) {
+        if (!holds(row, column)) {
+            static Cell off_the_image;
+            return off_the_image = blank();
+        }
+        const size_t need = (static_cast<size_t>(row) + 1) * width;
+        if (cells.size() < need)
+            cells.resize(std::max(need, std::min(2 * cells.size(), max_cells())), blank());
+        used_columns = std::max(used_columns, column + 1);
+        return cells[static_cast<size_t>(row) * width + column];
+    }
+    const Cell& at(int row, int column) const {
+        static const Cell empty = blank();
+        if (!holds(row, column)) return empty;
+        const size_t i = static_cast<size_t>(row) * width + column;
+        return i < cells.size() ? cells[i] : empty;
+    }
+
+private:
+    static Cell blank() { return Cell{' ', 0x07}; }
+    size_t max_cells() const { return static_cast<size_t>(art_max_rows) * width; }
 };
 
 // Decodes a file's content (the bytes before its SAUCE record) with the record it
@@ -59,12 +81,23 @@ using LayoutWriter = bool (*)(FileStream* file, const PageImage& page);
 
 // How a layout is read and written; its name, menu letter and extension are the
 // FormatInfo of the same format (core/file_format.hpp).
+// What a layout can hold: a page of the text mode only (80 x 25 or 40 x 25), or a
+// canvas of any size.
+enum class LayoutHolds : uint8_t { text_mode_page, any_size };
+
 struct FileLayout {
     FileFormat format;
     ArtReader read;      // nullptr for MORVEX's own layouts, which the loader reads as a stream
     LayoutWriter write;  // nullptr where MORVEX writes no such file from the page
+    LayoutHolds holds = LayoutHolds::text_mode_page;
     const FormatInfo& info() const { return *format_info(format); }
+    // Whether a file of this layout holds a page of this size whole.
+    bool can_hold(const PageSize& size) const { return !size.canvas || holds == LayoutHolds::any_size; }
 };
+
+// The layouts that save a page of any size, as the error box names them ("ANSI art,
+// XBin, BIN or UTF-8 ANSI").
+std::string layouts_for_any_size();
 
 // Every layout, in the order of format_infos().
 std::span<const FileLayout> file_layouts();

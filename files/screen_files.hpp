@@ -34,11 +34,9 @@ void show_file_progress(int column, int percent, int& last_shown);
 void save_page();
 void write_ansi_attribute(uint8_t attribute, FileStream* stream);
 void load_page();
-// Set while the only file named on the command line loads: art taller than a page
-// then goes on over pages 1, 2 and 3, 25 rows each, instead of being cut.
-extern bool load_continues_onto_pages;
-// The art file a page was loaded from when the art had more rows than the page holds:
-// saving the page under that name would cut the file short, so save_page refuses it.
+// The art file a page was loaded from when the art had more rows than even the
+// largest canvas holds: saving the page under that name would cut the file short, so
+// save_page refuses it.
 struct CutArtFile {
     std::string name;
     int rows = 0;  // 0: the page holds all of its file

@@ -22,7 +22,6 @@
 #include "ui/dialogs.hpp"
 #include "ui/window.hpp"
 
-bool load_continues_onto_pages = false;
 CutArtFile cut_art_files[page_count];
 int art_file_rows[page_count];
 
@@ -255,56 +254,58 @@ void put_art_rows(const ArtImage& image, int first, uint8_t* cells) {
         }
 }
 
-// The rows past the first page go onto pages 1, 2 and 3, 25 rows each.
-void continue_onto_pages(const ArtImage& image, const SauceInfo& sauce) {
-    const int page = editor.current_page;
-    uint8_t cells[max_page_size];
-    for (int next = 1; next < page_count && next * page_rows < image.kept_rows(); ++next) {
-        document_select_page(next);
-        put_art_rows(image, next * page_rows, cells);
-        document_put_page(cells, page_size());
-        page_sauce[next] = sauce;
-        art_file_rows[next] = short_rows(image, next * page_rows);
-    }
-    document_select_page(page);
+// Art that a page of the text mode cannot hold (taller than 25 rows, or wider than 80
+// columns) makes the page a canvas as large as the art, up to the largest canvas.
+void take_as_canvas(const ArtImage& image, int width) {
+    const int rows = std::max(image.kept_rows(), page_rows);
+    close_window();
+    document_set_page_size(editor.current_page, width, rows);
+    std::vector<uint8_t> bytes(2 * static_cast<size_t>(width) * rows);
+    for (int row = 0; row < rows; ++row)
+        for (int col = 0; col < width; ++col) {
+            const Cell cell = image.at(row, col);
+            bytes[2 * (static_cast<size_t>(row) * width + col)] = cell.ch;
+            bytes[2 * (static_cast<size_t>(row) * width + col) + 1] = cell.attr;
+        }
+    document_put_page(bytes.data(), static_cast<int>(bytes.size()));
+    set_line_codes(bytes.data(), width * rows);
 }
 
-// Art of another program's layout: decoded from the file's bytes, its first 25 rows
-// onto the page. A failure keeps the format the page had (`given`).
+// Art of another program's layout, decoded from the file's bytes. At 80 columns it
+// keeps every column and row it has, up to the largest canvas; at 40 columns the
+// page's 40 columns. A failure keeps the format the page had (`given`).
 LoadResult load_art(const FileLayout& layout, FileFormat given, const std::vector<uint8_t>& bytes,
                     uint8_t* cells) {
     static ArtImage image;
     SauceInfo sauce;
     std::string error;
-    if (!read_art(layout, bytes, editor.screen_width, image, sauce, error))
+    const bool forty = editor.screen_width == 40;
+    if (!read_art(layout, bytes, forty ? 40 : art_max_columns, image, sauce, error))
         return fail(given, cells, error.c_str());
-    put_art_rows(image, 0, cells);
     if (image.ice) {
         editor.bright_backgrounds = 1;
         console_set_bright_backgrounds(true);
     }
-    const LoadResult result = take(layout.format, cells, page_cell_count());
+    const int width = forty ? 40 : std::max(image.used_columns, 80);
+    LoadResult result{layout.format, true};
+    cut_art_files[editor.current_page] = CutArtFile{};
+    art_file_rows[editor.current_page] = 0;
+    if (image.kept_rows() > page_rows || width > 80) {
+        take_as_canvas(image, width);
+    } else {
+        put_art_rows(image, 0, cells);
+        result = take(layout.format, cells, page_cell_count());
+        art_file_rows[editor.current_page] = short_rows(image, 0);
+    }
     page_sauce[editor.current_page] = sauce;
-    art_file_rows[editor.current_page] = short_rows(image, 0);
-    if (image.rows > page_rows)
+    if (image.rows > art_max_rows) {
+        // Cut at the largest canvas, and said so: a save must not replace the taller file.
         cut_art_files[editor.current_page] = CutArtFile{current_file_name(), image.rows};
-    if (image.rows > page_rows) {
         char message[200];
-        if (load_continues_onto_pages) {
-            continue_onto_pages(image, sauce);
-            if (image.rows > art_max_rows) {
-                std::snprintf(message, sizeof message,
-                              "%.56s:\n  %d rows past the four pages (%d rows) were left\n  out.",
-                              current_file_name(), image.rows - art_max_rows, art_max_rows);
-                load_notice(message);
-            }
-        } else {
-            std::snprintf(message, sizeof message,
-                          "%.56s:\n  %d rows past the page were left out. Load the file\n  as the only "
-                          "name on the command line to see up to\n  %d rows on pages 0 to 3.",
-                          current_file_name(), image.rows - page_rows, art_max_rows);
-            load_notice(message);
-        }
+        std::snprintf(message, sizeof message,
+                      "%.56s:\n  %d rows past the largest page (%d rows) were\n  left out.",
+                      current_file_name(), image.rows - art_max_rows, art_max_rows);
+        load_notice(message);
     }
     return result;
 }
@@ -367,21 +368,42 @@ LoadResult load_as(FileFormat format, uint8_t* cells) {
 
 }  // namespace
 
+namespace {
+bool last_load_taken = false;
+}  // namespace
+
 FileFormat load_screen_file(FileFormat format, uint8_t* cells) {
     std::memcpy(original_cells, cells, page_size());
-    return load_as(format, cells).format;
+    const LoadResult result = load_as(format, cells);
+    last_load_taken = result.taken;
+    return result.format;
 }
 
 void load_page() {
+    keep_page_for_restore();
+    // A canvas becomes a page of the text mode while a file loads onto it (the file
+    // sets its size); a load that takes nothing gives the canvas back whole.
+    const int page = editor.current_page;
+    const PageSize before = document_page_size(page);
+    std::vector<uint8_t> canvas;
+    if (before.canvas) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(editor.page_cells);
+        canvas.assign(bytes, bytes + 2 * static_cast<size_t>(before.width) * before.height);
+        document_set_page_size(page, columns_of_mode(editor.text_mode), page_rows);
+    }
     static uint8_t cells[max_page_size];
     std::memcpy(cells, editor.page_cells, page_size());
-    keep_page_for_restore();
 
     const FileFormat format = file_formats[editor.current_page];
     open_window(20, 9, 40, 6, ui_colour(UiSlot::loading_file), framed_window, " Loading file ");
     window_printf("  Filename: %s\n", current_file_name());
     window_printf("  Format: %s\n", format_name(format));
     file_formats[editor.current_page] = load_screen_file(format, cells);
+    if (before.canvas && !last_load_taken && !document_page_size(page).canvas) {
+        document_set_page_size(page, before.width, before.height);
+        document_put_page(canvas.data(), static_cast<int>(canvas.size()));
+        rebuild_line_draw_map();
+    }
     file_stamp_note(current_file_name(), FileSeen::loaded);
 }
 

@@ -148,16 +148,60 @@ bool save_compressed(const char* name, const uint8_t* cells) {
 
 }  // namespace
 
+namespace {
+
+// A canvas in a layout that holds any size: every cell, as the art writers take it.
+void save_canvas(const char* name, const FileLayout& layout, const PageSize& size) {
+    const CutArtFile& cut = cut_art_files[editor.current_page];
+    if (cut.rows > 0 && cut.name == name) {
+        char message[80];
+        std::snprintf(message, sizeof message, "It has %d rows, the page %d: save\n  under a new name (n)",
+                      cut.rows, size.height);
+        error_box(message);
+        return;
+    }
+    if (!may_replace_changed_file(name)) return;
+    open_window(20, 9, 40, 6, ui_colour(UiSlot::saving_file), framed_window, " Saving file ");
+    window_printf("  Filename: %s\n", name);
+    window_printf("  Format: %s\n", format_name(layout.format));
+    PageImage page;
+    page.cells = reinterpret_cast<const uint8_t*>(editor.page_cells);
+    page.width = size.width;
+    page.rows = size.height;
+    page.bright_backgrounds = editor.bright_backgrounds != 0;
+    page.sauce = &page_sauce[editor.current_page];
+    const bool saved = save_stream(name, layout.write, page);
+    close_window();
+    if (!saved) return;
+    document_page_saved(editor.current_page);
+    file_stamp_note(name, FileSeen::saved);
+}
+
+}  // namespace
+
 void save_page() {
     const int page_size = page_size_of(editor.screen_width);
     const FileFormat format = file_formats[editor.current_page];
     const char* name = file_names[editor.current_page].c_str();
+    const FileLayout* layout = find_layout(format);
+    // A canvas goes only to a layout that holds it whole: a cut file is never written.
+    const PageSize size = document_page_size(editor.current_page);
+    if (size.canvas && !(layout && layout->can_hold(size) && layout->write)) {
+        const std::string message = "The page is " + std::to_string(size.width) + " x " +
+                                    std::to_string(size.height) + ": save it as\n  " +
+                                    layouts_for_any_size() + " (f)";
+        error_box(message.c_str());
+        return;
+    }
+    if (size.canvas) {
+        save_canvas(name, *layout, size);
+        return;
+    }
     // At 40 columns the compressed layout still holds 2000 cells; the cells past the
     // page are saved as blanks.
     static uint8_t cells[max_page_size];
     for (int i = 0; i < max_page_cells; ++i) cells[2 * i] = ' ', cells[2 * i + 1] = 0x07;
     std::memcpy(cells, editor.page_cells, page_size);
-    const FileLayout* layout = find_layout(format);
     const CutArtFile& cut = cut_art_files[editor.current_page];
     const bool cut_short = cut.rows > 0 && cut.name == name;
     const bool writable = format == format_compressed || !layout || layout->write;
@@ -196,5 +240,4 @@ void screen_files_reset() {
     sauce_reset();
     for (CutArtFile& cut : cut_art_files) cut = CutArtFile{};
     std::fill(std::begin(art_file_rows), std::end(art_file_rows), 0);
-    load_continues_onto_pages = false;
 }

@@ -241,10 +241,8 @@ void show_sauce_window(const SauceInfo& sauce) {
 void show_information() {
     const auto [col, row] = cell_under(editor.cursor_x, editor.cursor_y);
     // The page as it is before the window covers part of it.
-    Cell cells[max_page_cells];
-    std::memcpy(cells, editor.page_cells, sizeof(Cell) * page_cells_of(editor.screen_width));
     const int index = row * editor.screen_width + col;
-    const Cell cell = cells[std::clamp(index, 0, max_page_cells - 1)];
+    const Cell cell = editor.page_cells[std::clamp(index, 0, page_cell_total() - 1)];
 
     open_window(10, 7, 60, 10, ui_colour(UiSlot::information), framed_window, " Information ");
     window_printf("  Current X cursor position: %i\n", col);

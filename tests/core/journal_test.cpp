@@ -393,10 +393,10 @@ TEST_F(JournalTest, RecoveryOffersOnlyJournalsOfEndedSessions) {
     EXPECT_FALSE(holds_file(carried));
 }
 
-// A page of tall art keeps through a crash what its file gave it: the SAUCE record
-// (the art layouts write it back), its layout, bright backgrounds from the iCE flag,
-// and the guard that stops a save of its first 25 rows over the taller file.
-TEST_F(JournalTest, RecoveredArtKeepsItsRecordLayoutAndSaveGuard) {
+// A page of tall art keeps through a crash what its file gave it: its size as a
+// canvas, the SAUCE record (the art layouts write it back), its layout and bright
+// backgrounds from the iCE flag; saved back, the file is whole again.
+TEST_F(JournalTest, RecoveredArtKeepsItsSizeRecordAndLayout) {
     std::string art = "\x1b[0m";
     for (int row = 0; row < 31; ++row) art += "row " + std::to_string(row) + "\r\n";
     SauceInfo record;
@@ -417,9 +417,9 @@ TEST_F(JournalTest, RecoveredArtKeepsItsRecordLayoutAndSaveGuard) {
     ASSERT_TRUE(journal_open());
     file_names[0] = "TALL.ANS";
     file_formats[0] = format_guess;
-    keys("l Space Space");  // the notice of the rows left out, then a plot
+    keys("l Space");  // a plot
     ASSERT_EQ(file_formats[0], format_ansi_art);
-    ASSERT_EQ(cut_art_files[0].rows, 31);
+    ASSERT_EQ(document_page_size(0).height, 31);
     ASSERT_TRUE(page_sauce[0].present);
     const SauceInfo loaded = page_sauce[0];
     const Bytes bytes = journal_bytes();
@@ -431,7 +431,7 @@ TEST_F(JournalTest, RecoveredArtKeepsItsRecordLayoutAndSaveGuard) {
     console->keys("n Space");
     run([] { recovery_offer_journals(); });
     EXPECT_FALSE(page_sauce[0].present) << "N leaves the pages as they were";
-    EXPECT_EQ(cut_art_files[0].rows, 0);
+    EXPECT_FALSE(document_page_size(0).canvas);
     EXPECT_EQ(editor.bright_backgrounds, 0);
 
     std::filesystem::rename(state + "/morvex/kept-" + name, state + "/morvex/" + name);
@@ -444,13 +444,10 @@ TEST_F(JournalTest, RecoveredArtKeepsItsRecordLayoutAndSaveGuard) {
     EXPECT_EQ(file_formats[0], format_ansi_art);
     EXPECT_EQ(editor.bright_backgrounds, 1);
     EXPECT_EQ(fixture_page(0)[0].ch, 'r');
+    EXPECT_EQ(document_page_size(0).height, 31);
+    EXPECT_EQ(page_cell(4, 30).ch, '3');
 
-    console->frames.clear();
-    keys("w Space");
-    EXPECT_TRUE(some_frame_shows(*console, "It has 31 rows"));
-    EXPECT_EQ(read_file("TALL.ANS"), art) << "the taller file is not cut";
-
-    // Under a new name the page saves as ANSI art with its record.
+    // Under a new name the page saves as ANSI art, every row and its record.
     file_names[0] = "TOP.ANS";
     keys("w");
     size_t content = 0;

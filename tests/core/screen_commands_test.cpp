@@ -179,8 +179,8 @@ TEST_F(ScreenCommandsTest, Typing) {
         EXPECT_EQ(editor.cursor_y, c.want_y) << c.name;
         for (const auto& cell : c.cells) EXPECT_EQ(page_cell(cell.x, cell.y).ch, cell.ch) << c.name;
         EXPECT_EQ(page_cell(c.cells[0].x, c.cells[0].y).attr, 0x4F) << c.name;
-        EXPECT_EQ(console_state.cursor_col[0], c.want_x) << c.name;
-        EXPECT_EQ(console_state.cursor_row[0], c.want_y) << c.name;
+        EXPECT_EQ(console_state.view_cursor_col, c.want_x) << c.name;
+        EXPECT_EQ(console_state.view_cursor_row, c.want_y) << c.name;
     }
 }
 

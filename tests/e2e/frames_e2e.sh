@@ -11,8 +11,10 @@ export LC_ALL=C.UTF-8
 source "$(dirname "$0")/lib.sh"
 e2e_init "${1:-}"
 
-art="$MORVEX_SOURCE_DIR/tests/files/art/mkrueger_icy_tools__crates_icy_draw_doc_LO-LES4.ANS"
-prepare_art() { cp "$art" les4.ans; }
+# A piece of one screen, so that the page is one of the text mode and every round
+# (the width switch too) applies to it.
+art="$MORVEX_SOURCE_DIR/tests/files/art/ansilove__examples_burps_bs-ansilove.ans"
+prepare_art() { cp "$art" burps.ans; }
 E2E_PREPARE=prepare_art
 
 # The screen, once it has stopped changing.
@@ -47,10 +49,8 @@ rounds=(
 )
 
 for term in xterm-256color tmux-256color xterm; do
-    e2e_start "$term" les4.ans
-    e2e_wait_for "rows past the four pages"
-    e2e_send Enter
-    e2e_wait_gone "rows past the four pages"
+    e2e_start "$term" burps.ans
+    e2e_wait_for "ansi"
     for round in "${rounds[@]}"; do
         # shellcheck disable=SC2086 # each word is a key
         e2e_send $round

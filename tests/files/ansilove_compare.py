@@ -1,7 +1,7 @@
 #!/usr/bin/python3
-# Renders an art file and MORVEX's Normal save of its first page with ansilove, and
-# compares the two pictures cell by cell over the rows both hold (at most 25).
-# Usage: ansilove_compare.py ORIGINAL SAVED [--ice] [--columns N]
+# Renders an art file and MORVEX's save of its page with ansilove, and compares the
+# two pictures cell by cell over the rows both hold (at most 25, unless --every-row).
+# Usage: ansilove_compare.py ORIGINAL SAVED [--ice] [--columns N] [--every-row]
 # (N: the columns of a .bin original, 80 unless given)
 # Prints "cells N" (cells compared), "different N", then "row col" of each cell that
 # differs.
@@ -30,7 +30,8 @@ def main():
         first = render(original, tmp + "/original.png", extra + (["-c", str(columns)] if original.lower().endswith(".bin") else []))
         second = render(saved, tmp + "/saved.png", extra + ["-t", "bin", "-c", "80"])
         rows = min(first.height, second.height) // CELL_H
-        rows = min(rows, 25)
+        if "--every-row" not in args:
+            rows = min(rows, 25)
         cols = min(first.width, second.width) // CELL_W
         a, b = first.load(), second.load()
         different = []

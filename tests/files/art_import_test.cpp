@@ -28,9 +28,10 @@ protected:
         file_formats[0] = format_guess;
         run([] { load_page(); });
     }
-    void save_normal(const std::string& name) {
+    void save_normal(const std::string& name) { save_as(name, format_normal); }
+    void save_as(const std::string& name, FileFormat format) {
         file_names[0] = name;
-        file_formats[0] = format_normal;
+        file_formats[0] = format;
         run([] { save_page(); });
     }
     static bool have_oracle() {
@@ -40,10 +41,12 @@ protected:
     // Renders both files with ansilove; the cells (row, column) whose pixels differ.
     static std::vector<std::pair<int, int>> oracle_differences(const std::string& original,
                                                                const std::string& saved, bool ice,
-                                                               int* compared, int columns = 80) {
-        const std::string command =
-            "/usr/bin/python3 " MORVEX_SOURCE_DIR "/tests/files/ansilove_compare.py '" + original + "' '" +
-            saved + "'" + (ice ? " --ice" : "") + " --columns " + std::to_string(columns);
+                                                               int* compared, int columns = 80,
+                                                               bool every_row = false) {
+        const std::string command = "/usr/bin/python3 " MORVEX_SOURCE_DIR
+                                    "/tests/files/ansilove_compare.py '" +
+                                    original + "' '" + saved + "'" + (ice ? " --ice" : "") + " --columns " +
+                                    std::to_string(columns) + (every_row ? " --every-row" : "");
         FILE* pipe = popen(command.c_str(), "r");
         std::vector<std::pair<int, int>> cells;
         int different = -1;
@@ -59,7 +62,9 @@ protected:
     }
 };
 
-TEST_F(ArtImportTest, RealArtMatchesAnsiloveWithinThePage) {
+// Every row of real art, tall pieces too, as ansilove draws the file: the page keeps
+// it all and writes it back as binary text.
+TEST_F(ArtImportTest, RealArtMatchesAnsiloveOnEveryRow) {
     if (!have_oracle()) GTEST_SKIP() << "ansilove or python3-pil is not installed";
     const struct {
         const char* file;
@@ -77,14 +82,14 @@ TEST_F(ArtImportTest, RealArtMatchesAnsiloveWithinThePage) {
         SCOPED_TRACE(c.file);
         std::filesystem::copy_file(std::string(MORVEX_SOURCE_DIR "/tests/files/art/") + c.file, c.file);
         editor.bright_backgrounds = 0;
-        console->keys("Space");  // for the notice about rows left out
         load_guessing(c.file);
         EXPECT_EQ(file_formats[0], c.format);
         EXPECT_EQ(editor.bright_backgrounds != 0, c.ice);
-        save_normal("SAVED.BIN");
+        std::filesystem::remove("SAVED.BIN");
+        save_as("SAVED.BIN", format_bin);
         int compared = 0;
-        const auto different = oracle_differences(c.file, "SAVED.BIN", c.ice, &compared);
-        EXPECT_EQ(compared, 80 * std::min(c.rows, page_rows));
+        const auto different = oracle_differences(c.file, "SAVED.BIN", c.ice, &compared, 80, true);
+        EXPECT_EQ(compared, 80 * c.rows);
         for (size_t i = 0; i < different.size() && i < 5; ++i)
             ADD_FAILURE() << "cell row " << different[i].first << " column " << different[i].second
                           << " differs";
@@ -616,10 +621,12 @@ TEST_F(ArtImportTest, SequenceTableIsWhatAnsiloveDraws) {
     for (const SequenceCase& c : sequence_cases()) {
         SCOPED_TRACE(c.what);
         write_file("ROW.ANS", c.bytes);
-        if (c.bytes.size() > 2000) console->keys("Space");  // the notice about rows left out
+        reset_program_state();
+        console = &install_scripted_console();
         load_guessing("ROW.ANS");
         ASSERT_EQ(file_formats[0], format_ansi_art);
-        save_normal("SAVED.BIN");
+        std::filesystem::remove("SAVED.BIN");
+        save_as("SAVED.BIN", format_bin);
         int compared = 0;
         const auto different = oracle_differences("ROW.ANS", "SAVED.BIN", c.ice, &compared);
         EXPECT_GT(compared, 0);
@@ -703,10 +710,10 @@ TEST_F(ArtImportTest, SmallBinaryFixturesMatchAnsilove) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         write_file(c.name, c.bytes);
-        console->keys("Space");  // the notice about rows left out
         load_guessing(c.name);
         ASSERT_EQ(file_formats[0], c.format);
-        save_normal("SAVED.BIN");
+        std::filesystem::remove("SAVED.BIN");
+        save_as("SAVED.BIN", format_bin);
         int compared = 0;
         EXPECT_EQ(oracle_differences(c.name, "SAVED.BIN", false, &compared, c.columns),
                   (std::vector<std::pair<int, int>>{}));
@@ -714,47 +721,53 @@ TEST_F(ArtImportTest, SmallBinaryFixturesMatchAnsilove) {
     }
 }
 
-TEST_F(ArtImportTest, OnlyNameOnTheCommandLineFillsPagesZeroToThree) {
-    write_file("TALL.ANS", tall_art(100));
+// A tall piece loads whole onto one page, a canvas as tall as the art; the other
+// pages stay as they were, and nothing is said to be left out.
+TEST_F(ArtImportTest, ATallPieceLoadsWholeOntoOnePage) {
+    write_file("TALL.ANS", tall_art(171));
+    const Cell page_1 = fixture_page(1)[0];
     char name[] = "TALL.ANS";
     char* names[] = {name};
     run([&] { load_command_line_files(1, names); });
-    for (int page = 0; page < page_count; ++page) {
-        const std::string first = "row " + std::to_string(page * 25);
+    const PageSize size = document_page_size(0);
+    EXPECT_TRUE(size.canvas);
+    EXPECT_EQ(size.width, 80);
+    EXPECT_EQ(size.height, 171);
+    for (int row : {0, 25, 120, 170}) {
+        const std::string first = "row " + std::to_string(row);
         std::string shown;
-        for (size_t i = 0; i < first.size(); ++i) shown += static_cast<char>(fixture_page(page)[i].ch);
-        EXPECT_EQ(shown, first) << "page " << page;
+        for (size_t i = 0; i < first.size(); ++i)
+            shown += static_cast<char>(page_cell(static_cast<int>(i), row).ch);
+        EXPECT_EQ(shown, first);
     }
-    EXPECT_FALSE(some_frame_shows(*console, "rows past the"));
-    EXPECT_EQ(editor.current_page, 0);
+    EXPECT_FALSE(some_frame_shows(*console, "left out"));
+    EXPECT_EQ(as_int(fixture_page(1)[0]), as_int(page_1));
     EXPECT_EQ(file_formats[0], format_ansi_art);
-
-    // Past the four pages, a notice says what did not fit.
-    write_file("TALLER.ANS", tall_art(171));
-    char taller[] = "TALLER.ANS";
-    char* more_names[] = {taller};
-    console->keys("Space");
-    run([&] { load_command_line_files(1, more_names); });
-    EXPECT_TRUE(some_frame_shows(*console, "71 rows past the four pages"));
-    EXPECT_EQ(fixture_page(3)[0].ch, 'r');
 }
 
-TEST_F(ArtImportTest, OtherwiseTheRowsLeftOutAreNamedAndOtherPagesStay) {
+// A canvas saves only in a layout that holds it whole: the spec's layouts refuse it
+// with the size and the layouts that can, and ANSI art writes every row back.
+TEST_F(ArtImportTest, ACanvasSavesWholeOrIsRefused) {
     write_file("TALL.ANS", tall_art(31));
-    const Cell page_1 = fixture_page(1)[0];
-    console->keys("Space");
     load_guessing("TALL.ANS");
-    EXPECT_TRUE(some_frame_shows(*console, "6 rows past the page were left out"));
-    EXPECT_TRUE(some_frame_shows(*console, "the only name on"));
-    EXPECT_EQ(as_int(fixture_page(1)[0]), as_int(page_1));
-    EXPECT_EQ(page_cell(0).ch, 'r');
-
-    // Saving it over the file it came from would cut the file to 25 rows.
-    console->frames.clear();
+    ASSERT_EQ(document_page_size(0).height, 31);
+    file_names[0] = "TALL.SCN";
+    file_formats[0] = format_normal;
     console->keys("Space");
     run([] { save_page(); });
-    EXPECT_TRUE(some_frame_shows(*console, "It has 31 rows"));
-    EXPECT_EQ(read_file("TALL.ANS"), tall_art(31));
+    EXPECT_TRUE(some_frame_shows(*console, "The page is 80 x 31: save it as"));
+    EXPECT_TRUE(some_frame_shows(*console, "ANSI art, XBin, BIN or UTF-8 ANSI"));
+    EXPECT_FALSE(std::filesystem::exists("TALL.SCN"));
+
+    file_names[0] = "BACK.ANS";
+    file_formats[0] = format_ansi_art;
+    run([] { save_page(); });
+    reset_program_state();
+    console = &install_scripted_console();
+    load_guessing("BACK.ANS");
+    EXPECT_EQ(document_page_size(0).height, 31);
+    EXPECT_EQ(page_cell(0, 30).ch, 'r');
+    EXPECT_EQ(page_cell(4, 30).ch, '3');
 }
 
 TEST_F(ArtImportTest, BadArtShowsWhyAndChangesNothing) {
