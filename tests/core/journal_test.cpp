@@ -658,6 +658,30 @@ TEST_F(JournalTest, AJournalCutShortUnderTheEditorIsRebuilt) {
     }
 }
 
+// A journal started again after a save begins with steps of the history it does not
+// hold: a join to the step in progress, an undo or a redo of a step from before it
+// goes in as the bytes it changed, so that nothing after it is dropped. The steps it
+// does hold still undo after a recovery.
+TEST_F(JournalTest, AJournalStartedAfterASaveTakesStepsFromBeforeIt) {
+    ASSERT_TRUE(journal_open());
+    keys("Space Right Space w");     // saved: the journal goes
+    keys("Down Space Right Space");  // a new journal, then a Space that joins its step
+    keys("Ctrl-Z Ctrl-Z Ctrl-Y Down Down Space Ctrl-Z Ctrl-Y Ctrl-Y Down Space");
+    const Bytes want = document_image_now();
+    const Bytes bytes = journal_bytes();
+    keys("Ctrl-Z");
+    const Bytes after_undo = document_image_now();
+    journal_close_and_remove();
+
+    reset_program_state();
+    console = &install_scripted_console();
+    const JournalRecovery got = journal_replay(bytes.data(), bytes.size());
+    EXPECT_EQ(got.records_dropped, 0);
+    EXPECT_TRUE(document_image_now() == want);
+    keys("Ctrl-Z");
+    EXPECT_TRUE(document_image_now() == after_undo) << "the last step still undoes";
+}
+
 // Only a store into the journal is caught: any other SIGBUS still ends the program.
 TEST_F(JournalTest, OtherBusErrorsStillEndTheProgram) {
     write_file("short", std::string(8192, 'x'));
