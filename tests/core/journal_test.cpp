@@ -687,17 +687,20 @@ TEST_F(JournalTest, OtherBusErrorsStillEndTheProgram) {
     write_file("short", std::string(8192, 'x'));
     const pid_t child = fork();
     if (child == 0) {
-        if (!journal_open() || !journal_mapped()) _exit(1);
+        if (!journal_open() || !journal_mapped()) _exit(3);
         const int fd = ::open("short", O_RDWR);
         auto* other =
             static_cast<volatile char*>(::mmap(nullptr, 8192, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0));
-        if (::ftruncate(fd, 0) != 0) _exit(1);
+        if (::ftruncate(fd, 0) != 0) _exit(3);
         other[4096] = 'y';
         _exit(2);
     }
     int status = 0;
     waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGBUS) << "status " << status;
+    // Ended by the signal, or by a sanitizer's report of it.
+    const bool by_bus = WIFSIGNALED(status) && WTERMSIG(status) == SIGBUS;
+    const bool by_report = WIFEXITED(status) && WEXITSTATUS(status) != 2 && WEXITSTATUS(status) != 3;
+    EXPECT_TRUE(by_bus || by_report) << "status " << status;
 }
 
 // A confirmed quit keeps the journal when a page differs from its file, without its
