@@ -56,12 +56,6 @@ std::string when_text(std::time_t when) {
     return text;
 }
 
-std::string pages_text(const std::vector<int>& pages) {
-    std::string text = pages.size() == 1 ? "page " : "pages ";
-    for (size_t i = 0; i < pages.size(); ++i) text += (i ? ", " : "") + std::to_string(pages[i]);
-    return text;
-}
-
 void tell(const std::string& line) {
     open_window(3, 10, 74, 3, ui_colour(UiSlot::information), framed_window, nullptr);
     window_printf("\n  %s", line.c_str());
@@ -77,7 +71,7 @@ int ask_which(const std::vector<KeptDrawing>& kept) {
     window_printf("\n  Kept drawings, newest first. A letter opens one, Esc opens none.\n");
     for (size_t i = 0; i < shown; ++i)
         window_printf("\n  %c  %s   %s", static_cast<char>('a' + i), when_text(kept[i].when).c_str(),
-                      pages_text(kept[i].pages).c_str());
+                      recovery_pages_text(kept[i].pages).c_str());
     int chosen = -2;
     while (chosen == -2) {
         const int c = console_read_character();

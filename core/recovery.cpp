@@ -229,3 +229,5 @@ bool recovery_take(const std::string& path) {
     if (journal_open_with(found.records, found.start_image)) ::unlink(path.c_str());
     return true;
 }
+
+std::string recovery_pages_text(const std::vector<int>& pages) { return pages_text(pages); }

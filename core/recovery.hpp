@@ -19,5 +19,8 @@ std::vector<int> recovery_pages_of(const std::vector<uint8_t>& bytes);
 // goes once this session's journal carries it on. False when it cannot be read.
 bool recovery_take(const std::string& path);
 
+// "page 2", "pages 0, 1, 3": the pages as the question names them.
+std::string recovery_pages_text(const std::vector<int>& pages);
+
 // Whether a process with this id is running (its journal is left alone).
 bool recovery_process_alive(long pid);
