@@ -761,8 +761,10 @@ void journal_close_and_remove() {
 JournalKept journal_close_at_quit() {
     note_if_cut_short();
     if (journal.lost) rebuild_lost_journal();
+    // A journal that stopped still holds the drawing as far as it got.
     JournalKept kept;
-    if (journal.fd >= 0 && !journal.failed)
+    kept.whole = !journal.failed;
+    if (journal.fd >= 0)
         for (int p = 0; p < page_count; ++p)
             if (!page_as_saved(p, history_image())) kept.pages.push_back(p);
     if (kept.pages.empty()) {

@@ -45,5 +45,6 @@ std::string journal_notices_kept_text(const JournalKept& kept) {
     if (kept.path.empty()) return "";
     const char* verb = kept.pages.size() == 1 ? " is" : " are";
     return "morvex: the unsaved " + recovery_pages_text(kept.pages) + verb + " kept in " + kept.path +
+           (kept.whole ? "" : " (as far as the journal got before it stopped)") +
            "\nmorvex: 'morvex --recover' brings " + (kept.pages.size() == 1 ? "it" : "them") + " back\n";
 }

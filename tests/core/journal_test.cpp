@@ -755,6 +755,30 @@ TEST_F(JournalTest, AQuitKeepsTheUnsavedPages) {
     }
 }
 
+// A journal that stopped on a full disk is still kept at the quit, and the lines say
+// it holds the drawing as far as it got.
+TEST_F(JournalTest, AQuitKeepsAJournalThatStopped) {
+    journal_inject_reserve_fault(EOPNOTSUPP);  // records go by write(2), which meets the limit
+    ASSERT_TRUE(journal_open());
+    keys("Space");
+    const Bytes first = document_image_now();
+    JournalKept kept;
+    {
+        const FullDiskAfter limit(journal_bytes_written() + 10);
+        keys("p 2 Space Enter");  // the "No journal" box takes the Enter
+        kept = journal_close_at_quit();
+    }
+    ASSERT_FALSE(kept.whole);
+    EXPECT_EQ(kept.pages, (std::vector<int>{0, 2}));
+    const std::string text = read_file(kept.path);
+    const Bytes bytes(text.begin(), text.end());
+    reset_program_state();
+    EXPECT_TRUE(journal_replay(bytes.data(), bytes.size()).usable);
+    EXPECT_TRUE(document_image_now() == first) << "the drawing up to the full disk";
+    EXPECT_NE(journal_notices_kept_text(kept).find(" (as far as the journal got before it stopped)\n"),
+              std::string::npos);
+}
+
 // Writes `bytes` as a kept journal last written `days_ago`; its path.
 std::string keep_journal(const std::string& folder, const std::string& name, const Bytes& bytes,
                          int days_ago) {
