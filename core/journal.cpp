@@ -279,14 +279,14 @@ void install_bus_guard() {
     sigaction(SIGBUS, &action, &bus_before);
 }
 
-// Copies into the mapping; false when the file turned out to be cut short.
-bool guarded_store(size_t at, const uint8_t* data, size_t size) {
+// Copies to or from the mapping; false when the file turned out to be cut short.
+bool guarded_copy(uint8_t* to, const uint8_t* from, size_t size) {
     guarded_map = journal.map;
     guarded_length = journal.reserved;
     storing = 1;
     // The copy stays between the two flags, where the handler looks for it.
     std::atomic_signal_fence(std::memory_order_seq_cst);
-    std::memcpy(journal.map + at, data, size);
+    std::memcpy(to, from, size);
     std::atomic_signal_fence(std::memory_order_seq_cst);
     storing = 0;
     if (!store_faulted) return true;
@@ -309,6 +309,9 @@ void note_if_cut_short() {
         !file_still_whole(journal.map ? journal.reserved : journal.written))
         journal.lost = true;
 }
+
+// Whether the file still holds every record as it was written (defined with the reader).
+bool records_read_back_whole();
 
 // Tests can make reservations fail and make the pieces small.
 size_t reserve_piece = usual_reserve_piece;
@@ -390,7 +393,7 @@ bool write_at_end(const uint8_t* data, size_t size) {
 void write_bytes(const uint8_t* data, size_t size) {
     if (journal.fd < 0 || journal.failed || journal.lost) return;
     if (mapped_room_for(size)) {
-        if (!guarded_store(journal.written, data, size)) {
+        if (!guarded_copy(journal.map + journal.written, data, size)) {
             journal.lost = true;
             return;
         }
@@ -760,6 +763,10 @@ void journal_close_and_remove() {
 
 JournalKept journal_close_at_quit() {
     note_if_cut_short();
+    // A file cut short and made long again has zeros where records were, which no
+    // length shows: what is kept is read back once.
+    if (journal.fd >= 0 && !journal.lost && !journal.failed && !records_read_back_whole())
+        journal.lost = true;
     if (journal.lost) rebuild_lost_journal();
     // A journal that stopped still holds the drawing as far as it got.
     JournalKept kept;
@@ -854,6 +861,19 @@ bool read_record(const uint8_t* data, size_t size, size_t at, RecordView& record
     if (!frame_fits(data, size, at, length)) return false;
     if (journal_crc32(data + at, 5 + length) != get_u32(data + at + 5 + length)) return false;
     record = {data[at], data + at + 5, length};
+    return true;
+}
+
+bool records_read_back_whole() {
+    std::vector<uint8_t> copy(journal.written);
+    if (journal.map) {
+        if (!guarded_copy(copy.data(), journal.map, copy.size())) return false;
+    } else if (::pread(journal.fd, copy.data(), copy.size(), 0) != static_cast<ssize_t>(copy.size())) {
+        return false;
+    }
+    RecordView record{};
+    for (size_t at = 0; at < copy.size(); at += record_frame + record.size)
+        if (!read_record(copy.data(), copy.size(), at, record)) return false;
     return true;
 }
 

@@ -779,6 +779,34 @@ TEST_F(JournalTest, AQuitKeepsAJournalThatStopped) {
               std::string::npos);
 }
 
+// A file cut short and made long again under the editor shows no change of length,
+// but zeros where its records were: the quit reads the records back, and what it
+// keeps is a journal rebuilt from the document.
+TEST_F(JournalTest, AQuitKeepsTheDrawingOfAJournalCutAndGrownAgain) {
+    for (const bool by_writes : {false, true}) {
+        SCOPED_TRACE(by_writes ? "written by write(2)" : "mapped");
+        reset_program_state();
+        console = &install_scripted_console();
+        editor.symbol = '#';
+        if (by_writes) journal_inject_reserve_fault(EOPNOTSUPP);
+        ASSERT_TRUE(journal_open());
+        keys("Space p 2 Space");
+        const Bytes want = document_image_now();
+        const auto length = static_cast<off_t>(std::filesystem::file_size(journal_path()));
+        ASSERT_EQ(::truncate(journal_path().c_str(), 0), 0);
+        ASSERT_EQ(::truncate(journal_path().c_str(), length), 0);
+        const JournalKept kept = journal_close_at_quit();
+        ASSERT_FALSE(kept.path.empty());
+        const std::string text = read_file(kept.path);
+        const Bytes bytes(text.begin(), text.end());
+        reset_program_state();
+        const JournalRecovery got = journal_replay(bytes.data(), bytes.size());
+        EXPECT_EQ(got.pages_changed, (std::vector<int>{0, 2}));
+        EXPECT_TRUE(document_image_now() == want);
+        std::filesystem::remove(kept.path);
+    }
+}
+
 // Writes `bytes` as a kept journal last written `days_ago`; its path.
 std::string keep_journal(const std::string& folder, const std::string& name, const Bytes& bytes,
                          int days_ago) {
