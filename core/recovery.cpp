@@ -208,10 +208,12 @@ bool recovery_offer_journals() {
     return false;
 }
 
-std::vector<int> recovery_pages_of(const std::vector<uint8_t>& bytes) {
+std::vector<int> recovery_pages_of(const std::vector<uint8_t>& bytes, std::vector<std::string>* names) {
     Saved saved;
     saved.keep();
     const JournalRecovery found = journal_replay(bytes.data(), bytes.size());
+    if (names && found.usable)
+        for (int page : found.pages_changed) names->emplace_back(file_names[page].c_str());
     saved.put_back();
     return found.usable ? found.pages_changed : std::vector<int>{};
 }

@@ -12,9 +12,10 @@
 // set up).
 bool recovery_offer_journals();
 
-// What a journal's drawing changed, the document left as it is: its pages, none
-// when it cannot be read or changed nothing.
-std::vector<int> recovery_pages_of(const std::vector<uint8_t>& bytes);
+// What a journal's drawing changed, the document left as it is: its pages (and into
+// `names` their file names), none when it cannot be read or changed nothing.
+std::vector<int> recovery_pages_of(const std::vector<uint8_t>& bytes,
+                                   std::vector<std::string>* names = nullptr);
 // Takes the drawing of the journal at `path` as Y to the question does; the file
 // goes once this session's journal carries it on. False when it cannot be read.
 bool recovery_take(const std::string& path);

@@ -819,8 +819,8 @@ std::string keep_journal(const std::string& folder, const std::string& name, con
     return path;
 }
 
-// morvex --recover lists the kept drawings newest first, with their date and pages,
-// and a letter opens one as Y to the recovery question does; Escape opens none.
+// morvex --recover lists the kept drawings newest first, with their date, pages and
+// the pages' file names, and a letter opens one as Y to the recovery question does; Escape opens none.
 TEST_F(JournalTest, RecoverListsKeptDrawingsAndOpensTheOneChosen) {
     const std::string folder = state + "/morvex";
     std::vector<Bytes> drawings;
@@ -829,6 +829,8 @@ TEST_F(JournalTest, RecoverListsKeptDrawingsAndOpensTheOneChosen) {
         reset_program_state();
         console = &install_scripted_console();
         editor.symbol = '#';
+        file_names[2] = "TWO.SCN";
+        file_names[3] = "THREE.SCN";
         ASSERT_TRUE(journal_open());
         keys(keys_of_one);
         drawings.push_back(journal_bytes());
@@ -858,7 +860,7 @@ TEST_F(JournalTest, RecoverListsKeptDrawingsAndOpensTheOneChosen) {
     const int a = row_of("  a  "), b = row_of("  b  "), c = row_of("  c  ");
     ASSERT_GE(a, 0);
     EXPECT_NE(list.row_text(a).find("page 1"), std::string::npos) << "the newest first";
-    EXPECT_NE(list.row_text(b).find("pages 2, 3"), std::string::npos);
+    EXPECT_NE(list.row_text(b).find("pages 2, 3   TWO.SCN, THREE.SCN"), std::string::npos);
     EXPECT_NE(list.row_text(c).find("page 0"), std::string::npos);
     EXPECT_EQ(row_of("  d  "), -1) << "what cannot be read is not offered";
     char date[40];
