@@ -577,6 +577,29 @@ TEST_F(JournalTest, AJournalThatStopsSaysSoOnce) {
     }
 }
 
+// Without a journal from the start the box comes once, after the title, and the
+// quit keeps nothing.
+TEST_F(JournalTest, AJournalThatCannotStartSaysSoOnceAtStartUp) {
+    write_file("not-a-directory", "");
+    setenv("XDG_STATE_HOME", (dir / "not-a-directory").c_str(), 1);
+    console->keys("Enter Enter Space Right Space q y");  // the title, the box, a drawing
+    char prog[] = "morvex";
+    char* argv[] = {prog};
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    run([&] { run_program(1, argv); });
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    int boxes = 0;
+    bool shown_before = false;
+    for (const Frame& frame : console->frames) {
+        const bool shown = frame.row_text(12).find("No journal: Not a directory") != std::string::npos;
+        boxes += shown && !shown_before;
+        shown_before = shown;
+    }
+    EXPECT_EQ(boxes, 1);
+}
+
 // A recovered drawing whose journal cannot go on says so, and stays kept for
 // morvex --recover instead of being offered again as a crash at the next start.
 TEST_F(JournalTest, ARecoveredSessionWithoutAJournalSaysSo) {
