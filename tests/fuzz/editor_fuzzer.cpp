@@ -35,6 +35,7 @@
 #include "core/document.hpp"
 #include "core/history.hpp"
 #include "core/journal.hpp"
+#include "core/kept_drawings.hpp"
 #include "core/main_loop.hpp"
 #include "core/recovery.hpp"
 #include "core/reset.hpp"
@@ -396,8 +397,9 @@ void queue_unwinding_tail(ScriptedConsole& console, size_t& tail_size) {
 }  // namespace
 
 // Quits as a confirmed quit does: a journal kept for unsaved pages must replay to the
-// document the history holds, and count every page that differs from its file.
-void quit_and_check_the_kept_journal() {
+// document the history holds, count every page that differs from its file, and open
+// again through morvex --recover's list.
+void quit_and_check_the_kept_journal(ScriptedConsole& console) {
     const std::vector<uint8_t> want(history_image(), history_image() + document_image::size);
     const JournalKept kept = journal_close_at_quit();
     journal_inject_reserve_fault(0);
@@ -408,8 +410,19 @@ void quit_and_check_the_kept_journal() {
     if (!found.usable || found.records_dropped != 0) broken("the kept journal does not read whole");
     if (!std::equal(want.begin(), want.end(), history_image())) broken("the kept journal lost the drawing");
     for (int page : kept.pages)
-        if (std::find(found.pages_changed.begin(), found.pages_changed.end(), page) == found.pages_changed.end())
+        if (std::find(found.pages_changed.begin(), found.pages_changed.end(), page) ==
+            found.pages_changed.end())
             broken("the kept journal leaves out an unsaved page");
+    reset_program_state();
+    console.queue.clear();
+    console.keys("a");
+    try {
+        if (!kept_drawings_choose()) broken("the kept drawing is not offered");
+    } catch (const ScriptEnded&) {
+        broken("the list of kept drawings wants more keys");
+    }
+    if (!std::equal(want.begin(), want.end(), history_image())) broken("the kept drawing opens otherwise");
+    journal_close_and_remove();
 }
 
 // The state directory is emptied before every input.
@@ -463,7 +476,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // A question the tail cannot answer: not a fault of the editor's state.
     }
     file_clear_faults();
-    quit_and_check_the_kept_journal();
+    quit_and_check_the_kept_journal(console);
     if (fchdir(fuzzer_directory) != 0) broken("cannot return to the fuzzer's directory");
     return 0;
 }
