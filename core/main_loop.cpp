@@ -132,7 +132,8 @@ constexpr ModifiedCommandKey modified_command_keys[] = {
 
 // The selection's and the clipboard's keys, which the PC's editor left without a
 // meaning: Shift with a cursor key selects from the cursor; Ctrl-C copies, Ctrl-X
-// cuts, Delete blanks and Ctrl-F fills the selection; Ctrl-V floats the clipboard.
+// cuts, Delete blanks and Ctrl-F fills the selection, Alt-m lifts it to be moved;
+// Ctrl-V floats the clipboard.
 // While a paste floats, the cursor keys move it, Enter stamps it, Escape leaves it,
 // Alt-h and Alt-v flip it, Alt-r turns it round and Alt-t makes its spaces transparent.
 struct ClipboardKey {
@@ -148,6 +149,9 @@ void copy_selection() {
 }
 void cut_selection() {
     if (clipboard_cut()) clipboard_text_offer(clipboard());
+}
+void lift_selection() {
+    if (clipboard_lift()) clipboard_text_offer(clipboard());
 }
 void float_clipboard() {
     if (clipboard_float()) selection_clear();
@@ -174,6 +178,8 @@ constexpr ClipboardKey clipboard_keys[] = {
     {ctrl_c, copy_selection, PassKind::move},    {ctrl_x, cut_selection, PassKind::command},
     {ctrl_v, float_clipboard, PassKind::move},   {key::del, erase_selection, PassKind::command},
     {ctrl_f, fill_selection, PassKind::command},
+    {key::with_alt('m'), lift_selection, PassKind::command},
+    {key::with_alt('M'), lift_selection, PassKind::command},
 };
 constexpr ClipboardKey floating_keys[] = {
     {key::enter, stamp_clipboard, PassKind::command},

@@ -30,6 +30,10 @@ bool clipboard_copy();
 // Ctrl-X: as copy, then the selection blanked in the current colour and ended. The
 // next stamp, when nothing else comes between, is the same undo step.
 bool clipboard_cut();
+// Alt-m: cuts the selection and floats it where it was, with the cursor on its top
+// left, so that the cursor keys carry it away and Enter puts it down: a move in one
+// undo step. False when nothing is selected.
+bool clipboard_lift();
 // Whether a cut is waiting for the stamp that completes its move; anything else the
 // editor does forgets it.
 bool clipboard_cut_pending();

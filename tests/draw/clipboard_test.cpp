@@ -221,6 +221,24 @@ TEST_F(ClipboardTest, CutAndItsStampAreOneUndoStep) {
     EXPECT_EQ(history_undo_count(), 2);
 }
 
+TEST_F(ClipboardTest, AltMLiftsTheSelectionToMoveItInOneStep) {
+    draw(10, 5, {"AB", "CD"});
+    cursor_at(11, 6);
+    press("Shift-Home Alt-m");
+    ASSERT_TRUE(clipboard_floating());
+    EXPECT_EQ(editor.cursor_x, 10);
+    EXPECT_EQ(editor.cursor_y, 5);
+    EXPECT_EQ(console->last_frame().at(10, 5).ch, 'A') << "it floats where it was";
+    EXPECT_EQ(cells(10, 5, 2), "  ");
+    press("Right*5 Down Enter");
+    EXPECT_EQ(cells(15, 6, 2), "AB");
+    EXPECT_EQ(cells(15, 7, 2), "CD");
+    EXPECT_EQ(history_undo_count(), 1);
+    press("Ctrl-Z");
+    EXPECT_EQ(cells(10, 5, 2), "AB");
+    EXPECT_EQ(cells(15, 6, 2), "  ");
+}
+
 TEST_F(ClipboardTest, DeleteBlanksAndCtrlFFillsTheSelection) {
     draw(10, 5, {"ABC", "DEF"});
     editor.colour = 0x2A;

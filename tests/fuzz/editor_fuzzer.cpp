@@ -226,7 +226,7 @@ constexpr PcKey selection_keys[] = {
     {0, 72, key_modifier::shift}, {0, 77, key_modifier::shift}, {0, 80, key_modifier::shift},
     {0, 71, key_modifier::shift}, {0, 81, key_modifier::shift}, {0, 79, key_modifier::shift},
     {'h', 0, key_modifier::alt},  {'v', 0, key_modifier::alt},  {'r', 0, key_modifier::alt},
-    {'t', 0, key_modifier::alt},  {'V', 0, key_modifier::alt},  {0, 73, key_modifier::shift},
+    {'t', 0, key_modifier::alt},  {'m', 0, key_modifier::alt},  {0, 73, key_modifier::shift},
 };
 constexpr uint8_t selection_key_byte = 0xCB;
 static_assert(std::size(selection_keys) == 0xD7 - selection_key_byte);
