@@ -213,7 +213,7 @@ const auto* find_key(const Table& table, ModifiedKey key) {
     return static_cast<decltype(&table[0])>(nullptr);
 }
 
-// The step of a cursor key, plain or with Shift when `shifted` allows it.
+// The step of a cursor key with Shift, and of a plain one too with `plain_too`.
 const CursorStep* cursor_step_of(ModifiedKey key, bool plain_too) {
     if ((key & ~ModifiedKey{0xFFFF}) == key::shift || (plain_too && key <= 0xFFFF))
         return find_key(cursor_steps, key & 0xFFFF);
