@@ -112,7 +112,9 @@ TEST_F(ClipboardTest, TransparentPasteLeavesThePageUnderItsSpaces) {
     draw(10, 5, {"A B"});
     draw(10, 8, {"xyz"}, 0x07);
     cursor_at(10, 5);
-    press("Shift-Right Shift-Right Ctrl-C Down*3 Left Left Ctrl-V Alt-t Enter");
+    press("Shift-Right Shift-Right Ctrl-C Down*3 Left Left Ctrl-V Alt-t");
+    EXPECT_EQ(console->last_frame().row_text(8).substr(10, 3), "AyB") << "the view shows the page through it";
+    press("Enter");
     EXPECT_EQ(cells(10, 8, 3), "AyB");
     EXPECT_EQ(page_cell(11, 8).attr, 0x07);
     press("Ctrl-V Alt-t Enter");
