@@ -150,10 +150,18 @@ void copy_selection() {
 void cut_selection() {
     if (clipboard_cut()) clipboard_text_offer(clipboard());
 }
+// Whether the left button went down over the floating paste: only its release stamps.
+struct FloatingDrag {
+    bool pressed = false;
+} floating_drag;
+
 void lift_selection() {
+    floating_drag.pressed = false;
     if (clipboard_lift()) clipboard_text_offer(clipboard());
 }
+
 void float_clipboard() {
+    floating_drag.pressed = false;
     if (clipboard_float()) selection_clear();
 }
 void erase_selection() {
@@ -439,16 +447,13 @@ void float_pasted_art(const std::string& pasted) {
     if (std::optional<Clipboard> art = clipboard_text_read(take_pasted_bytes())) {
         selection_clear();
         clipboard_set(std::move(*art));
+        floating_drag.pressed = false;
         clipboard_float();
     }
 }
 
 // The mouse over a floating paste: a press or a drag carries it to the pointer, and
 // the release stamps it there. The wheel moves it as the cursor keys would.
-struct FloatingDrag {
-    bool pressed = false;
-} floating_drag;
-
 // How the pass ends, or nothing when the event is the editor's to run (a right press
 // picks up the symbol and colour as ever).
 std::optional<PassKind> run_floating_mouse(const MouseEvent& mouse) {
@@ -514,7 +519,7 @@ bool run_clipboard_event(const InputEvent& event) {
     }
     if (event.kind == InputEvent::Kind::mouse) {
         std::optional<PassKind> kind;
-        if (clipboard_floating() || floating_drag.pressed)
+        if (clipboard_floating())
             kind = run_floating_mouse(event.mouse);
         else if (run_selecting_mouse(event.mouse))
             kind = PassKind::move;
