@@ -292,7 +292,9 @@ void check_editor() {
 // next two bytes give; 0xC8 a bracketed paste of the next byte's count of bytes
 // ('/' and '\' as '-' again); 0xC9 cuts the journal's file short to the next byte's
 // count of 256-byte blocks, 0xCA makes the journal's next reservations fail as the
-// next byte gives, both when the keys before them have been read; anything else the
+// next byte gives, both when the keys before them have been read; 0xCB-0xD6 the
+// selection's and the floating paste's keys with modifiers below; 0xD7-0xD9 a
+// selecting mouse event at the cell the next two bytes give; anything else the
 // character of that code.
 constexpr uint8_t extended_scan_codes[] = {59,  60, 61, 62, 63, 64, 65, 66, 67, 68, 133,  // F1-F11
                                            134, 71, 72, 73, 75, 77, 79, 80, 81, 82, 83};  // F12, Home..Del
@@ -303,6 +305,20 @@ constexpr PcKey modified_keys[] = {
     {'x', 0, key_modifier::alt},
 };
 static_assert(std::size(modified_keys) == 0xA0 - 0x96);
+constexpr PcKey selection_keys[] = {
+    {0, 72, key_modifier::shift}, {0, 77, key_modifier::shift}, {0, 80, key_modifier::shift},
+    {0, 71, key_modifier::shift}, {0, 81, key_modifier::shift}, {0, 79, key_modifier::shift},
+    {'h', 0, key_modifier::alt},  {'v', 0, key_modifier::alt},  {'r', 0, key_modifier::alt},
+    {'t', 0, key_modifier::alt},  {'m', 0, key_modifier::alt},  {0, 73, key_modifier::shift},
+};
+constexpr uint8_t selection_key_byte = 0xCB;
+static_assert(std::size(selection_keys) == 0xD7 - selection_key_byte);
+constexpr MouseEvent selecting_mouse_events[] = {
+    {MouseAction::press, MouseButton::middle},
+    {MouseAction::drag, MouseButton::middle},
+    {MouseAction::drag, MouseButton::left, 0, 0, 0, mouse_modifier::alt},
+};
+constexpr uint8_t selecting_mouse_byte = 0xD7;
 constexpr uint8_t paste_byte = 0xC8;
 const char* const sample_names[] = {"MORVEX.SCN",       "PIC.TXT",    "PIC.ANS",  "PIC.CMP",
                                     "LOCKED.CMP",       "MORVEX.BIT", "PAL.PAL",  "SHORT.SCN",
@@ -374,6 +390,15 @@ void decode_input(const uint8_t* data, size_t size, ScriptedConsole& console) {
             MouseEvent event = mouse_events[b - 0xC0];
             event.column = static_cast<int16_t>(data[++i] % 80);
             event.half = static_cast<uint8_t>(data[i] >> 7);
+            event.row = static_cast<int16_t>(data[++i] % 25);
+            console.mouse(event);
+        } else if (b >= selection_key_byte && b < selection_key_byte + std::size(selection_keys)) {
+            const PcKey& k = selection_keys[b - selection_key_byte];
+            console.key(modified_pc_key(k, k.modifiers));
+        } else if (b >= selecting_mouse_byte && b < selecting_mouse_byte + std::size(selecting_mouse_events)) {
+            if (i + 2 >= size) break;
+            MouseEvent event = selecting_mouse_events[b - selecting_mouse_byte];
+            event.column = static_cast<int16_t>(data[++i] % 80);
             event.row = static_cast<int16_t>(data[++i] % 25);
             console.mouse(event);
         } else if (b == 0xC9 || b == 0xCA) {
