@@ -1,7 +1,7 @@
 // The Artworx ADF reader: a version byte, a 64-colour EGA palette, an 8x16 font, then
 // cells of character and attribute 80 to a row. The attribute's 16 colours are the
 // palette's entries of the EGA's 16, as the nearest VGA colours; the background has
-// all 16, so the art wants bright backgrounds. The font is skipped.
+// all 16, so the art wants bright backgrounds. The font goes with the image.
 #include "files/art_cells.hpp"
 #include "files/formats.hpp"
 
@@ -34,6 +34,8 @@ bool read_adf(std::span<const uint8_t> content, const SauceInfo& /*sauce*/, ArtI
     for (int i = 0; i < 16; ++i)
         for (int k = 0; k < 3; ++k) palette[3 * i + k] = content[adf_palette_at + 3 * adf_colours[i] + k];
     const ColourMap map = palette_colour_map(palette, true);
+    const auto font = content.begin() + adf_palette_at + 3 * adf_palette_entries;
+    image.font.assign(font, font + adf_font_size);
     const std::span<const uint8_t> cells = content.subspan(adf_cells_at);
     const size_t count = cells.size() / 2;
     image.ice = true;

@@ -1,7 +1,7 @@
 // The readers of binary text: BIN (raw cells, its width from SAUCE) and XBin (a
 // header with width, height, font size and flags; an optional palette and font;
 // raw or run-length packed cells). Palettes become the nearest of the 16 colours;
-// fonts are skipped. Cells past the page's width or the image's rows are cropped.
+// a font goes with the image. Cells past the page's width or the image's rows are cropped.
 #include <cstring>
 
 #include "files/art_cells.hpp"
@@ -124,6 +124,10 @@ bool read_xbin(std::span<const uint8_t> content, const SauceInfo& /*sauce*/, Art
             error = "Not a valid XBin file: it ends in its font";
             return false;
         }
+        // 512-glyph fonts draw the second half through the attribute; only the first
+        // half is kept.
+        if (font_size >= 1 && font_size <= 32)
+            image.font.assign(content.begin() + at, content.begin() + at + font_size * 256);
         at += font_bytes;
     }
     image.ice = non_blink;

@@ -1,7 +1,8 @@
-// PNG export through libansilove: the page goes to the library as binary text, drawn
-// in the font its SAUCE record names where the library has that font, else the
-// 80 x 25 IBM VGA font. Only the program uses the library, loaded at the first PNG
-// export; it installs export_png as the PNG writer at start.
+// PNG export through libansilove: the page goes to the library as binary text (as
+// an XBin carrying the font, when the page's file brought one), drawn in the font its
+// SAUCE record names where the library has that font, else the 80 x 25 IBM VGA font.
+// Only the program uses the library, loaded at the first PNG export; it installs
+// export_png as the PNG writer at start.
 #include "files/export_png.hpp"
 
 #include <ansilove.h>
@@ -11,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "files/export.hpp"
+
 namespace {
 
 // libansilove brings libgd and every image codec libgd knows, about sixty libraries,
@@ -19,6 +22,7 @@ namespace {
 struct Ansilove {
     decltype(&ansilove_init) init = nullptr;
     decltype(&ansilove_binary) binary = nullptr;
+    decltype(&ansilove_xbin) xbin = nullptr;
     decltype(&ansilove_error) error = nullptr;
     decltype(&ansilove_clean) clean = nullptr;
 };
@@ -37,9 +41,10 @@ const Ansilove* ansilove_library() {
         if (library == nullptr) return false;
         take_symbol(library, "ansilove_init", calls.init);
         take_symbol(library, "ansilove_binary", calls.binary);
+        take_symbol(library, "ansilove_xbin", calls.xbin);
         take_symbol(library, "ansilove_error", calls.error);
         take_symbol(library, "ansilove_clean", calls.clean);
-        return calls.init && calls.binary && calls.error && calls.clean;
+        return calls.init && calls.binary && calls.xbin && calls.error && calls.clean;
     }();
     return loaded ? &calls : nullptr;
 }
@@ -80,6 +85,26 @@ uint8_t ansilove_font_of(const std::string& sauce_font) {
     return ANSILOVE_FONT_CP437;
 }
 
+// A page whose file brought a font goes to the library as an XBin carrying it: the
+// header (non-blink with bright backgrounds), the font, then the cells.
+std::vector<uint8_t> xbin_with_font(const ExportPage& page, const std::vector<uint8_t>& binary) {
+    const std::vector<uint8_t>& font = page.metadata.file_font;
+    std::vector<uint8_t> xbin = {'X',
+                                 'B',
+                                 'I',
+                                 'N',
+                                 0x1A,
+                                 static_cast<uint8_t>(page.width & 0xFF),
+                                 static_cast<uint8_t>(page.width >> 8),
+                                 static_cast<uint8_t>(page.rows & 0xFF),
+                                 static_cast<uint8_t>(page.rows >> 8),
+                                 static_cast<uint8_t>(export_font_height(font)),
+                                 static_cast<uint8_t>(0x02 | (page.bright_backgrounds ? 0x08 : 0))};
+    xbin.insert(xbin.end(), font.begin(), font.end());
+    xbin.insert(xbin.end(), binary.begin(), binary.end());
+    return xbin;
+}
+
 }  // namespace
 
 bool export_png(const ExportPage& page, const PngOptions& options, std::string& png, std::string& error) {
@@ -91,6 +116,8 @@ bool export_png(const ExportPage& page, const PngOptions& options, std::string& 
         // library would take it for a background colour.
         binary[2 * i + 1] = page.bright_backgrounds ? page.cells[i].attr : page.cells[i].attr & 0x7F;
     }
+    const bool own_font = export_font_height(page.metadata.file_font) > 0;
+    if (own_font) binary = xbin_with_font(page, binary);
     const Ansilove* library = ansilove_library();
     if (library == nullptr) {
         error = "PNG export needs libansilove, which could not be loaded";
@@ -108,7 +135,7 @@ bool export_png(const ExportPage& page, const PngOptions& options, std::string& 
     opts.icecolors = page.bright_backgrounds;
     opts.font = ansilove_font_of(page.metadata.font);
     opts.bits = static_cast<uint8_t>(options.bits == 9 ? 9 : 8);
-    const bool drawn = library->binary(&ctx, &opts) == 0;
+    const bool drawn = (own_font ? library->xbin(&ctx, &opts) : library->binary(&ctx, &opts)) == 0;
     if (drawn)
         png.assign(reinterpret_cast<const char*>(ctx.png.buffer), static_cast<size_t>(ctx.png.length));
     else

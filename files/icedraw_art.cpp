@@ -1,7 +1,7 @@
 // The iCE Draw IDF reader: a 12-byte header (04h "1.4", then the corners x1 y1 x2 y2,
 // 16 bits each), run-length packed cells, an 8x16 font and a 16-colour palette at the
 // end. A run is the word 1, a count in the next word's low byte, and the cell to
-// repeat. Rows are x2 + 1 columns; the background has 16 colours. The font is skipped.
+// repeat. Rows are x2 + 1 columns; the background has 16 colours. The font goes with the image.
 #include <cstring>
 
 #include "files/art_cells.hpp"
@@ -47,5 +47,6 @@ bool read_idf(std::span<const uint8_t> content, const SauceInfo& /*sauce*/, ArtI
     }
     image.ice = true;
     image.rows = static_cast<int>((index + columns - 1) / columns);
+    image.font.assign(content.end() - idf_trailer_size, content.end() - idf_palette_size);
     return true;
 }
