@@ -126,8 +126,10 @@ bool read_xbin(std::span<const uint8_t> content, const SauceInfo& /*sauce*/, Art
         }
         // 512-glyph fonts draw the second half through the attribute; only the first
         // half is kept.
-        if (font_size >= 1 && font_size <= 32)
-            image.font.assign(content.begin() + at, content.begin() + at + font_size * 256);
+        if (font_size >= 1 && font_size <= 32) {
+            const std::span<const uint8_t> font = content.subspan(at, static_cast<size_t>(font_size) * 256);
+            image.font.assign(font.begin(), font.end());
+        }
         at += font_bytes;
     }
     image.ice = non_blink;
