@@ -244,6 +244,9 @@ struct Driver {
         art.rows = 0;
         row = col = 0;
     }
+    // ESC[J and ESC[1J erase the cursor's row in the current colour, but only empty the
+    // rows beyond it: painting every row below in a colour would cost the whole image
+    // for each sequence.
     void erase_display(int mode) {
         if (mode == 2) return clear_all();
         if (dialect == Dialect::art) return;  // ansilove acts on ESC[2J alone
