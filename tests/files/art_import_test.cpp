@@ -794,7 +794,14 @@ TEST_F(ArtImportTest, SauceIsKeptWithThePageAndShownByTheInformationPanel) {
     console->frames.clear();
     console->keys("Space");
     run([] { show_information(); });
-    EXPECT_TRUE(some_frame_shows(*console, "Font  : Amiga Topaz 1+"));
+    EXPECT_TRUE(some_frame_shows(*console, "Font  : Amiga Topaz 1+; the terminal shows CP437"));
+    // An XBin with a font of its own and no record.
+    write_file("F.XB", xbin_header(2, 1, 0x02) + std::string(4096, '\x18') + "A\x07B\x07");
+    load_guessing("F.XB");
+    console->frames.clear();
+    console->keys("Space");
+    run([] { show_information(); });
+    EXPECT_TRUE(some_frame_shows(*console, "Font  : its own; the terminal shows CP437 glyphs"));
 
     // A page of MORVEX's own layout loaded over it has no record of its own.
     write_file("PLAIN.SCN", std::string(4000, '\x07'));
