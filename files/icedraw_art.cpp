@@ -37,8 +37,11 @@ bool read_idf(std::span<const uint8_t> content, const SauceInfo& /*sauce*/, ArtI
     for (size_t at = idf_header_size; at + 1 < end;) {
         if (content[at] == 1 && content[at + 1] == 0 && at + 5 < end) {
             const int count = content[at + 2];
-            // A run longer than the art could hold adds nothing but rows.
-            for (int k = 0; k < count; ++k) put(content[at + 4], content[at + 5]);
+            // Past the rows the image keeps, a run only counts its cells.
+            if (image.holds(static_cast<int>(std::min<size_t>(index / columns, 1u << 24)), 0))
+                for (int k = 0; k < count; ++k) put(content[at + 4], content[at + 5]);
+            else
+                index += count;
             at += 6;
         } else {
             put(content[at], content[at + 1]);
