@@ -17,8 +17,11 @@ constexpr uint8_t adf_colours[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60
 
 }  // namespace
 
+// Version 1, a palette of 6-bit components and whole rows of cells: binary text of
+// whole rows, whatever its first bytes, is never that long.
 bool is_adf_file(std::span<const uint8_t> content) {
     if (content.size() < adf_cells_at || content[0] != 1) return false;
+    if ((content.size() - adf_cells_at) % (2 * adf_columns) != 0) return false;
     for (size_t i = 0; i < 3 * adf_palette_entries; ++i)
         if (content[adf_palette_at + i] > 63) return false;
     return true;
