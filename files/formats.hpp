@@ -26,10 +26,11 @@ constexpr int art_max_columns = 80;
 constexpr size_t art_file_max_size = 16 * 1024 * 1024;
 
 struct ArtImage {
-    int width = 80;             // the page's columns (80 or 40); art wider than that is cropped
-    int rows = 0;               // the rows the art has, whether kept or not
-    bool ice = false;           // the art wants bright backgrounds instead of blinking
-    std::vector<uint8_t> font;  // the file's own font, 256 glyphs, or empty
+    int width = 80;    // the page's columns (80 or 40); art wider than that is cropped
+    int rows = 0;      // the rows the art has, whether kept or not
+    bool ice = false;  // the art wants bright backgrounds instead of blinking
+    // The file's own font, 256 glyphs, or empty.
+    std::vector<uint8_t> font;
     // Row r, column c at r * art_max_columns + c; cells never written are blanks in 07h.
     std::array<Cell, art_max_rows * art_max_columns> cells;
 
