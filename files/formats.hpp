@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "console/display.hpp"
 #include "core/file_format.hpp"
@@ -28,6 +29,8 @@ struct ArtImage {
     int width = 80;    // the page's columns (80 or 40); art wider than that is cropped
     int rows = 0;      // the rows the art has, whether kept or not
     bool ice = false;  // the art wants bright backgrounds instead of blinking
+    // The file's own font, 256 glyphs, or empty.
+    std::vector<uint8_t> font;
     // Row r, column c at r * art_max_columns + c; cells never written are blanks in 07h.
     std::array<Cell, art_max_rows * art_max_columns> cells;
 
