@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     terminal_console_on_signal(file_remove_unfinished_saves);
-    console_install(make_terminal_console(settings().mouse));
+    console_install(make_terminal_console(settings().mouse, settings().terminal_clipboard));
     console_backend().start();
     return command_line_edit(line);
 }

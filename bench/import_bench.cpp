@@ -107,8 +107,34 @@ void BM_ReadWholeFile16MB(benchmark::State& state) {
     std::remove(name.c_str());
 }
 
+// 16 MiB of the longest runs of Avatar (^Y) and iCE Draw: far more cells than the
+// image keeps, which should cost no more than reading the bytes.
+void BM_Import16MiBOfRuns(benchmark::State& state, FileFormat format) {
+    std::string art;
+    if (format == format_idf)
+        art = std::string(
+            "\x04"
+            "1.4\0\0\0\0\x4f\0\x18\0",
+            12);
+    const std::string run = format == format_idf ? std::string("\x01\0\xff\0A\x1e", 6)
+                                                 : "\x19"
+                                                   "A\xff";
+    while (art.size() + run.size() + 4144 <= art_file_max_size) art += run;
+    if (format == format_idf) art += std::string(4144, '\0');
+    const std::vector<uint8_t> bytes(art.begin(), art.end());
+    static ArtImage image;
+    for (auto _ : state) {
+        SauceInfo sauce;
+        std::string error;
+        benchmark::DoNotOptimize(read_art(*find_layout(format), bytes, 80, image, sauce, error));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+}
+
 }  // namespace
 
+BENCHMARK_CAPTURE(BM_Import16MiBOfRuns, avatar, format_avatar)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Import16MiBOfRuns, ice_draw, format_idf)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Import16MiBOf, clear_2J, "\x1b[2J", false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Import16MiBOf, cell_and_2J, "X\x1b[2J", false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Import16MiBOf, erase_below_J, "\x1b[J", true)->Unit(benchmark::kMillisecond);

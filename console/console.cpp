@@ -197,3 +197,5 @@ void console_run_idle() {
     idle_after_ms = -1;
     if (work) work();
 }
+
+void console_set_clipboard(std::string_view utf8) { console_backend().set_clipboard(utf8); }

@@ -77,6 +77,8 @@ public:
     // Takes the terminal (or nothing) and gives it back.
     virtual void start() {}
     virtual void stop() {}
+    // Puts text on the terminal's own clipboard where the terminal allows it.
+    virtual void set_clipboard(std::string_view /*utf8*/) {}
 
     // Waits for the next key the PC's reads see; mouse and resize events and keys
     // with Alt or Ctrl on the way are dropped, and a paste is typed key by key.
@@ -106,6 +108,13 @@ InputEvent console_read_editor_event();
 // Types pasted text as keys, one a character (UTF-8 to CP437 as the terminal's typed
 // characters are): the reads above and below take them before the next event.
 void console_type_pasted(std::string_view bytes);
+
+// Offers UTF-8 text (with SGR colours) to the terminal's clipboard.
+void console_set_clipboard(std::string_view utf8);
+
+// Whether copies reach the terminal's clipboard: when its terminfo entry says it
+// takes them (the Ms capability), always, or never.
+enum class TerminalClipboard : uint8_t { automatic, on, off };
 
 // Plain character read: no echo; an extended key gives 0 and then its scan code.
 int console_getch();

@@ -54,11 +54,13 @@ public:
     InputEvent wait_event() override;
     void bell(int hz) override;
     void sleep_ms(int ms) override;
+    void set_clipboard(std::string_view utf8) override { clipboard_texts.emplace_back(utf8); }
 
     std::deque<InputEvent> queue;
     std::vector<Frame> frames;  // one per wait_event, sleep_ms and bell
     std::vector<int> tones;
     std::vector<int> delays;
+    std::vector<std::string> clipboard_texts;  // what was offered to the terminal's clipboard
     // The terminal's size, in terminal columns and rows (80 x 25 unless a test says).
     int screen_columns = 80, screen_rows = page_rows;
 

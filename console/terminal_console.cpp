@@ -26,6 +26,7 @@
 #include <string>
 #include <utility>
 
+#include "console/clipboard_escape.hpp"
 #include "console/cp437.hpp"
 #include "console/display.hpp"
 #include "console/frame_writer.hpp"
@@ -299,8 +300,9 @@ ColourDepth terminal_depth() {
 
 class TerminalConsole : public ConsoleBackend {
 public:
-    explicit TerminalConsole(bool mouse) : mouse_wanted(mouse) {}
+    TerminalConsole(bool mouse, TerminalClipboard clipboard) : mouse_wanted(mouse), clipboard(clipboard) {}
     InputEvent wait_event() override;
+    void set_clipboard(std::string_view utf8) override;
     void bell(int hz) override;
     void sleep_ms(int ms) override;
     void start() override;
@@ -326,6 +328,7 @@ private:
     sigset_t start_mask{};
 
     bool mouse_wanted = true;
+    TerminalClipboard clipboard = TerminalClipboard::automatic;
     bool mouse_reporting = false;
     std::optional<TerminalDecoder> decoder;
     std::deque<InputEvent> pending;  // decoded, in screen cells, for the program
@@ -417,6 +420,15 @@ void TerminalConsole::take_terminal_back() {
     write_bytes(paste_on, sizeof paste_on - 1);
     writer->forget();
     message_shown = false;
+}
+
+// A terminal's description says with Ms that it takes OSC 52; the settings may say
+// so for one whose description does not, or forbid it.
+void TerminalConsole::set_clipboard(std::string_view utf8) {
+    if (!started || stopped || clipboard == TerminalClipboard::off) return;
+    if (clipboard == TerminalClipboard::automatic && string_capability("Ms") == nullptr) return;
+    const std::string sequence = clipboard_escape_sequence(utf8);
+    write_bytes(sequence.data(), sequence.size());
 }
 
 void TerminalConsole::show_frame() {
@@ -531,6 +543,6 @@ void TerminalConsole::sleep_ms(int ms) {
 
 void terminal_console_on_signal(void (*cleanup)()) { signal_cleanup = cleanup; }
 
-std::unique_ptr<ConsoleBackend> make_terminal_console(bool mouse) {
-    return std::make_unique<TerminalConsole>(mouse);
+std::unique_ptr<ConsoleBackend> make_terminal_console(bool mouse, TerminalClipboard clipboard) {
+    return std::make_unique<TerminalConsole>(mouse, clipboard);
 }

@@ -100,16 +100,20 @@ void set_art_facts(const ArtFacts& facts) {
 struct Journal {
     int fd = -1;
     std::string path;
-    size_t written = 0;           // the end of the records in the file
-    uint8_t* map = nullptr;       // the whole file mapped shared, or null: records go by write(2)
-    size_t reserved = 0;          // the file's length while it is mapped
-    bool failed = false;          // a write failed: the journal is given up, the editor goes on
-    bool lost = false;            // cut short under the editor: rebuilt at the end of the pass
-    bool rebuilt = false;         // since a rebuild every pass goes in as a change of no step
-    int why = 0;                  // the error of the write that failed
-    std::vector<uint8_t> shadow;  // after a rebuild: the image as the journal last wrote it
-    bool reopen = false;          // removed after a save: the next change starts a new one
-    std::vector<uint8_t> saved;   // the document as the pages' files hold it
+    size_t written = 0;      // the end of the records in the file
+    uint8_t* map = nullptr;  // the whole file mapped shared, or null: records go by write(2)
+    size_t reserved = 0;     // the file's length while it is mapped
+    bool failed = false;     // a write failed: the journal is given up, the editor goes on
+    bool lost = false;       // cut short under the editor: rebuilt at the end of the pass
+    // The steps the journal's own replay would hold: the top ones of the live history.
+    int steps = 0, undone = 0;
+    int beyond = 0;  // undone steps above those, which the journal never had
+    int why = 0;     // the error of the write that failed
+    // While the live history holds steps the journal does not (after a save that
+    // removed it, or a rebuild): the image as the journal last wrote it.
+    std::vector<uint8_t> shadow;
+    bool reopen = false;         // removed after a save: the next change starts a new one
+    std::vector<uint8_t> saved;  // the document as the pages' files hold it
     FileName names[page_count];
     FileFormat formats[page_count] = {};
     unsigned save_counts[page_count] = {};
@@ -363,14 +367,14 @@ void install_bus_guard() {
     sigaction(SIGBUS, &action, &bus_before);
 }
 
-// Copies into the mapping; false when the file turned out to be cut short.
-bool guarded_store(size_t at, const uint8_t* data, size_t size) {
+// Copies to or from the mapping; false when the file turned out to be cut short.
+bool guarded_copy(uint8_t* to, const uint8_t* from, size_t size) {
     guarded_map = journal.map;
     guarded_length = journal.reserved;
     storing = 1;
     // The copy stays between the two flags, where the handler looks for it.
     std::atomic_signal_fence(std::memory_order_seq_cst);
-    std::memcpy(journal.map + at, data, size);
+    std::memcpy(to, from, size);
     std::atomic_signal_fence(std::memory_order_seq_cst);
     storing = 0;
     if (!store_faulted) return true;
@@ -393,6 +397,9 @@ void note_if_cut_short() {
         !file_still_whole(journal.map ? journal.reserved : journal.written))
         journal.lost = true;
 }
+
+// Whether the file still holds every record as it was written (defined with the reader).
+bool records_read_back_whole();
 
 // Tests can make reservations fail and make the pieces small.
 size_t reserve_piece = usual_reserve_piece;
@@ -474,7 +481,7 @@ bool write_at_end(const uint8_t* data, size_t size) {
 void write_bytes(const uint8_t* data, size_t size) {
     if (journal.fd < 0 || journal.failed || journal.lost) return;
     if (mapped_room_for(size)) {
-        if (!guarded_store(journal.written, data, size)) {
+        if (!guarded_copy(journal.map + journal.written, data, size)) {
             journal.lost = true;
             return;
         }
@@ -575,14 +582,44 @@ void put_image_runs(const std::vector<uint8_t>& from_image, const uint8_t* to_by
     }
 }
 
-// A rebuilt journal holds no steps to undo, so its passes go in as changes of no step,
-// an undo or a redo as the bytes it changed.
-void write_rebuilt_pass(const HistoryPass& pass) {
-    const bool from_history = pass.event == HistoryEvent::undo || pass.event == HistoryEvent::redo;
+// Whether the journal's replay could take the pass as it is, keeping its own count
+// of steps in step with the live history: not a join or an undo of a step from
+// before the journal began, nor a redo of one.
+bool replay_takes(HistoryEvent event) {
+    switch (event) {
+        case HistoryEvent::new_step:
+            ++journal.steps;
+            journal.undone = journal.beyond = 0;
+            return true;
+        case HistoryEvent::join_step: return journal.steps > 0;
+        case HistoryEvent::undo:
+            if (journal.steps == 0) return ++journal.beyond, false;
+            --journal.steps, ++journal.undone;
+            return true;
+        case HistoryEvent::redo:
+            if (journal.beyond > 0) return --journal.beyond, false;
+            if (journal.undone == 0) return false;
+            --journal.undone, ++journal.steps;
+            return true;
+        case HistoryEvent::quiet: return true;
+    }
+    return false;
+}
+
+// A pass the replay could not take goes in as a change of no step, with the bytes it
+// changed (for an undo or a redo, those between the image before and after it).
+void write_pass_as_bytes(const HistoryPass& pass) {
+    if (pass.event != HistoryEvent::undo && pass.event != HistoryEvent::redo) {
+        write_pass_record(HistoryEvent::quiet, pass.before, pass.after, pass.runs);
+        return;
+    }
+    if (journal.shadow.empty()) {  // no image to compare with: the journal starts again
+        journal.lost = true;
+        return;
+    }
     std::vector<uint8_t> runs;
-    if (from_history) put_image_runs(journal.shadow, history_image(), history_image_size(), runs);
-    write_pass_record(HistoryEvent::quiet, pass.before, pass.after, from_history ? runs : pass.runs);
-    journal.shadow.assign(history_image(), history_image() + history_image_size());
+    put_image_runs(journal.shadow, history_image(), history_image_size(), runs);
+    write_pass_record(HistoryEvent::quiet, pass.before, pass.after, runs);
 }
 
 // And so does a change of the half-block mode's plot units.
@@ -605,10 +642,11 @@ void write_pass(const HistoryPass& pass) {
     write_names_if_changed();
     write_art_if_changed();
     write_half_block_mode_if_changed();
-    if (journal.rebuilt)
-        write_rebuilt_pass(pass);
-    else
+    if (replay_takes(pass.event))
         write_pass_record(pass.event, pass.before, pass.after, pass.runs);
+    else
+        write_pass_as_bytes(pass);
+    if (!journal.shadow.empty()) journal.shadow.assign(history_image(), history_image() + history_image_size());
 }
 
 std::vector<uint8_t> start_payload(const uint8_t* image, size_t image_size) {
@@ -661,7 +699,13 @@ bool create_file(std::string* error) {
     // journal alone while its session runs.
     ::flock(journal.fd, LOCK_EX | LOCK_NB);
     journal.written = 0;
-    journal.failed = journal.lost = journal.rebuilt = false;
+    journal.failed = journal.lost = false;
+    // The journal starts with no steps of its own; the history may hold some already.
+    journal.steps = journal.undone = journal.beyond = 0;
+    if (history_undo_count() > 0 || history_redo_count() > 0)
+        journal.shadow.assign(history_image(), history_image() + history_image_size());
+    else
+        journal.shadow.clear();
     // A file system that cannot reserve room or map the file takes write(2) instead.
     if (!map_journal_to(reserve_piece)) unmap_journal();
     journal.saved.assign(history_image(), history_image() + history_image_size());
@@ -797,8 +841,6 @@ void rebuild_lost_journal() {
     put_image_runs(journal.saved, history_image(), history_image_size(), runs);
     const HistoryPlace here{editor.current_page, editor.cursor_x, editor.cursor_y};
     write_pass_record(HistoryEvent::quiet, here, here, runs);
-    journal.rebuilt = true;
-    journal.shadow.assign(history_image(), history_image() + history_image_size());
     if (!started_or_removed(&why))
         note_stop(why);
     else if (journal.lost)
@@ -840,6 +882,10 @@ bool journal_open_with(const std::vector<uint8_t>& records, const std::vector<ui
         store_u32(p + 8, static_cast<uint32_t>(getpid()));
         store_u32(carried.data() + 5 + start_length, journal_crc32(carried.data(), 5 + start_length));
     }
+    // The history is the records' replay: the journal holds every step it does.
+    journal.steps = history_undo_count();
+    journal.undone = history_redo_count();
+    journal.shadow.clear();
     write_bytes(carried.data(), carried.size());
     return opened_or_told(started_or_removed(&why), why, error);
 }
@@ -891,9 +937,15 @@ void journal_close_and_remove() {
 
 JournalKept journal_close_at_quit() {
     note_if_cut_short();
+    // A file cut short and made long again has zeros where records were, which no
+    // length shows: what is kept is read back once.
+    if (journal.fd >= 0 && !journal.lost && !journal.failed && !records_read_back_whole())
+        journal.lost = true;
     if (journal.lost) rebuild_lost_journal();
+    // A journal that stopped still holds the drawing as far as it got.
     JournalKept kept;
-    if (journal.fd >= 0 && !journal.failed)
+    kept.whole = !journal.failed;
+    if (journal.fd >= 0)
         for (int p = 0; p < page_count; ++p)
             if (!page_as_saved(p, history_image(), history_image_size())) kept.pages.push_back(p);
     if (kept.pages.empty()) {
@@ -983,6 +1035,19 @@ bool read_record(const uint8_t* data, size_t size, size_t at, RecordView& record
     if (!frame_fits(data, size, at, length)) return false;
     if (journal_crc32(data + at, 5 + length) != get_u32(data + at + 5 + length)) return false;
     record = {data[at], data + at + 5, length};
+    return true;
+}
+
+bool records_read_back_whole() {
+    std::vector<uint8_t> copy(journal.written);
+    if (journal.map) {
+        if (!guarded_copy(copy.data(), journal.map, copy.size())) return false;
+    } else if (::pread(journal.fd, copy.data(), copy.size(), 0) != static_cast<ssize_t>(copy.size())) {
+        return false;
+    }
+    RecordView record{};
+    for (size_t at = 0; at < copy.size(); at += record_frame + record.size)
+        if (!read_record(copy.data(), copy.size(), at, record)) return false;
     return true;
 }
 

@@ -44,6 +44,7 @@ void journal_close_and_remove();
 struct JournalKept {
     std::string path;        // empty when nothing was kept
     std::vector<int> pages;  // the pages that differ from their files
+    bool whole = true;       // false: the journal had stopped, it holds them as far as it got
 };
 JournalKept journal_close_at_quit();
 

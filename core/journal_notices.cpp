@@ -2,6 +2,7 @@
 #include "core/journal_notices.hpp"
 
 #include "console/console.hpp"
+#include "core/recovery.hpp"
 #include "core/state.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/window.hpp"
@@ -23,17 +24,11 @@ std::string fitted(const std::string& path, size_t room) {
 }
 
 void tell_rebuilt(const std::string& path) {
-    open_window(3, 10, 74, 5, ui_colour(UiSlot::information), framed_window, nullptr);
+    open_window(3, 10, 74, 4, ui_colour(UiSlot::information), framed_window, nullptr);
     window_printf("\n  Another program cut the journal short. A new one keeps the drawing:\n  %s",
                   fitted(path, 70).c_str());
     console_wait_any_key();
     close_window();
-}
-
-std::string pages_text(const std::vector<int>& pages) {
-    std::string text = pages.size() == 1 ? "page " : "pages ";
-    for (size_t i = 0; i < pages.size(); ++i) text += (i ? ", " : "") + std::to_string(pages[i]);
-    return text;
 }
 
 }  // namespace
@@ -49,6 +44,7 @@ void journal_notices_show() {
 std::string journal_notices_kept_text(const JournalKept& kept) {
     if (kept.path.empty()) return "";
     const char* verb = kept.pages.size() == 1 ? " is" : " are";
-    return "morvex: the unsaved " + pages_text(kept.pages) + verb + " kept in " + kept.path +
+    return "morvex: the unsaved " + recovery_pages_text(kept.pages) + verb + " kept in " + kept.path +
+           (kept.whole ? "" : " (as far as the journal got before it stopped)") +
            "\nmorvex: 'morvex --recover' brings " + (kept.pages.size() == 1 ? "it" : "them") + " back\n";
 }

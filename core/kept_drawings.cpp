@@ -56,12 +56,6 @@ std::string when_text(std::time_t when) {
     return text;
 }
 
-std::string pages_text(const std::vector<int>& pages) {
-    std::string text = pages.size() == 1 ? "page " : "pages ";
-    for (size_t i = 0; i < pages.size(); ++i) text += (i ? ", " : "") + std::to_string(pages[i]);
-    return text;
-}
-
 void tell(const std::string& line) {
     open_window(3, 10, 74, 3, ui_colour(UiSlot::information), framed_window, nullptr);
     window_printf("\n  %s", line.c_str());
@@ -75,9 +69,11 @@ int ask_which(const std::vector<KeptDrawing>& kept) {
     open_window(3, 1, 74, static_cast<int>(shown) + 4, ui_colour(UiSlot::information), framed_window,
                 nullptr);
     window_printf("\n  Kept drawings, newest first. A letter opens one, Esc opens none.\n");
-    for (size_t i = 0; i < shown; ++i)
-        window_printf("\n  %c  %s   %s", static_cast<char>('a' + i), when_text(kept[i].when).c_str(),
-                      pages_text(kept[i].pages).c_str());
+    for (size_t i = 0; i < shown; ++i) {
+        std::string line = when_text(kept[i].when) + "   " + recovery_pages_text(kept[i].pages) + "   ";
+        for (size_t n = 0; n < kept[i].names.size(); ++n) line += (n ? ", " : "") + kept[i].names[n];
+        window_printf("\n  %c  %s", static_cast<char>('a' + i), line.substr(0, 67).c_str());
+    }
     int chosen = -2;
     while (chosen == -2) {
         const int c = console_read_character();
@@ -98,8 +94,9 @@ std::vector<KeptDrawing> kept_drawings_list() {
     const std::string dir = journal_directory();
     if (dir.empty()) return kept;
     each_kept_file(dir, [&](const std::string& path, const struct stat& st) {
-        std::vector<int> pages = recovery_pages_of(read_whole(path));
-        if (!pages.empty()) kept.push_back({path, st.st_mtime, std::move(pages)});
+        std::vector<std::string> names;
+        std::vector<int> pages = recovery_pages_of(read_whole(path), &names);
+        if (!pages.empty()) kept.push_back({path, st.st_mtime, std::move(pages), std::move(names)});
     });
     // Newest first; the names break a tie the same way every time.
     std::sort(kept.begin(), kept.end(), [](const KeptDrawing& a, const KeptDrawing& b) {

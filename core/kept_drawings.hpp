@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
-// A kept drawing: its file, when it was last written, and the pages it changed.
+// A kept drawing: its file, when it was last written, the pages it changed and their
+// file names.
 struct KeptDrawing {
     std::string path;
     std::time_t when = 0;
     std::vector<int> pages;
+    std::vector<std::string> names;
 };
 
 // The kept drawings that can be opened, newest first.

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "console/console.hpp"
@@ -33,6 +34,9 @@
 #include "core/view.hpp"
 #include "draw/area_ops.hpp"
 #include "draw/character_sets.hpp"
+#include "draw/clipboard.hpp"
+#include "draw/clipboard_text.hpp"
+#include "draw/selection.hpp"
 #include "draw/toggles.hpp"
 #include "draw/toolbox.hpp"
 #include "files/export_dialog.hpp"
@@ -128,6 +132,112 @@ constexpr ModifiedCommandKey modified_command_keys[] = {
     {key::ctrl_page_down, page_view, +1, PassKind::move},
     {key::with_alt('s'), [](int) { change_canvas_size(); }, 0, PassKind::command},
 };
+
+// The selection's and the clipboard's keys, which the PC's editor left without a
+// meaning: Shift with a cursor key selects from the cursor; Ctrl-C copies, Ctrl-X
+// cuts, Delete blanks and Ctrl-F fills the selection, Alt-m lifts it to be moved;
+// Ctrl-V floats the clipboard.
+// While a paste floats, the cursor keys move it, Enter stamps it, Escape leaves it,
+// Alt-h and Alt-v flip it, Alt-r turns it round and Alt-t makes its spaces transparent.
+struct ClipboardKey {
+    ModifiedKey key;
+    void (*action)();
+    PassKind kind;
+};
+constexpr KeyCode ctrl_c = 3, ctrl_f = 6, ctrl_v = 22, ctrl_x = 24;
+
+// A copy or a cut goes to the terminal's clipboard too.
+void copy_selection() {
+    if (clipboard_copy()) clipboard_text_offer(clipboard());
+}
+void cut_selection() {
+    if (clipboard_cut()) clipboard_text_offer(clipboard());
+}
+// Whether the left button went down over the floating paste: only its release stamps.
+struct FloatingDrag {
+    bool pressed = false;
+} floating_drag;
+
+void lift_selection() {
+    floating_drag.pressed = false;
+    if (clipboard_lift()) clipboard_text_offer(clipboard());
+}
+
+void float_clipboard() {
+    floating_drag.pressed = false;
+    if (clipboard_float()) selection_clear();
+}
+void erase_selection() {
+    clipboard_forget_cut();
+    selection_erase();
+}
+void fill_selection() {
+    clipboard_forget_cut();
+    selection_fill();
+}
+// A stamp right after its cut, with only moves between, completes a move: one step.
+void stamp_clipboard() {
+    if (keeps_history && clipboard_cut_pending()) history_continue_step();
+    clipboard_forget_cut();
+    clipboard_stamp();
+}
+void flip_clipboard_across() { clipboard_turn(ClipboardTurn::flip_horizontal); }
+void flip_clipboard_down() { clipboard_turn(ClipboardTurn::flip_vertical); }
+void turn_clipboard_round() { clipboard_turn(ClipboardTurn::rotate_half); }
+
+constexpr ClipboardKey clipboard_keys[] = {
+    {ctrl_c, copy_selection, PassKind::move},    {ctrl_x, cut_selection, PassKind::command},
+    {ctrl_v, float_clipboard, PassKind::move},   {key::del, erase_selection, PassKind::command},
+    {ctrl_f, fill_selection, PassKind::command},
+    {key::with_alt('m'), lift_selection, PassKind::command},
+    {key::with_alt('M'), lift_selection, PassKind::command},
+};
+constexpr ClipboardKey floating_keys[] = {
+    {key::enter, stamp_clipboard, PassKind::command},
+    {key::escape, clipboard_leave, PassKind::move},
+    {key::with_alt('h'), flip_clipboard_across, PassKind::move},
+    {key::with_alt('H'), flip_clipboard_across, PassKind::move},
+    {key::with_alt('v'), flip_clipboard_down, PassKind::move},
+    {key::with_alt('V'), flip_clipboard_down, PassKind::move},
+    {key::with_alt('r'), turn_clipboard_round, PassKind::move},
+    {key::with_alt('R'), turn_clipboard_round, PassKind::move},
+    {key::with_alt('t'), clipboard_toggle_transparent, PassKind::move},
+    {key::with_alt('T'), clipboard_toggle_transparent, PassKind::move},
+    {ctrl_v, float_clipboard, PassKind::move},
+};
+
+// The cursor keys as steps in plot units; a diagonal moves only where both of its
+// steps stay on the page, as the plain keys do.
+struct CursorStep {
+    KeyCode key;
+    int dx, dy;
+};
+constexpr CursorStep cursor_steps[] = {
+    {key::up, 0, -1},    {key::down, 0, 1},     {key::left, -1, 0}, {key::right, 1, 0},
+    {key::home, -1, -1}, {key::page_up, 1, -1}, {key::end, -1, 1},  {key::page_down, 1, 1},
+};
+
+template <typename Table>
+const auto* find_key(const Table& table, ModifiedKey key) {
+    for (const auto& entry : table)
+        if (entry.key == key) return &entry;
+    return static_cast<decltype(&table[0])>(nullptr);
+}
+
+// The step of a cursor key with Shift, and of a plain one too with `plain_too`.
+const CursorStep* cursor_step_of(ModifiedKey key, bool plain_too) {
+    if ((key & ~ModifiedKey{0xFFFF}) == key::shift || (plain_too && key <= 0xFFFF))
+        return find_key(cursor_steps, key & 0xFFFF);
+    return nullptr;
+}
+
+// Moves the cursor without plotting: a selection or a floating paste follows it.
+void step_cursor(const CursorStep& step) {
+    const int x = editor.cursor_x + step.dx, y = editor.cursor_y + step.dy;
+    if (x < 0 || x >= editor.plot_columns || y < 0 || y >= editor.plot_rows) return;
+    editor.cursor_x = static_cast<int16_t>(x);
+    editor.cursor_y = static_cast<int16_t>(y);
+}
 
 const ModifiedCommandKey* modified_command_of(ModifiedKey key) {
     for (const auto& command : modified_command_keys)
@@ -334,15 +444,124 @@ void end_pass(PassKind kind) {
     }
 }
 
-// A paste, or a key that has a meaning only with its modifiers; false when the pass
-// is the table's to run. A paste is kept for the art it may hold and never typed; a
-// key the PC's keyboard has no code for (Alt-x, Ctrl-Left) does nothing here.
-bool run_modified_event(const InputEvent& event) {
-    if (event.kind == InputEvent::Kind::paste) {
-        keep_pasted_bytes(event.pasted);
+// A paste is read as art and floats at the cursor; it is never typed as keys.
+void float_pasted_art(const std::string& pasted) {
+    keep_pasted_bytes(pasted);
+    if (std::optional<Clipboard> art = clipboard_text_read(take_pasted_bytes())) {
+        selection_clear();
+        clipboard_set(std::move(*art));
+        floating_drag.pressed = false;
+        clipboard_float();
+    }
+}
+
+// The mouse over a floating paste: a press or a drag carries it to the pointer, and
+// the release stamps it there. The wheel moves it as the cursor keys would.
+// How the pass ends, or nothing when the event is the editor's to run (a right press
+// picks up the symbol and colour as ever).
+std::optional<PassKind> run_floating_mouse(const MouseEvent& mouse) {
+    if (mouse.action == MouseAction::wheel_up || mouse.action == MouseAction::wheel_down) {
+        if (const auto key = mouse_editing_event(mouse))
+            if (const CursorStep* step = cursor_step_of(*key, true)) step_cursor(*step);
+        return PassKind::move;
+    }
+    const bool left = mouse.button == MouseButton::left;
+    if ((mouse.action == MouseAction::press || mouse.action == MouseAction::drag) && left) {
+        const PlotPosition p = mouse_plot_position(mouse);
+        editor.cursor_x = p.x;
+        editor.cursor_y = p.y;
+        floating_drag.pressed = true;
+        return PassKind::move;
+    }
+    if (mouse.action == MouseAction::release && floating_drag.pressed) {
+        floating_drag.pressed = false;
+        stamp_clipboard();
+        return PassKind::command;
+    }
+    if (mouse.button == MouseButton::right) return std::nullopt;
+    return PassKind::move;
+}
+
+// A drag with the middle button, or with Alt and the left one, selects from where it
+// was pressed to the pointer.
+bool run_selecting_mouse(const MouseEvent& mouse) {
+    const bool selecting = mouse.button == MouseButton::middle ||
+                           (mouse.button == MouseButton::left && (mouse.modifiers & mouse_modifier::alt));
+    if (!selecting || (mouse.action != MouseAction::press && mouse.action != MouseAction::drag)) return false;
+    const PlotPosition p = mouse_plot_position(mouse);
+    if (mouse.action == MouseAction::press) selection_begin_at(cell_under(p.x, p.y));
+    editor.cursor_x = p.x;
+    editor.cursor_y = p.y;
+    return true;
+}
+
+// A key while a paste floats: its own keys and the cursor keys; any other key lets
+// the paste go and does what it does. True when the pass is done.
+bool run_floating_key(ModifiedKey key) {
+    if (const ClipboardKey* command = find_key(floating_keys, key)) {
+        command->action();
+        end_pass(command->kind);
+        return true;
+    }
+    if (const CursorStep* step = cursor_step_of(key, true)) {
+        step_cursor(*step);
         end_pass(PassKind::move);
         return true;
     }
+    clipboard_leave();
+    return false;
+}
+
+// The selection's and the clipboard's events; false when the pass is the other
+// tables' to run. Any other key that the PC's keyboard has ends the selection first.
+bool run_clipboard_event(const InputEvent& event) {
+    if (event.kind == InputEvent::Kind::paste) {
+        float_pasted_art(event.pasted);
+        end_pass(PassKind::move);
+        return true;
+    }
+    if (event.kind == InputEvent::Kind::mouse) {
+        std::optional<PassKind> kind;
+        if (clipboard_floating())
+            kind = run_floating_mouse(event.mouse);
+        else if (run_selecting_mouse(event.mouse))
+            kind = PassKind::move;
+        if (kind) {
+            end_pass(*kind);
+            return true;
+        }
+        if (event.mouse.action == MouseAction::press) {
+            selection_clear();
+            clipboard_forget_cut();
+        }
+        return false;
+    }
+    if (event.kind != InputEvent::Kind::key) return false;
+    const ModifiedKey key = modified_key_of(event.key);
+    if (clipboard_floating() && run_floating_key(key)) return true;
+    if (const CursorStep* step = cursor_step_of(key, false)) {
+        selection_begin();
+        step_cursor(*step);
+        end_pass(PassKind::move);
+        return true;
+    }
+    if (const ClipboardKey* command = find_key(clipboard_keys, key)) {
+        command->action();
+        end_pass(command->kind);
+        return true;
+    }
+    if (reaches_pc_reads(event.key) && !modified_command_of(key)) {
+        selection_clear();
+        // Moving to where the cut goes keeps it waiting for its stamp; a plot does not.
+        if (!cursor_step_of(key, true) || editor.draw_flag == 1) clipboard_forget_cut();
+    }
+    return false;
+}
+
+// A key that has a meaning only with its modifiers; false when the pass is the
+// table's to run. A key the PC's keyboard has no code for (Alt-x, Ctrl-Left) does
+// nothing here.
+bool run_modified_event(const InputEvent& event) {
     if (event.kind != InputEvent::Kind::key) return false;
     if (const ModifiedCommandKey* command = modified_command_of(modified_key_of(event.key))) {
         command->action(command->argument);
@@ -360,6 +579,7 @@ bool main_loop_pass() {
     place_editor_cursor();
     if (keeps_history) history_begin_pass();
     const InputEvent event = read_editor_event();
+    if (run_clipboard_event(event)) return true;
     if (run_modified_event(event)) return true;
     KeyCode key = key_code_of(event.key);
     if (event.kind == InputEvent::Kind::mouse) {

@@ -358,10 +358,12 @@ bool recovery_offer_journals() {
     return recovered;
 }
 
-std::vector<int> recovery_pages_of(const std::vector<uint8_t>& bytes) {
+std::vector<int> recovery_pages_of(const std::vector<uint8_t>& bytes, std::vector<std::string>* names) {
     Saved saved;
     saved.keep();
     const JournalRecovery found = journal_replay(bytes.data(), bytes.size());
+    if (names && found.usable)
+        for (int page : found.pages_changed) names->emplace_back(file_names[page].c_str());
     saved.put_back();
     return found.usable ? found.pages_changed : std::vector<int>{};
 }
@@ -379,3 +381,5 @@ bool recovery_take(const std::string& path) {
     if (journal_open_with(found.records, found.start_image)) ::unlink(path.c_str());
     return true;
 }
+
+std::string recovery_pages_text(const std::vector<int>& pages) { return pages_text(pages); }

@@ -12,12 +12,16 @@
 // set up).
 bool recovery_offer_journals();
 
-// What a journal's drawing changed, the document left as it is: its pages, none
-// when it cannot be read or changed nothing.
-std::vector<int> recovery_pages_of(const std::vector<uint8_t>& bytes);
+// What a journal's drawing changed, the document left as it is: its pages (and into
+// `names` their file names), none when it cannot be read or changed nothing.
+std::vector<int> recovery_pages_of(const std::vector<uint8_t>& bytes,
+                                   std::vector<std::string>* names = nullptr);
 // Takes the drawing of the journal at `path` as Y to the question does; the file
 // goes once this session's journal carries it on. False when it cannot be read.
 bool recovery_take(const std::string& path);
+
+// "page 2", "pages 0, 1, 3": the pages as the question names them.
+std::string recovery_pages_text(const std::vector<int>& pages);
 
 // Whether a process with this id is running (its journal is left alone).
 bool recovery_process_alive(long pid);

@@ -11,6 +11,8 @@
 #include "core/state.hpp"
 #include "core/view.hpp"
 #include "draw/character_sets.hpp"
+#include "draw/clipboard.hpp"
+#include "draw/selection.hpp"
 #include "files/file_layer.hpp"
 #include "files/screen_files.hpp"
 #include "ui/window.hpp"
@@ -29,6 +31,8 @@ void reset_program_state() {
     history_reset();
     mouse_editing_reset();
     character_sets_reset();
+    selection_reset();
+    clipboard_reset();
     take_pasted_bytes();
     history_start();
 }

@@ -52,6 +52,11 @@ struct SauceInfo {
     uint8_t flags = 0;
     std::string font;                   // TInfoS, e.g. "IBM VGA"
     std::vector<std::string> comments;  // up to 255 lines of up to 64 characters
+    // Not part of the record: the font the page's file brought (an XBin's, an
+    // Artworx or iCE Draw file's), 256 glyphs of file_font.size() / 256 rows of 8
+    // pixels; empty for none. It goes with the record into exports, which draw or
+    // carry it.
+    std::vector<uint8_t> file_font;
 
     // Columns and rows of the art, where the data type says them; 0 when unknown.
     int width() const;

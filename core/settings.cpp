@@ -167,6 +167,21 @@ std::string parse_character_set(std::string_view value, Settings& into) {
     return {};
 }
 
+// "auto" lets the terminal's description decide; "on" and "off" decide for it.
+std::string parse_terminal_clipboard(std::string_view value, Settings& into) {
+    const std::string word = lower(value);
+    if (word == "auto") {
+        into.terminal_clipboard = TerminalClipboard::automatic;
+    } else if (word == "on" || word == "yes" || word == "true" || word == "1") {
+        into.terminal_clipboard = TerminalClipboard::on;
+    } else if (word == "off" || word == "no" || word == "false" || word == "0") {
+        into.terminal_clipboard = TerminalClipboard::off;
+    } else {
+        return "not auto, on or off";
+    }
+    return {};
+}
+
 struct KeyEntry {
     std::string_view name;
     KeyParser parse;
@@ -180,6 +195,7 @@ constexpr KeyEntry settings_keys[] = {
     {"export_format", parse_export_format},
     {"colour_file", parse_colour_file},
     {"character_set", parse_character_set},
+    {"terminal_clipboard", parse_terminal_clipboard},
 };
 
 // A value may be put in double quotes, to keep blanks at its ends.

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "console/console.hpp"
+
 // One character_set line: the ten CP437 codes of the set at `position` (from 1); a
 // position past the sets there are adds one at the end.
 struct CharacterSetLine {
@@ -23,6 +25,7 @@ struct Settings {
     std::string export_format = "ans";  // utf8, ans, xb, bin or png
     std::string colour_file;            // dialog colour file; empty = MORVEX.COL in the current directory
     std::vector<CharacterSetLine> character_sets;  // in the order of the file
+    TerminalClipboard terminal_clipboard = TerminalClipboard::automatic;  // copies through OSC 52
 };
 
 // The settings in force: the defaults until settings_load runs.

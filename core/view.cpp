@@ -16,6 +16,9 @@ struct View {
     ViewOrigin origin;
     bool editor_marks = false;
     bool (*page_unsaved)(int page) = nullptr;
+    bool selection = false;
+    CellPosition selection_anchor{0, 0};
+    ViewFloating floating;
     int rows_shown = page_rows;
     // The cursor the view last followed: the view scrolls only when it moves.
     int followed_col = -1, followed_row = -1;
@@ -106,6 +109,43 @@ void paint_editor_marks(ScreenImage& image, const Layout& l) {
     }
 }
 
+// The selected rectangle, from the anchor to the cursor's cell.
+struct SelectionBox {
+    int col0, row0, col1, row1;
+};
+SelectionBox selection_box() {
+    const CellPosition b = cell_under(editor.cursor_x, editor.cursor_y);
+    const CellPosition a = view.selection_anchor;
+    return {std::min(a.col, b.col), std::min(a.row, b.row), std::max(a.col, b.col), std::max(a.row, b.row)};
+}
+
+// The selection shows the page's own cells with foreground and background swapped
+// (blink and intensity kept), so that the art stays readable inside it.
+void paint_selection(ScreenImage& image, const Layout& l) {
+    const SelectionBox box = selection_box();
+    for (int row = box.row0; row <= box.row1; ++row)
+        for (int col = box.col0; col <= box.col1; ++col) {
+            const CellPosition p{col, row};
+            if (!cell_on_page(p)) continue;
+            Cell cell = page_cell(col, row);
+            cell.attr =
+                static_cast<uint8_t>((cell.attr & 0x88) | (cell.attr & 0x07) << 4 | (cell.attr >> 4 & 0x07));
+            mark(image, l, p, cell);
+        }
+}
+
+// The floating paste over the page, from the cursor's cell.
+void paint_floating(ScreenImage& image, const Layout& l) {
+    const ViewFloating& f = view.floating;
+    const CellPosition at = cell_under(editor.cursor_x, editor.cursor_y);
+    for (int row = 0; row < f.rows; ++row)
+        for (int col = 0; col < f.columns; ++col) {
+            const Cell cell = f.cells[static_cast<size_t>(row) * f.columns + col];
+            if (f.transparent && cell.ch == glyph::space) continue;
+            mark(image, l, {at.col + col, at.row + row}, cell);
+        }
+}
+
 // The status line's text, and where in it the symbol goes.
 struct StatusText {
     std::string text;
@@ -122,6 +162,14 @@ StatusText status_text() {
     if (editor.paint_flag != PaintFlag::off)
         modes += std::string(" paint:") + paint_flag_name(editor.paint_flag);
     if (editor.copy_page >= 0) modes += " copy:p" + std::to_string(editor.copy_page);
+    if (view.selection) {
+        const SelectionBox box = selection_box();
+        modes +=
+            " sel:" + std::to_string(box.col1 - box.col0 + 1) + "x" + std::to_string(box.row1 - box.row0 + 1);
+    }
+    if (view.floating.cells)
+        modes += std::string(" paste:") + std::to_string(view.floating.columns) + "x" +
+                 std::to_string(view.floating.rows) + (view.floating.transparent ? " transparent" : "");
     char head[96];
     std::snprintf(head, sizeof head, " p%d  %d,%d  %dx%d  %02X ", page, at.col, at.row, editor.screen_width,
                   page_height(), editor.colour);
@@ -168,6 +216,13 @@ int view_rows() { return view.rows_shown; }
 
 void view_show_editor_marks(bool on) { view.editor_marks = on; }
 
+void view_show_selection(bool on, CellPosition anchor) {
+    view.selection = on;
+    view.selection_anchor = anchor;
+}
+
+void view_show_floating(const ViewFloating& floating) { view.floating = floating; }
+
 void view_set_unsaved_source(bool (*page_unsaved)(int page)) { view.page_unsaved = page_unsaved; }
 
 void view_paint(ScreenImage& image, int columns, int rows) {
@@ -188,7 +243,11 @@ void view_paint(ScreenImage& image, int columns, int rows) {
             editor.page_cells + static_cast<size_t>(view.origin.row + row) * width + view.origin.col;
         std::copy(from, from + l.view_columns, &image.at(0, row));
     }
-    if (view.editor_marks) paint_editor_marks(image, l);
+    if (view.editor_marks) {
+        if (view.selection) paint_selection(image, l);
+        if (view.floating.cells) paint_floating(image, l);
+        paint_editor_marks(image, l);
+    }
     if (l.status) paint_status(image, picture_rows);
     image.cursor_col = console_state.view_cursor_col - view.origin.col;
     image.cursor_row = console_state.view_cursor_row - view.origin.row;

@@ -30,6 +30,20 @@ int view_rows();
 // While set, the view draws the editor's cursor and markers over the page.
 void view_show_editor_marks(bool on);
 
+// A selection from the page cell `anchor` to the cursor's cell, drawn with its colours
+// inverted while the editor waits, its size on the status line; none unless `on`.
+void view_show_selection(bool on, CellPosition anchor);
+
+// A paste floating over the page with its top left at the cursor's cell, while the
+// editor waits: `columns` x `rows` cells, row by row. Transparent, its spaces show
+// the page under them. No cells: none.
+struct ViewFloating {
+    const Cell* cells = nullptr;
+    int columns = 0, rows = 0;
+    bool transparent = false;
+};
+void view_show_floating(const ViewFloating& floating);
+
 // Where the status line learns whether a page differs from its file.
 void view_set_unsaved_source(bool (*page_unsaved)(int page));
 

@@ -221,15 +221,13 @@ struct Driver {
     void put(uint8_t ch) {
         if (wrap_pending) next_row(), wrap_pending = false;
         canvas.store(row, col, Cell{ch, attribute()});
-        canvas_rows(row + 1);
+        art.rows = std::max(art.rows, row + 1);  // a row counts even where nothing is kept
         if (dialect == Dialect::art) {
             col = std::min(col + 1, cursor_limit);
         } else if (++col >= wrap) {
             col = wrap - 1, wrap_pending = true;
         }
     }
-    void canvas_rows(int rows) { art.rows = std::max(art.rows, rows); }
-    ArtImage& image() { return art; }
 
     void line_feed() { next_row(), wrap_pending = false; }
     void carriage_return() {
@@ -245,8 +243,8 @@ struct Driver {
     }
 
     // The screen's rows: the last 25 of the art so far.
-    int screen_bottom() { return std::max(image().rows, screen_rows) - 1; }
-    int screen_top() { return screen_bottom() - (screen_rows - 1); }
+    int screen_bottom() const { return std::max(art.rows, screen_rows) - 1; }
+    int screen_top() const { return screen_bottom() - (screen_rows - 1); }
 
     // Rows [first, last] move `n` down (or up, for a negative n); rows left behind empty.
     void shift_rows(int first, int last, int n) { canvas.shift_rows(first, last, n); }
@@ -278,9 +276,12 @@ struct Driver {
     // the rows that hold something are visited, so a clear costs what was drawn.
     void clear_all() {
         canvas.empty_all();
-        image().rows = 0;
+        art.rows = 0;
         row = col = 0;
     }
+    // ESC[J and ESC[1J erase the cursor's row in the current colour, but only empty the
+    // rows beyond it: painting every row below in a colour would cost the whole image
+    // for each sequence.
     void erase_display(int mode) {
         if (mode == 2) return clear_all();
         if (dialect == Dialect::art) return;  // ansilove acts on ESC[2J alone

@@ -37,13 +37,16 @@ inline void art_put_cell(ArtImage& image, size_t index, int columns, Cell cell) 
 class ClearableArt {
 public:
     explicit ClearableArt(ArtImage& image) : image_(image) {}
+    // A cell outside the image still counts its row.
     void store(int row, int col, Cell cell) {
+        image_.rows = std::max(image_.rows, row + 1);
         if (!image_.holds(row, col)) return;
         Cell& at = image_.at(row, col);
         if (is_blank(at) && !is_blank(cell)) written_.emplace_back(row, col);
         at = cell;
-        image_.rows = std::max(image_.rows, row + 1);
     }
+    bool holds_row(int row) const { return image_.holds(row, 0); }
+    void count_row(int row) { image_.rows = std::max(image_.rows, row + 1); }
     void clear() {
         for (const auto& [row, col] : written_) image_.at(row, col) = Cell{' ', 0x07};
         written_.clear();

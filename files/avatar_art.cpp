@@ -20,6 +20,15 @@ struct AvatarScreen {
         art.store(row, col, Cell{ch, attribute});
         if (++col == avatar_columns) col = 0, row = std::min(row + 1, cursor_limit);
     }
+    // A run of `count` characters; on rows the image does not keep, the cursor only
+    // moves on, so that a long run costs nothing there.
+    void run(uint8_t ch, int count) {
+        for (; count > 0 && art.holds_row(row); --count) put(ch);
+        if (count == 0) return;
+        const int end = col + count;
+        row = std::min(row + end / avatar_columns, cursor_limit), col = end % avatar_columns;
+        art.count_row(col == 0 ? row - 1 : row);
+    }
     // A ^V command at bytes[i] (just past the ^V); returns where reading goes on.
     size_t command(std::span<const uint8_t> bytes, size_t i) {
         const size_t n = bytes.size();
@@ -93,7 +102,7 @@ bool read_avatar(std::span<const uint8_t> content, const SauceInfo& /*sauce*/, A
             if (i + 1 >= n) break;
             const uint8_t ch = content[i], count = content[i + 1];
             i += 2;
-            for (int k = 0; k < count; ++k) screen.put(ch);
+            screen.run(ch, count);
         } else {
             screen.put(b);
         }

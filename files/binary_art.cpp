@@ -1,7 +1,8 @@
 // The readers of binary text: BIN (raw cells, its width from SAUCE) and XBin (a
 // header with width, height, font size and flags; an optional palette and font;
 // raw or run-length packed cells). Palettes become the nearest of the 16 colours;
-// fonts are skipped. Cells past the page's width or the image's rows are cropped.
+// a font goes with the image. Cells past the page's width or the image's rows are
+// cropped.
 #include <cstring>
 
 #include "files/art_cells.hpp"
@@ -70,6 +71,7 @@ ColourMap identity_colour_map() {
 ColourMap palette_colour_map(const uint8_t* palette, bool non_blink) {
     ColourMap map;
     for (int i = 0; i < 16; ++i) {
+        // Six bits a component, as the VGA DAC holds them.
         const int r = palette[3 * i] * 255 / 63, g = palette[3 * i + 1] * 255 / 63,
                   b = palette[3 * i + 2] * 255 / 63;
         map.fg[i] = static_cast<uint8_t>(nearest_vga_colour(r, g, b));
@@ -123,6 +125,12 @@ bool read_xbin(std::span<const uint8_t> content, const SauceInfo& /*sauce*/, Art
         if (content.size() - at < font_bytes) {
             error = "Not a valid XBin file: it ends in its font";
             return false;
+        }
+        // 512-glyph fonts draw the second half through the attribute; only the first
+        // half is kept.
+        if (font_size >= 1 && font_size <= 32) {
+            const std::span<const uint8_t> font = content.subspan(at, static_cast<size_t>(font_size) * 256);
+            image.font.assign(font.begin(), font.end());
         }
         at += font_bytes;
     }

@@ -98,8 +98,14 @@ std::string export_sauce(size_t data_size, const ExportMetadata& metadata, const
     return std::string(tail.begin(), tail.end());
 }
 
+int export_font_height(const std::vector<uint8_t>& font) {
+    const size_t height = font.size() / 256;
+    return font.size() % 256 == 0 && height >= 1 && height <= 32 ? static_cast<int>(height) : 0;
+}
+
 ExportMetadata export_metadata_of(const SauceInfo& sauce) {
     ExportMetadata metadata;
+    metadata.file_font = sauce.file_font;
     if (!sauce.present) return metadata;
     metadata.title = sauce.title;
     metadata.author = sauce.author;

@@ -23,6 +23,7 @@ struct ExportMetadata {
     // ANSI art and binary text write them back; empty font: "IBM VGA".
     uint8_t looks = 0;
     std::string font;
+    std::vector<uint8_t> file_font;  // the font the page's file brought, 256 glyphs, or empty
 };
 
 // A page to export: `width` x `rows` cells, row by row (a page of the editor has 25
@@ -56,6 +57,9 @@ const ExportFormatInfo& export_format_info(ExportFormat format);
 // capital extension, as DOS names are written).
 std::string export_file_name(std::string_view name, ExportFormat format);
 
+// The rows of each glyph of a file's font (its size over 256), or 0 when it is no
+// font of 1 to 32 rows.
+int export_font_height(const std::vector<uint8_t>& font);
 // The page as UTF-8 text with colour escapes, one line per row.
 std::string export_utf8(const ExportPage& page);
 // True for a SAUCE font name of the Amiga's ("Amiga Topaz 1"), whose art is ISO 8859-1.

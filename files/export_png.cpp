@@ -1,6 +1,7 @@
-// PNG export: the page drawn as libansilove draws binary text, in the library's font
-// for the page's SAUCE font name (its tables taken from the library when MORVEX is
-// built), and written as a 16-colour indexed PNG through zlib. Only the program links
+// PNG export: the page drawn as libansilove draws binary text, in the font the page's
+// file brought, else the library's font for the page's SAUCE font name (its tables
+// taken from the library when MORVEX is built), and written as a 16-colour indexed
+// PNG through zlib. Only the program links
 // it; the model stays free of zlib.
 #include "files/export_png.hpp"
 
@@ -102,7 +103,11 @@ void draw_cell(Picture& picture, const LibraryFont& font, int column, int row, u
 }
 
 Picture draw_page(const ExportPage& page, int bits) {
-    const LibraryFont& font = font_of(page.metadata.font);
+    // A font the page's file brought draws as the library draws that file: an XBin's
+    // font in cells of 8 pixels.
+    const LibraryFont own{"", export_font_height(page.metadata.file_font), page.metadata.file_font.data()};
+    if (own.rows > 0) bits = 8;
+    const LibraryFont& font = own.rows > 0 ? own : font_of(page.metadata.font);
     Picture picture;
     picture.width = page.width * bits;
     picture.height = page.rows * font.rows;

@@ -1,5 +1,6 @@
-// XBin export: the header, the 16-colour palette, no font (viewers use their own
-// 8 x 16 VGA font), the cells plain or run-length compressed, and a SAUCE record.
+// XBin export: the header, the 16-colour palette, the font the page's file brought
+// if any (else none, and viewers use their 8 x 16 VGA font), the cells plain or
+// run-length compressed, and a SAUCE record.
 #include <algorithm>
 #include <string>
 
@@ -98,13 +99,17 @@ std::string export_xbin(const ExportPage& page, bool compressed) {
     out += static_cast<char>(page.width >> 8);
     out += static_cast<char>(page.rows & 0xFF);
     out += static_cast<char>(page.rows >> 8);
-    out += static_cast<char>(16);  // font height, though no font follows
-    uint8_t flags = 0x01;          // a palette follows
+    const std::vector<uint8_t>& font = page.metadata.file_font;
+    const bool has_font = export_font_height(font) > 0;
+    out += static_cast<char>(has_font ? export_font_height(font) : 16);
+    uint8_t flags = 0x01;  // a palette follows
+    if (has_font) flags |= 0x02;
     if (compressed) flags |= 0x04;
     if (page.bright_backgrounds) flags |= 0x08;
     out += static_cast<char>(flags);
     for (const auto& rgb : vga_palette)
         for (uint8_t level : rgb) out += static_cast<char>(level);
+    if (has_font) out.append(font.begin(), font.end());
     for (int row = 0; row < page.rows; ++row) {
         const Cell* cells = page.cells + row * page.width;
         if (compressed) {

@@ -234,5 +234,8 @@ bool read_art(const FileLayout& layout, std::span<const uint8_t> bytes, int widt
         error = "MORVEX cannot read this layout as art";
         return false;
     }
-    return layout.read(bytes.first(content_length), sauce, image, error);
+    if (!layout.read(bytes.first(content_length), sauce, image, error)) return false;
+    sauce.file_font = std::move(image.font);
+    image.font.clear();
+    return true;
 }

@@ -31,6 +31,8 @@ struct ArtImage {
     int rows = 0;          // the rows the art has, whether kept or not
     bool ice = false;      // the art wants bright backgrounds instead of blinking
     int used_columns = 0;  // one past the rightmost column written
+    // The file's own font, 256 glyphs, or empty.
+    std::vector<uint8_t> font;
     // Row r, column c at r * width + c, for the rows written so far; every other cell
     // is a blank in 07h. Memory grows with the rows the art reaches, not the limits.
     std::vector<Cell> cells;

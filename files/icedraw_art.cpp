@@ -1,7 +1,7 @@
 // The iCE Draw IDF reader: a 12-byte header (04h "1.4", then the corners x1 y1 x2 y2,
 // 16 bits each), run-length packed cells, an 8x16 font and a 16-colour palette at the
 // end. A run is the word 1, a count in the next word's low byte, and the cell to
-// repeat. Rows are x2 + 1 columns; the background has 16 colours. The font is skipped.
+// repeat. Rows are x2 + 1 columns; the background has 16 colours. The font goes with the image.
 #include <cstring>
 
 #include "files/art_cells.hpp"
@@ -37,8 +37,11 @@ bool read_idf(std::span<const uint8_t> content, const SauceInfo& /*sauce*/, ArtI
     for (size_t at = idf_header_size; at + 1 < end;) {
         if (content[at] == 1 && content[at + 1] == 0 && at + 5 < end) {
             const int count = content[at + 2];
-            // A run longer than the art could hold adds nothing but rows.
-            for (int k = 0; k < count; ++k) put(content[at + 4], content[at + 5]);
+            // Past the rows the image keeps, a run only counts its cells.
+            if (image.holds(static_cast<int>(std::min<size_t>(index / columns, 1u << 24)), 0))
+                for (int k = 0; k < count; ++k) put(content[at + 4], content[at + 5]);
+            else
+                index += count;
             at += 6;
         } else {
             put(content[at], content[at + 1]);
@@ -47,5 +50,6 @@ bool read_idf(std::span<const uint8_t> content, const SauceInfo& /*sauce*/, ArtI
     }
     image.ice = true;
     image.rows = static_cast<int>((index + columns - 1) / columns);
+    image.font.assign(content.end() - idf_trailer_size, content.end() - idf_palette_size);
     return true;
 }

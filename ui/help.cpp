@@ -215,17 +215,33 @@ std::string sauce_date_text(const std::string& date) {
     return digits ? date.substr(0, 4) + "-" + date.substr(4, 2) + "-" + date.substr(6, 2) : date;
 }
 
-// The record a page was loaded with, in a window below the information panel.
+// The font row: the file's own font or the record's font name, and where the
+// terminal cannot show that font, that it shows CP437 glyphs instead. Empty for none.
+std::string font_text(const SauceInfo& sauce) {
+    constexpr const char* terminal = "; the terminal shows CP437 glyphs";
+    if (!sauce.file_font.empty()) return std::string("its own") + terminal;
+    if (sauce.font.empty() || sauce.font.rfind("IBM VGA", 0) == 0) return sauce.font;
+    return sauce.font + "; the terminal shows CP437";
+}
+
+// The record a page was loaded with (or the font its file brought), in a window below
+// the information panel.
 void show_sauce_window(const SauceInfo& sauce) {
     constexpr int comment_rows = 1;
-    // A record that names its font gets a row for it, down to the screen's last.
-    const bool font_named = !sauce.font.empty();
+    // A page with a font gets a row for it, down to the screen's last.
+    const std::string font = font_text(sauce);
+    const bool font_named = !font.empty();
+    if (!sauce.present) {  // no record, only the file's font
+        open_window(10, 19, 60, 3, ui_colour(UiSlot::information), framed_window, " Font ");
+        window_printf("  Font  : %.46s", font.c_str());
+        return;
+    }
     open_window(10, 19, 60, font_named ? 6 : 5, ui_colour(UiSlot::information), framed_window, " SAUCE ");
     window_printf("  Title : %.35s\n", sauce.title.c_str());
     window_printf("  Author: %-20.20s  Group: %.20s\n", sauce.author.c_str(), sauce.group.c_str());
     window_printf("  Date  : %-10.10s  %.34s", sauce_date_text(sauce.date).c_str(),
                   sauce_description(sauce).c_str());
-    if (font_named) window_printf("\n  Font  : %.46s", sauce.font.c_str());
+    if (font_named) window_printf("\n  Font  : %.46s", font.c_str());
     const int shown = std::min(static_cast<int>(sauce.comments.size()), comment_rows);
     for (int i = 0; i < shown; ++i) {
         if (i == shown - 1 && static_cast<int>(sauce.comments.size()) > comment_rows)
@@ -255,7 +271,8 @@ void show_information() {
     window_cell(23, 6).attr = cell.attr;
     window_cell(24, 6).attr = cell.attr;
     window_puts("\n                       Press any key");
-    const bool has_sauce = page_sauce[editor.current_page].present;
+    const SauceInfo& sauce = page_sauce[editor.current_page];
+    const bool has_sauce = sauce.present || !sauce.file_font.empty();
     if (has_sauce) show_sauce_window(page_sauce[editor.current_page]);
     console_wait_any_key();
     if (has_sauce) close_window();

@@ -882,6 +882,38 @@ TEST(TerminalPty, WithoutTheMouseNothingAsksForReports) {
     EXPECT_FALSE(child.output_has("\033[?100"));
 }
 
+// A copy reaches the terminal's clipboard when its description has Ms or the settings
+// say on, and never when they say off.
+TEST(TerminalPty, CopiesReachTheClipboardWhereTheTerminalOrTheSettingsAllow) {
+    const struct {
+        const char* term;
+        TerminalClipboard setting;
+        bool sent;
+    } cases[] = {
+        {"xterm-256color", TerminalClipboard::automatic, true},
+        {"vt100", TerminalClipboard::automatic, false},
+        {"vt100", TerminalClipboard::on, true},
+        {"xterm-256color", TerminalClipboard::off, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.term) + " " + std::to_string(static_cast<int>(c.setting)));
+        const TerminalClipboard setting = c.setting;
+        PtyChild child(c.term, 80, 25, [setting](int fd) {
+            console_install(make_terminal_console(false, setting));
+            console_backend().start();
+            console_set_clipboard("hi");
+            report(fd, ready_marker);
+            console_backend().wait_key();
+            console_backend().stop();
+            return 0;
+        });
+        ASSERT_TRUE(child.wait_ready());
+        child.send("q");
+        ASSERT_NE(child.wait_exit(), -1);
+        EXPECT_EQ(child.output_has("\033]52;c;aGk=\a"), c.sent);
+    }
+}
+
 // Input that ends: a read of nothing ends the program with its message, in whatever
 // state it waits, the too-small notice included; a hang-up that is ignored (nohup)
 // ends it the same way.

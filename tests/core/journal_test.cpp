@@ -574,6 +574,29 @@ TEST_F(JournalTest, AJournalThatStopsSaysSoOnce) {
     }
 }
 
+// Without a journal from the start the box comes once, after the title, and the
+// quit keeps nothing.
+TEST_F(JournalTest, AJournalThatCannotStartSaysSoOnceAtStartUp) {
+    write_file("not-a-directory", "");
+    setenv("XDG_STATE_HOME", (dir / "not-a-directory").c_str(), 1);
+    console->keys("Enter Enter Space Right Space q y");  // the title, the box, a drawing
+    char prog[] = "morvex";
+    char* argv[] = {prog};
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    run([&] { run_program(1, argv); });
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    int boxes = 0;
+    bool shown_before = false;
+    for (const Frame& frame : console->frames) {
+        const bool shown = frame.row_text(12).find("No journal: Not a directory") != std::string::npos;
+        boxes += shown && !shown_before;
+        shown_before = shown;
+    }
+    EXPECT_EQ(boxes, 1);
+}
+
 // A recovered drawing whose journal cannot go on says so, and stays kept for
 // morvex --recover instead of being offered again as a crash at the next start.
 TEST_F(JournalTest, ARecoveredSessionWithoutAJournalSaysSo) {
@@ -655,22 +678,49 @@ TEST_F(JournalTest, AJournalCutShortUnderTheEditorIsRebuilt) {
     }
 }
 
+// A journal started again after a save begins with steps of the history it does not
+// hold: a join to the step in progress, an undo or a redo of a step from before it
+// goes in as the bytes it changed, so that nothing after it is dropped. The steps it
+// does hold still undo after a recovery.
+TEST_F(JournalTest, AJournalStartedAfterASaveTakesStepsFromBeforeIt) {
+    ASSERT_TRUE(journal_open());
+    keys("Space Right Space w");     // saved: the journal goes
+    keys("Down Space Right Space");  // a new journal, then a Space that joins its step
+    keys("Ctrl-Z Ctrl-Z Ctrl-Y Down Down Space Ctrl-Z Ctrl-Y Ctrl-Y Down Space");
+    const Bytes want = document_image_now();
+    const Bytes bytes = journal_bytes();
+    keys("Ctrl-Z");
+    const Bytes after_undo = document_image_now();
+    journal_close_and_remove();
+
+    reset_program_state();
+    console = &install_scripted_console();
+    const JournalRecovery got = journal_replay(bytes.data(), bytes.size());
+    EXPECT_EQ(got.records_dropped, 0);
+    EXPECT_TRUE(document_image_now() == want);
+    keys("Ctrl-Z");
+    EXPECT_TRUE(document_image_now() == after_undo) << "the last step still undoes";
+}
+
 // Only a store into the journal is caught: any other SIGBUS still ends the program.
 TEST_F(JournalTest, OtherBusErrorsStillEndTheProgram) {
     write_file("short", std::string(8192, 'x'));
     const pid_t child = fork();
     if (child == 0) {
-        if (!journal_open() || !journal_mapped()) _exit(1);
+        if (!journal_open() || !journal_mapped()) _exit(3);
         const int fd = ::open("short", O_RDWR);
         auto* other =
             static_cast<volatile char*>(::mmap(nullptr, 8192, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0));
-        if (::ftruncate(fd, 0) != 0) _exit(1);
+        if (::ftruncate(fd, 0) != 0) _exit(3);
         other[4096] = 'y';
         _exit(2);
     }
     int status = 0;
     waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGBUS) << "status " << status;
+    // Ended by the signal, or by a sanitizer's report of it.
+    const bool by_bus = WIFSIGNALED(status) && WTERMSIG(status) == SIGBUS;
+    const bool by_report = WIFEXITED(status) && WEXITSTATUS(status) != 2 && WEXITSTATUS(status) != 3;
+    EXPECT_TRUE(by_bus || by_report) << "status " << status;
 }
 
 // A confirmed quit keeps the journal when a page differs from its file, without its
@@ -725,6 +775,58 @@ TEST_F(JournalTest, AQuitKeepsTheUnsavedPages) {
     }
 }
 
+// A journal that stopped on a full disk is still kept at the quit, and the lines say
+// it holds the drawing as far as it got.
+TEST_F(JournalTest, AQuitKeepsAJournalThatStopped) {
+    journal_inject_reserve_fault(EOPNOTSUPP);  // records go by write(2), which meets the limit
+    ASSERT_TRUE(journal_open());
+    keys("Space");
+    const Bytes first = document_image_now();
+    JournalKept kept;
+    {
+        const FullDiskAfter limit(journal_bytes_written() + 10);
+        keys("p 2 Space Enter");  // the "No journal" box takes the Enter
+        kept = journal_close_at_quit();
+    }
+    ASSERT_FALSE(kept.whole);
+    EXPECT_EQ(kept.pages, (std::vector<int>{0, 2}));
+    const std::string text = read_file(kept.path);
+    const Bytes bytes(text.begin(), text.end());
+    reset_program_state();
+    EXPECT_TRUE(journal_replay(bytes.data(), bytes.size()).usable);
+    EXPECT_TRUE(document_image_now() == first) << "the drawing up to the full disk";
+    EXPECT_NE(journal_notices_kept_text(kept).find(" (as far as the journal got before it stopped)\n"),
+              std::string::npos);
+}
+
+// A file cut short and made long again under the editor shows no change of length,
+// but zeros where its records were: the quit reads the records back, and what it
+// keeps is a journal rebuilt from the document.
+TEST_F(JournalTest, AQuitKeepsTheDrawingOfAJournalCutAndGrownAgain) {
+    for (const bool by_writes : {false, true}) {
+        SCOPED_TRACE(by_writes ? "written by write(2)" : "mapped");
+        reset_program_state();
+        console = &install_scripted_console();
+        editor.symbol = '#';
+        if (by_writes) journal_inject_reserve_fault(EOPNOTSUPP);
+        ASSERT_TRUE(journal_open());
+        keys("Space p 2 Space");
+        const Bytes want = document_image_now();
+        const auto length = static_cast<off_t>(std::filesystem::file_size(journal_path()));
+        ASSERT_EQ(::truncate(journal_path().c_str(), 0), 0);
+        ASSERT_EQ(::truncate(journal_path().c_str(), length), 0);
+        const JournalKept kept = journal_close_at_quit();
+        ASSERT_FALSE(kept.path.empty());
+        const std::string text = read_file(kept.path);
+        const Bytes bytes(text.begin(), text.end());
+        reset_program_state();
+        const JournalRecovery got = journal_replay(bytes.data(), bytes.size());
+        EXPECT_EQ(got.pages_changed, (std::vector<int>{0, 2}));
+        EXPECT_TRUE(document_image_now() == want);
+        std::filesystem::remove(kept.path);
+    }
+}
+
 // Writes `bytes` as a kept journal last written `days_ago`; its path.
 std::string keep_journal(const std::string& folder, const std::string& name, const Bytes& bytes,
                          int days_ago) {
@@ -737,8 +839,8 @@ std::string keep_journal(const std::string& folder, const std::string& name, con
     return path;
 }
 
-// morvex --recover lists the kept drawings newest first, with their date and pages,
-// and a letter opens one as Y to the recovery question does; Escape opens none.
+// morvex --recover lists the kept drawings newest first, with their date, pages and
+// the pages' file names, and a letter opens one as Y to the recovery question does; Escape opens none.
 TEST_F(JournalTest, RecoverListsKeptDrawingsAndOpensTheOneChosen) {
     const std::string folder = state + "/morvex";
     std::vector<Bytes> drawings;
@@ -747,6 +849,8 @@ TEST_F(JournalTest, RecoverListsKeptDrawingsAndOpensTheOneChosen) {
         reset_program_state();
         console = &install_scripted_console();
         editor.symbol = '#';
+        file_names[2] = "TWO.SCN";
+        file_names[3] = "THREE.SCN";
         ASSERT_TRUE(journal_open());
         keys(keys_of_one);
         drawings.push_back(journal_bytes());
@@ -776,7 +880,7 @@ TEST_F(JournalTest, RecoverListsKeptDrawingsAndOpensTheOneChosen) {
     const int a = row_of("  a  "), b = row_of("  b  "), c = row_of("  c  ");
     ASSERT_GE(a, 0);
     EXPECT_NE(list.row_text(a).find("page 1"), std::string::npos) << "the newest first";
-    EXPECT_NE(list.row_text(b).find("pages 2, 3"), std::string::npos);
+    EXPECT_NE(list.row_text(b).find("pages 2, 3   TWO.SCN, THREE.SCN"), std::string::npos);
     EXPECT_NE(list.row_text(c).find("page 0"), std::string::npos);
     EXPECT_EQ(row_of("  d  "), -1) << "what cannot be read is not offered";
     char date[40];

@@ -241,8 +241,9 @@ TEST_F(ScreenCommandsTest, PageSelection) {
 TEST_F(ScreenCommandsTest, FlashingTwiceKeepsEveryPage) {
     draw_sample(fixture_page(0));
     draw_sample(fixture_page(1));
-    Cell before[2 * 2048];
-    std::memcpy(before, fixture_page(0), sizeof before);
+    // Each page is its own run of cells: the two are kept apart.
+    Cell before[2][max_page_cells];
+    for (int page = 0; page < 2; ++page) std::memcpy(before[page], fixture_page(page), sizeof before[page]);
     console->keys("x y");
 
     toggle_flashing();
@@ -256,7 +257,8 @@ TEST_F(ScreenCommandsTest, FlashingTwiceKeepsEveryPage) {
     EXPECT_EQ(editor.bright_backgrounds, 0);
     EXPECT_FALSE(console_state.bright_backgrounds);
     EXPECT_EQ(console->last_frame().row_text(12).substr(28, 21), "  Flashing is now on ");
-    EXPECT_EQ(std::memcmp(before, fixture_page(0), sizeof before), 0);
+    for (int page = 0; page < 2; ++page)
+        EXPECT_EQ(std::memcmp(before[page], fixture_page(page), sizeof before[page]), 0) << page;
 }
 
 TEST_F(ScreenCommandsTest, BorderColourKeepsTheLowFourBits) {

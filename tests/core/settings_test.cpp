@@ -35,6 +35,7 @@ void expect_settings_eq(const Settings& got, const Settings& want, const char* t
     EXPECT_EQ(got.mouse, want.mouse) << text;
     EXPECT_EQ(got.export_format, want.export_format) << text;
     EXPECT_EQ(got.colour_file, want.colour_file) << text;
+    EXPECT_EQ(got.terminal_clipboard, want.terminal_clipboard) << text;
     ASSERT_EQ(got.character_sets.size(), want.character_sets.size()) << text;
     for (size_t i = 0; i < got.character_sets.size(); ++i) {
         EXPECT_EQ(got.character_sets[i].position, want.character_sets[i].position) << text;
@@ -92,6 +93,12 @@ TEST(Settings, EachLineTakesItsValueOrWarnsAndKeepsTheDefault) {
         {"character_set = 0 1234567890\n", "not a set number from 1 and ten glyphs", {}},
         {"character_set = ░▒▓█▀▄▌▐■·\n", "not a set number from 1 and ten glyphs", {}},
         {"character_set = 6\n", "not a set number from 1 and ten glyphs", {}},
+        {"terminal_clipboard = ON\n", "",
+         with([](Settings& s) { s.terminal_clipboard = TerminalClipboard::on; })},
+        {"terminal_clipboard = off\n", "",
+         with([](Settings& s) { s.terminal_clipboard = TerminalClipboard::off; })},
+        {"terminal_clipboard = on\nterminal_clipboard = auto\n", "", {}},
+        {"terminal_clipboard = always\n", "terminal_clipboard = always: not auto, on or off", {}},
         // A bad line keeps what an earlier line set.
         {"mouse = off\nmouse = sideways\n", "2: mouse = sideways",
          with([](Settings& s) { s.mouse = false; })},

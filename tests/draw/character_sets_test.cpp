@@ -6,9 +6,9 @@
 #include "../support.hpp"
 #include "console/cp437.hpp"
 #include "core/history.hpp"
-#include "core/pasted_text.hpp"
 #include "core/settings.hpp"
 #include "core/state.hpp"
+#include "draw/clipboard.hpp"
 
 namespace {
 
@@ -103,7 +103,7 @@ TEST_F(CharacterSetsTest, TheSettingsFileReplacesAndAddsSets) {
 }
 
 // Keys the editor gives no meaning with their modifiers do nothing; Shift with a
-// cursor key moves as the key does; a paste is kept, not typed.
+// cursor key moves as the key does; a paste floats, it is not typed.
 TEST_F(CharacterSetsTest, OtherModifiedKeysAndPastesTypeNothing) {
     console->keys("Ctrl-Left Alt-x Ctrl-Up");
     console->paste("x*q");
@@ -112,8 +112,8 @@ TEST_F(CharacterSetsTest, OtherModifiedKeysAndPastesTypeNothing) {
     EXPECT_EQ(editor.cursor_x, 39);
     EXPECT_EQ(editor.cursor_y, 13);
     EXPECT_EQ(page_cell(40, 12).ch, ' ') << "no '*' fill, no typing";
-    EXPECT_EQ(take_pasted_bytes(), "x*q");
-    EXPECT_EQ(take_pasted_bytes(), "");
+    EXPECT_TRUE(clipboard_floating());
+    EXPECT_EQ(clipboard().columns, 3);
 }
 
 }  // namespace

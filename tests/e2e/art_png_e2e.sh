@@ -20,8 +20,9 @@ declare -A known=(
     ["PhMajerus_ANSI-art__Sonic_Green_Hill_Zone_(256_colors).ans"]=2535
     ["PhMajerus_ANSI-art__Super_Mario_castle_(wide).ans"]=860
     ["PhMajerus_ANSI-art__TestPattern_24-bit.ans"]=2288
-    # These XBin files bring fonts of their own, which ansilove draws and MORVEX does
-    # not keep yet; every row of them is compared, as the page holds them whole.
+    # These XBin files bring palettes of their own, which ansilove draws and MORVEX
+    # takes as the nearest of its 16 colours; every row of them is compared, as the
+    # page holds them whole.
     ["mkrueger_icy_tools__crates_icy_engine_benches_data_xb_uncompressed_AK-TORCH.xb"]=11999
     ["mkrueger_icy_tools__crates_icy_engine_benches_data_xb_uncompressed_dZ-taos1.xb"]=436160
 )

@@ -127,4 +127,31 @@ e2e_wait_for "Are you sure you want to quit"
 e2e_send y
 e2e_wait_printed "Thank you for using MORVEX"
 e2e_expect_eq "files in the state directory" "$(ls "$(e2e_home)/.local/state/morvex" | wc -l)" 0
+
+# Another program cuts the journal to nothing while the drawing goes on: the editor
+# goes on too, says where the new journal is, and that one brings the drawing back.
+e2e_restart xterm-256color
+e2e_wait_for "Press any key to continue"
+e2e_send Enter
+e2e_wait_gone "Press any key to continue"
+e2e_send F2 Q Space Right Space
+e2e_wait_for "QQ"
+truncate -s 0 "$(e2e_home)"/.local/state/morvex/session-*.journal
+e2e_send Right Space
+e2e_wait_for "Another program cut the journal short"
+e2e_wait_for "/.local/state/morvex/session-"
+e2e_send Enter
+e2e_wait_gone "Another program cut the journal short"
+e2e_send Right Space
+e2e_wait_for "QQQQ"
+pid=$(e2e_pid)
+kill -9 "$pid"
+e2e_wait_until "the program to die" bash -c "! kill -0 $pid 2>/dev/null"
+e2e_restart xterm-256color
+e2e_wait_for "Press any key to continue"
+e2e_send Enter
+e2e_wait_for "(page 0)? (Y/N)"
+e2e_send y
+e2e_wait_gone "Recover the unsaved drawing"
+e2e_wait_for "QQQQ"
 e2e_done

@@ -272,6 +272,10 @@ std::vector<SequenceCase> sequence_cases() {
          "\x1b[5ZQR",
          {{0, 0, {'Q', 7}}, {0, 1, {'R', 7}}},
          "ansilove shows the bytes of a sequence it does not know"},
+        {"bold twice stays bold",
+         "\x1b[1;37m\x1b[1mA",
+         {{0, 0, {'A', 0x0F}}},
+         "ansilove adds 8 to a colour already bright, past its palette"},
         {"22, 25, 39 and 49 undo bold, blink and the colours",
          "\x1b[1;5;31;44m\x1b[22;25mA\x1b[39;49mB",
          {{0, 0, {'A', 0x14}}, {0, 1, {'B', 0x07}}},
@@ -803,7 +807,14 @@ TEST_F(ArtImportTest, SauceIsKeptWithThePageAndShownByTheInformationPanel) {
     console->frames.clear();
     console->keys("Space");
     run([] { show_information(); });
-    EXPECT_TRUE(some_frame_shows(*console, "Font  : Amiga Topaz 1+"));
+    EXPECT_TRUE(some_frame_shows(*console, "Font  : Amiga Topaz 1+; the terminal shows CP437"));
+    // An XBin with a font of its own and no record.
+    write_file("F.XB", xbin_header(2, 1, 0x02) + std::string(4096, '\x18') + "A\x07B\x07");
+    load_guessing("F.XB");
+    console->frames.clear();
+    console->keys("Space");
+    run([] { show_information(); });
+    EXPECT_TRUE(some_frame_shows(*console, "Font  : its own; the terminal shows CP437 glyphs"));
 
     // A page of MORVEX's own layout loaded over it has no record of its own.
     write_file("PLAIN.SCN", std::string(4000, '\x07'));

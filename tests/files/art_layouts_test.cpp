@@ -62,7 +62,7 @@ TEST(ArtLayoutsTest, ReadersGiveTheirCells) {
         {"ADF: the palette's colours, 80 to a row",
          adf("A\x01"
              "B\x14" +
-             repeat(156, ' ') + "C\x4f"),
+             repeat(156, ' ') + "C\x4f" + repeat(158, ' ')),
          format_adf,
          {{0, 0, {'A', 0x04}}, {0, 1, {'B', 0x41}}, {1, 0, {'C', 0x1F}}}},
         {"IDF: cells and a run, rows of x2 + 1",
@@ -176,6 +176,10 @@ TEST(ArtLayoutsTest, GuessKeepsWhatItReadBefore) {
         bin += {static_cast<char>(i % 7 ? 0x16 : 0x19), static_cast<char>(i % 9 + 1)};
     const std::vector<uint8_t> binary(bin.begin(), bin.end());
     EXPECT_EQ(guess_layout(binary, 80), format_bin);
+    // Binary text of whole rows whose first bytes look like an Artworx header.
+    std::string ega_like = "\x01\x07";
+    for (int i = 0; i < 80 * 40 - 1; ++i) ega_like += " \x07";
+    EXPECT_EQ(guess_layout(std::vector<uint8_t>(ega_like.begin(), ega_like.end()), 80), format_bin);
     const std::string ansi = "\x1b[31mmail me @XYZ or @X12\r\n";
     EXPECT_EQ(guess_layout(std::vector<uint8_t>(ansi.begin(), ansi.end()), 80), format_ansi_art);
 }

@@ -138,6 +138,33 @@ TEST_F(ExportPngTest, EveryFontDrawsEveryGlyphAsTheLibraryDoes) {
         }
 }
 
+// An XBin with a font of its own (no glyph of it the VGA's), read by the converter:
+// PNG export draws it as the command draws the file, and XBin export carries it.
+TEST_F(ExportPngTest, TheFilesOwnFontDrawsThePictureAndGoesIntoXBin) {
+    if (!have_ansilove() || !have_pil()) GTEST_SKIP() << "no ansilove or python3-pil";
+    std::string font;
+    for (int glyph = 0; glyph < 256; ++glyph)
+        for (int row = 0; row < 16; ++row) font += static_cast<char>(glyph ^ (row * 37));
+    std::string xbin = std::string("XBIN\x1a\x50\x00\x19\x00\x10\x0a", 11) + font;
+    for (const Cell& cell : busy_cells(80))
+        xbin += {static_cast<char>(cell.ch), static_cast<char>(cell.attr)};
+    write_file("FONT.XB", xbin);
+    export_install_png_writer(export_png);
+    ConvertSource source;
+    std::string error, png;
+    ASSERT_TRUE(export_convert_read("FONT.XB", "", nullptr, source, error)) << error;
+    const ExportPage page = export_page_of(source);
+    ASSERT_TRUE(export_png(page, PngOptions{}, png, error)) << error;
+    write_file("export.png", png);
+    ASSERT_TRUE(ansilove_draw("FONT.XB", "reference.png", ""));
+    EXPECT_EQ(pixel_difference("export.png", "reference.png"), "");
+    const std::string exported = export_xbin(page, false);
+    EXPECT_EQ(exported[9], 16);
+    EXPECT_EQ(exported[10] & 0x02, 0x02);
+    EXPECT_EQ(exported.substr(11 + 48, font.size()), font);
+    export_install_png_writer(nullptr);
+}
+
 TEST_F(ExportPngTest, TheProgramsWriterIsTheOneExportUses) {
     // Without an installed writer the model cannot make PNG; with it, export_page can.
     const std::vector<Cell> cells = busy_cells(80);

@@ -35,6 +35,7 @@
 #include "core/document.hpp"
 #include "core/history.hpp"
 #include "core/journal.hpp"
+#include "core/kept_drawings.hpp"
 #include "core/main_loop.hpp"
 #include "core/recovery.hpp"
 #include "core/reset.hpp"
@@ -291,7 +292,9 @@ void check_editor() {
 // next two bytes give; 0xC8 a bracketed paste of the next byte's count of bytes
 // ('/' and '\' as '-' again); 0xC9 cuts the journal's file short to the next byte's
 // count of 256-byte blocks, 0xCA makes the journal's next reservations fail as the
-// next byte gives, both when the keys before them have been read; anything else the
+// next byte gives, both when the keys before them have been read; 0xCB-0xD6 the
+// selection's and the floating paste's keys with modifiers below; 0xD7-0xD9 a
+// selecting mouse event at the cell the next two bytes give; anything else the
 // character of that code.
 constexpr uint8_t extended_scan_codes[] = {59,  60, 61, 62, 63, 64, 65, 66, 67, 68, 133,  // F1-F11
                                            134, 71, 72, 73, 75, 77, 79, 80, 81, 82, 83};  // F12, Home..Del
@@ -302,6 +305,20 @@ constexpr PcKey modified_keys[] = {
     {'x', 0, key_modifier::alt},
 };
 static_assert(std::size(modified_keys) == 0xA0 - 0x96);
+constexpr PcKey selection_keys[] = {
+    {0, 72, key_modifier::shift}, {0, 77, key_modifier::shift}, {0, 80, key_modifier::shift},
+    {0, 71, key_modifier::shift}, {0, 81, key_modifier::shift}, {0, 79, key_modifier::shift},
+    {'h', 0, key_modifier::alt},  {'v', 0, key_modifier::alt},  {'r', 0, key_modifier::alt},
+    {'t', 0, key_modifier::alt},  {'m', 0, key_modifier::alt},  {0, 73, key_modifier::shift},
+};
+constexpr uint8_t selection_key_byte = 0xCB;
+static_assert(std::size(selection_keys) == 0xD7 - selection_key_byte);
+constexpr MouseEvent selecting_mouse_events[] = {
+    {MouseAction::press, MouseButton::middle},
+    {MouseAction::drag, MouseButton::middle},
+    {MouseAction::drag, MouseButton::left, 0, 0, 0, mouse_modifier::alt},
+};
+constexpr uint8_t selecting_mouse_byte = 0xD7;
 constexpr uint8_t paste_byte = 0xC8;
 const char* const sample_names[] = {"MORVEX.SCN",       "PIC.TXT",    "PIC.ANS",  "PIC.CMP",
                                     "LOCKED.CMP",       "MORVEX.BIT", "PAL.PAL",  "SHORT.SCN",
@@ -375,6 +392,15 @@ void decode_input(const uint8_t* data, size_t size, ScriptedConsole& console) {
             event.half = static_cast<uint8_t>(data[i] >> 7);
             event.row = static_cast<int16_t>(data[++i] % 25);
             console.mouse(event);
+        } else if (b >= selection_key_byte && b < selection_key_byte + std::size(selection_keys)) {
+            const PcKey& k = selection_keys[b - selection_key_byte];
+            console.key(modified_pc_key(k, k.modifiers));
+        } else if (b >= selecting_mouse_byte && b < selecting_mouse_byte + std::size(selecting_mouse_events)) {
+            if (i + 2 >= size) break;
+            MouseEvent event = selecting_mouse_events[b - selecting_mouse_byte];
+            event.column = static_cast<int16_t>(data[++i] % 80);
+            event.row = static_cast<int16_t>(data[++i] % 25);
+            console.mouse(event);
         } else if (b == 0xC9 || b == 0xCA) {
             if (i + 1 >= size) break;
             harms.push_back({console.queue.size(), b == 0xC9, data[++i]});
@@ -396,8 +422,9 @@ void queue_unwinding_tail(ScriptedConsole& console, size_t& tail_size) {
 }  // namespace
 
 // Quits as a confirmed quit does: a journal kept for unsaved pages must replay to the
-// document the history holds, and count every page that differs from its file.
-void quit_and_check_the_kept_journal() {
+// document the history holds, count every page that differs from its file, and open
+// again through morvex --recover's list.
+void quit_and_check_the_kept_journal(ScriptedConsole& console) {
     const std::vector<uint8_t> want(history_image(), history_image() + history_image_size());
     const JournalKept kept = journal_close_at_quit();
     journal_inject_reserve_fault(0);
@@ -408,8 +435,19 @@ void quit_and_check_the_kept_journal() {
     if (!found.usable || found.records_dropped != 0) broken("the kept journal does not read whole");
     if (!std::equal(want.begin(), want.end(), history_image())) broken("the kept journal lost the drawing");
     for (int page : kept.pages)
-        if (std::find(found.pages_changed.begin(), found.pages_changed.end(), page) == found.pages_changed.end())
+        if (std::find(found.pages_changed.begin(), found.pages_changed.end(), page) ==
+            found.pages_changed.end())
             broken("the kept journal leaves out an unsaved page");
+    reset_program_state();
+    console.queue.clear();
+    console.keys("a");
+    try {
+        if (!kept_drawings_choose()) broken("the kept drawing is not offered");
+    } catch (const ScriptEnded&) {
+        broken("the list of kept drawings wants more keys");
+    }
+    if (!std::equal(want.begin(), want.end(), history_image())) broken("the kept drawing opens otherwise");
+    journal_close_and_remove();
 }
 
 // The state directory is emptied before every input.
@@ -463,7 +501,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // A question the tail cannot answer: not a fault of the editor's state.
     }
     file_clear_faults();
-    quit_and_check_the_kept_journal();
+    quit_and_check_the_kept_journal(console);
     if (fchdir(fuzzer_directory) != 0) broken("cannot return to the fuzzer's directory");
     return 0;
 }
