@@ -917,3 +917,52 @@ TEST_F(JournalTest, KeptJournalsGoAfterThirtyDays) {
 }
 
 }  // namespace
+
+namespace {
+
+// A journal of the version before pages of any size is never read as this one: its
+// start says which version it is, and it is kept aside with that said.
+TEST_F(JournalTest, AJournalOfAnotherVersionIsKeptAsideUnread) {
+    Bytes bytes = session();
+    journal_close_and_remove();
+    const size_t version = 5 + 7;  // the magic's last byte, past the record's type and length
+    ASSERT_EQ(bytes[version], '2');
+    bytes[version] = '1';
+    const size_t length = bytes[1] | bytes[2] << 8 | bytes[3] << 16 | static_cast<size_t>(bytes[4]) << 24;
+    const uint32_t crc = journal_crc32(bytes.data(), 5 + length);
+    for (int i = 0; i < 4; ++i) bytes[5 + length + i] = static_cast<uint8_t>(crc >> (8 * i));
+    reset_program_state();
+    console = &install_scripted_console();
+    const std::string name = leave_journal_of_ended_session(bytes);
+    console->keys("Space");
+    bool recovered = true;
+    run([&] { recovered = recovery_offer_journals(); });
+    EXPECT_FALSE(recovered);
+    EXPECT_TRUE(some_frame_shows(*console, "A journal of another version of MORVEX is not read."));
+    EXPECT_EQ(list_dir(state + "/morvex"), (std::vector<std::string>{"kept-" + name}));
+    EXPECT_FALSE(some_frame_shows(*console, "Recover the unsaved drawing"));
+}
+
+// A canvas comes back through a crash with its size and every cell, its last rows too.
+TEST_F(JournalTest, ACanvasIsRecoveredWithItsSize) {
+    ASSERT_TRUE(journal_open());
+    keys("Alt-s Bksp*2 90 Enter Bksp*2 300 Enter");
+    editor.cursor_y = 290;
+    keys("F2 B Space Right Space");
+    const Bytes want = document_image_now();
+    const Bytes bytes = journal_bytes();
+    journal_close_and_remove();
+    reset_program_state();
+    console = &install_scripted_console();
+    leave_journal_of_ended_session(bytes);
+    console->keys("y");
+    bool recovered = false;
+    run([&] { recovered = recovery_offer_journals(); });
+    ASSERT_TRUE(recovered);
+    EXPECT_EQ(document_page_size(0).width, 90);
+    EXPECT_EQ(document_page_size(0).height, 300);
+    EXPECT_TRUE(document_image_now() == want);
+    EXPECT_EQ(page_cell(41, 290).ch, 'B');
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include "core/view.hpp"
 
 #include "../support.hpp"
+#include "core/history.hpp"
 #include "ui/window.hpp"
 
 namespace {
@@ -91,6 +92,85 @@ TEST_F(ViewTest, PagesLoadedAtStartShowThroughTheClearedScreen) {
     start_up(true);
     fixture_cell(3, 2) = Cell{'L', 0x1E};
     EXPECT_EQ(screen(80, 25).at(3, 2).ch, 'L');
+}
+
+}  // namespace
+
+namespace {
+
+// The view's scroll rules on a canvas larger than the screen: it follows the cursor
+// past each edge by as little as it must, stays inside the canvas, and pages by the
+// rows it shows.
+TEST_F(ViewTest, TheViewFollowsTheCursorAndStaysOnTheCanvas) {
+    document_set_page_size(0, 120, 300);
+    struct Case {
+        const char* name;
+        int col, row;   // where the cursor goes, in cells
+        int left, top;  // where the view then starts
+    } cases[] = {
+        {"at the top left", 0, 0, 0, 0},           {"inside the view", 70, 20, 0, 0},
+        {"one past the bottom", 70, 25, 0, 1},     {"one past the right edge", 80, 25, 1, 1},
+        {"back to the top left", 0, 0, 0, 0},      {"the last row", 5, 299, 0, 275},
+        {"the last cell", 119, 299, 40, 275},      {"up inside the view", 119, 280, 40, 275},
+        {"one above the view", 119, 274, 40, 274},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view_place_cursor(c.col, c.row);
+        const ScreenImage image = screen(80, 25);
+        EXPECT_EQ(view_origin().col, c.left);
+        EXPECT_EQ(view_origin().row, c.top);
+        EXPECT_EQ(image.cursor_col, c.col - c.left);
+        EXPECT_EQ(image.cursor_row, c.row - c.top);
+    }
+    // A terminal taller than the canvas shows all of it from the top, the status
+    // line below.
+    document_set_page_size(0, 120, 30);
+    view_place_cursor(0, 29);
+    const ScreenImage tall = screen(200, 60);
+    EXPECT_EQ(view_origin().row, 0);
+    EXPECT_EQ(tall.columns, 120);
+    EXPECT_EQ(tall.rows, 31);
+}
+
+// Ctrl-PgDn and Ctrl-PgUp move the cursor and the view by the rows the view shows;
+// the mouse reaches the page cell the view shows under it.
+TEST_F(ViewTest, PagingKeysAndClicksGoThroughTheView) {
+    document_set_page_size(0, 80, 200);
+    console->keys("Ctrl-PgDn Ctrl-PgDn");
+    run_editor();
+    EXPECT_EQ(editor.cursor_y, 12 + 50);
+    EXPECT_EQ(view_origin().row, 50);
+    console->keys("Click:3,4 Ctrl-PgUp");
+    run_editor();
+    EXPECT_EQ(editor.cursor_x, 3);
+    EXPECT_EQ(editor.cursor_y, 54 - 25);
+    EXPECT_EQ(view_origin().row, 25);
+}
+
+// A size set with Alt-S is one step: the cells outside the new size go, and an undo
+// brings back the page and its size.
+TEST_F(ViewTest, ACanvasSizeIsAStepThatUndoes) {
+    fixture_cell(79, 24) = Cell{'z', 0x1E};
+    history_start();
+    // Each field starts with the size the page has; Backspace takes it back.
+    console->keys("Alt-s Bksp*2 100 Enter Bksp*2 400 Enter");
+    run_editor();
+    EXPECT_EQ(document_page_size(0).width, 100);
+    EXPECT_EQ(document_page_size(0).height, 400);
+    EXPECT_EQ(page_cell(79, 24).ch, 'z');
+    EXPECT_EQ(page_cell(99, 399).ch, ' ');
+    console->keys("Alt-s Bksp*3 60 Enter Bksp*3 10 Enter y");
+    run_editor();
+    EXPECT_EQ(document_page_size(0).width, 60);
+    console->keys("Ctrl-Z");
+    run_editor();
+    EXPECT_EQ(document_page_size(0).width, 100);
+    EXPECT_EQ(page_cell(79, 24).ch, 'z');
+    console->keys("Ctrl-Z");
+    run_editor();
+    EXPECT_FALSE(document_page_size(0).canvas);
+    EXPECT_EQ(page_cell(79, 24).ch, 'z');
 }
 
 }  // namespace
