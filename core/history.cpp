@@ -458,11 +458,12 @@ void take_pass(HistoryEvent event, const HistoryPlace& before, const HistoryPlac
         const HistoryPlace first = top.before;
         RunList& merged = history.merged;
         merged.clear();
-        if (history.base.size() != history.last.size())
-            history_diff(history.base, history.last, merged);
-        else if (history.step_in_stretch && history.join_in_stretch)
+        // A page that changed its size moved what follows it: only a whole comparison
+        // finds the step's bytes then.
+        const bool same_size = history.base.size() == history.last.size();
+        if (same_size && history.step_in_stretch && history.join_in_stretch)
             rediff_stretch(top.runs, merged);
-        else if (history.step_in_stretch)
+        else if (same_size && history.step_in_stretch)
             diff_stretch(history.base, history.last, history.step_stretch, merged);
         else
             history_diff(history.base, history.last, merged);

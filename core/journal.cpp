@@ -178,7 +178,6 @@ bool place_is_editors(const HistoryPlace& place) {
 // The facts are the fixed part from the header lengths on: the lengths, the security
 // flags, the access code, the text modes, the width and the sizes.
 constexpr int facts_at = document_image::header_lengths;
-constexpr int facts_size = document_image::fixed_size - facts_at;
 
 bool facts_are_editors(const uint8_t* facts) {
     namespace at = document_image;

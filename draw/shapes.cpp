@@ -232,8 +232,6 @@ void move_area(int16_t sx1, int16_t sy1, int16_t sx2, int16_t sy2, int16_t tx, i
         }
 }
 
-int16_t cell_class(int16_t x, int16_t y);
-
 // A canvas larger than a page of the text mode is filled from a queue: the raster
 // scans below take time with the square of its rows. The positions taken are the
 // same; only the order of their plots differs.
