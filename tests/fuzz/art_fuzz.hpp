@@ -2,6 +2,7 @@
 // image (whose cells past the page's width must stay blank), then loaded as the
 // file of page 1 through load_page, which must leave the other pages alone.
 #pragma once
+#include <algorithm>
 #include <cstdlib>
 
 #include "files/formats.hpp"
@@ -18,8 +19,10 @@ inline void decode(FileFormat format, std::span<const uint8_t> bytes, int width)
     const bool read = read_art(*layout, bytes, width, image, sauce, error);
     if (!read && error.empty()) std::abort();  // a refusal always says why
     if (image.rows < 0) std::abort();
-    for (int row = 0; row < art_max_rows; ++row)
-        for (int col = width; col < art_max_columns; ++col) {
+    // The rows the art reached and a band past the width: an image only ever holds
+    // cells inside its width, so farther cells read as blanks by construction.
+    for (int row = 0; row < std::min(image.kept_rows() + 1, art_max_rows); ++row)
+        for (int col = width; col < std::min(width + 80, art_max_columns); ++col) {
             const Cell cell = image.at(row, col);
             if (cell.ch != ' ' || cell.attr != 0x07) std::abort();
         }

@@ -266,8 +266,11 @@ void check_directories() {
 void check_editor() {
     if (window_stack.top != -1) broken("a window is still open");
     const int half = editor.half_block_mode;
+    const PageSize size = document_page_size(editor.current_page);
+    if (editor.screen_width != size.width || editor.page_height != size.height)
+        broken("the editor's page size is not the page's");
     const bool plot_fits = editor.plot_columns == editor.screen_width * (half == 2 ? 2 : 1) &&
-                           editor.plot_rows == page_rows * (half == 1 ? 2 : 1);
+                           editor.plot_rows == editor.page_height * (half == 1 ? 2 : 1);
     const bool cursor_on_plot = editor.cursor_x >= 0 && editor.cursor_x < editor.plot_columns &&
                                 editor.cursor_y >= 0 && editor.cursor_y < editor.plot_rows;
     if (!cursor_on_plot) broken("the cursor is off the plot area");
@@ -275,7 +278,7 @@ void check_editor() {
     if (editor.current_page >= page_count || editor.page_cells != document_page(editor.current_page))
         broken("the page cells are not the current page's");
     if (console_state.shown_page != editor.current_page) broken("the shown page is not the current page");
-    if (editor.screen_width != columns_of_mode(editor.text_mode) ||
+    if ((!size.canvas && editor.screen_width != columns_of_mode(editor.text_mode)) ||
         console_state.text_mode != editor.text_mode)
         broken("the width and the text mode disagree");
     // The journal's file is the one descriptor that stays open between passes.
@@ -294,8 +297,10 @@ void check_editor() {
 // count of 256-byte blocks, 0xCA makes the journal's next reservations fail as the
 // next byte gives, both when the keys before them have been read; 0xCB-0xD6 the
 // selection's and the floating paste's keys with modifiers below; 0xD7-0xD9 a
-// selecting mouse event at the cell the next two bytes give; anything else the
-// character of that code.
+// selecting mouse event at the cell the next two bytes give; 0xDA and 0xDB Ctrl-PgUp
+// and Ctrl-PgDn, which page the view; 0xDC a canvas of the size the next two bytes
+// give (Alt-S, its two fields, and y to a question about a smaller size); anything
+// else the character of that code.
 constexpr uint8_t extended_scan_codes[] = {59,  60, 61, 62, 63, 64, 65, 66, 67, 68, 133,  // F1-F11
                                            134, 71, 72, 73, 75, 77, 79, 80, 81, 82, 83};  // F12, Home..Del
 constexpr PcKey modified_keys[] = {
@@ -320,6 +325,7 @@ constexpr MouseEvent selecting_mouse_events[] = {
 };
 constexpr uint8_t selecting_mouse_byte = 0xD7;
 constexpr uint8_t paste_byte = 0xC8;
+constexpr uint8_t view_up_byte = 0xDA, view_down_byte = 0xDB, canvas_size_byte = 0xDC;
 const char* const sample_names[] = {"MORVEX.SCN",       "PIC.TXT",    "PIC.ANS",  "PIC.CMP",
                                     "LOCKED.CMP",       "MORVEX.BIT", "PAL.PAL",  "SHORT.SCN",
                                     "SUB\\IN.SCN",      "FIFO.SCN",   "LINK.SCN", "NEW.SCN",
@@ -401,6 +407,15 @@ void decode_input(const uint8_t* data, size_t size, ScriptedConsole& console) {
             event.column = static_cast<int16_t>(data[++i] % 80);
             event.row = static_cast<int16_t>(data[++i] % 25);
             console.mouse(event);
+        } else if (b == view_up_byte || b == view_down_byte) {
+            console.key(modified_pc_key(PcKey{0, static_cast<uint8_t>(b == view_up_byte ? 73 : 81)},
+                                        key_modifier::ctrl));
+        } else if (b == canvas_size_byte) {
+            if (i + 2 >= size) break;
+            // Small canvases, wide and tall ones, so that a run stays quick.
+            const int columns = 1 + data[++i] * 3, rows = 1 + data[++i] * 7;
+            console.key(modified_pc_key(PcKey{'s', 0}, key_modifier::alt));
+            console.keys("Bksp*5 " + std::to_string(columns) + " Enter Bksp*5 " + std::to_string(rows) + " Enter y");
         } else if (b == 0xC9 || b == 0xCA) {
             if (i + 1 >= size) break;
             harms.push_back({console.queue.size(), b == 0xC9, data[++i]});
