@@ -645,7 +645,8 @@ void write_pass(const HistoryPass& pass) {
         write_pass_record(pass.event, pass.before, pass.after, pass.runs);
     else
         write_pass_as_bytes(pass);
-    if (!journal.shadow.empty()) journal.shadow.assign(history_image(), history_image() + history_image_size());
+    if (!journal.shadow.empty())
+        journal.shadow.assign(history_image(), history_image() + history_image_size());
 }
 
 std::vector<uint8_t> start_payload(const uint8_t* image, size_t image_size) {
@@ -921,6 +922,11 @@ void journal_end_pass() {
     journal.path.clear();
     journal.reopen = true;
     history_set_listener(write_pass);
+}
+
+bool journal_page_unsaved(int page) {
+    if (journal.saved.empty() || page < 0 || page >= page_count) return false;
+    return !page_as_saved(page, history_image(), history_image_size());
 }
 
 void journal_close_and_remove() {

@@ -59,6 +59,9 @@ struct JournalNotice {
 JournalNotice journal_take_notice();
 // Tests and resets: nothing has been told in this session yet.
 void journal_forget_notices();
+// Whether page 0..3 differs from its file, as far as the journal knows (false without
+// a journal).
+bool journal_page_unsaved(int page);
 // This session's journal file, empty when there is none.
 const std::string& journal_path();
 // Bytes appended since the journal was opened (benchmarks).

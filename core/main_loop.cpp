@@ -384,6 +384,8 @@ void start_up(bool files_given) {
     // The blank screen is the blank page: what loads onto it shows at once.
     console_uncover_page(console_state.shown_page);
     view_install();
+    view_set_unsaved_source(journal_page_unsaved);
+    view_set_character_set_source(character_set_glyphs);
     std::fill(line_draw_map.begin(), line_draw_map.end(), 0);
     if (const int error_number = load_colour_file()) error_box(file_error_message(error_number));
     if (files_given) return;

@@ -16,6 +16,7 @@ struct View {
     ViewOrigin origin;
     bool editor_marks = false;
     bool (*page_unsaved)(int page) = nullptr;
+    std::array<uint8_t, 10> (*character_set)() = nullptr;
     bool selection = false;
     CellPosition selection_anchor{0, 0};
     ViewFloating floating;
@@ -146,10 +147,11 @@ void paint_floating(ScreenImage& image, const Layout& l) {
         }
 }
 
-// The status line's text, and where in it the symbol goes.
+// The status line's text, and where in it the symbol and the F-key glyphs go.
 struct StatusText {
     std::string text;
     size_t symbol_at = 0;
+    size_t glyphs_at = std::string::npos;
 };
 StatusText status_text() {
     const int page = editor.current_page;
@@ -181,6 +183,11 @@ StatusText status_text() {
     const std::string name = path.substr(path.find_last_of('/') + 1);
     status.text += modes + "  " + name + " (" + format_name(file_formats[page]) + ")";
     if (view.page_unsaved && view.page_unsaved(page)) status.text += " modified";
+    if (view.character_set) {
+        status.text += "  F:";
+        status.glyphs_at = status.text.size();
+        status.text += std::string(10, ' ');
+    }
     return status;
 }
 
@@ -195,6 +202,13 @@ void paint_status(ScreenImage& image, int row) {
     }
     if (status.symbol_at < static_cast<size_t>(image.columns))
         image.at(static_cast<int>(status.symbol_at), row) = Cell{editor.symbol, editor.colour};
+    // The ten glyphs that Shift-F1 to Shift-F10 plot, as they are.
+    if (status.glyphs_at != std::string::npos) {
+        const std::array<uint8_t, 10> glyphs = view.character_set();
+        for (size_t k = 0; k < glyphs.size() && status.glyphs_at + k < static_cast<size_t>(image.columns);
+             ++k)
+            image.at(static_cast<int>(status.glyphs_at + k), row).ch = glyphs[k];
+    }
 }
 
 }  // namespace
@@ -224,6 +238,8 @@ void view_show_selection(bool on, CellPosition anchor) {
 void view_show_floating(const ViewFloating& floating) { view.floating = floating; }
 
 void view_set_unsaved_source(bool (*page_unsaved)(int page)) { view.page_unsaved = page_unsaved; }
+
+void view_set_character_set_source(std::array<uint8_t, 10> (*glyphs)()) { view.character_set = glyphs; }
 
 void view_paint(ScreenImage& image, int columns, int rows) {
     const Layout l = layout_for(columns, rows);
@@ -257,7 +273,9 @@ void view_install() { console_set_view_painter(view_paint); }
 
 void view_reset() {
     bool (*const page_unsaved)(int) = view.page_unsaved;
+    std::array<uint8_t, 10> (*const character_set)() = view.character_set;
     view = View{};
     view.page_unsaved = page_unsaved;
+    view.character_set = character_set;
     view_install();
 }

@@ -5,6 +5,9 @@
 // enters the page.
 #pragma once
 
+#include <array>
+#include <cstdint>
+
 #include "console/display.hpp"
 #include "core/state.hpp"
 
@@ -46,6 +49,8 @@ void view_show_floating(const ViewFloating& floating);
 
 // Where the status line learns whether a page differs from its file.
 void view_set_unsaved_source(bool (*page_unsaved)(int page));
+// Where it learns the ten glyphs of the F-key character set in use.
+void view_set_character_set_source(std::array<uint8_t, 10> (*glyphs)());
 
 // Paints the view into a screen image of the console.
 void view_paint(ScreenImage& image, int columns, int rows);
