@@ -281,8 +281,9 @@ void check_editor() {
     if ((!size.canvas && editor.screen_width != columns_of_mode(editor.text_mode)) ||
         console_state.text_mode != editor.text_mode)
         broken("the width and the text mode disagree");
-    // The journal's file is the one descriptor that stays open between passes.
-    if (open_descriptors() != descriptors_at_start + (journal_path().empty() ? 0 : 1))
+    // The journal's file is the one descriptor that stays open between passes, and
+    // open_descriptors leaves it out.
+    if (open_descriptors() != descriptors_at_start)
         broken("a descriptor was left open");
     check_directories();
 }
