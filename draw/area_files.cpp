@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <vector>
 
 #include "console/display.hpp"
@@ -125,6 +126,12 @@ void write_area_file(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     const std::vector<Cell> snapshot(editor.page_cells, editor.page_cells + page_cell_total());
 
     const int format = area_operation.area_format;
+    // The standard form keeps each side in a byte that reads back signed: a larger
+    // area of a canvas would read back as another one.
+    if (format == '1' && (std::abs(last.col - first.col) > 127 || std::abs(last.row - first.row) > 127)) {
+        error_box("A standard area file holds at most\n  128 x 128 cells");
+        return;
+    }
     open_window(20, 10, 40, 6, ui_colour(UiSlot::saving_area), framed_window, " Saving area ");
     window_printf("  Filename: %s\n", editor.aux_file_name.c_str());
     window_printf("  Format: %s\n", area_format_name(format));

@@ -298,3 +298,19 @@ TEST_F(AreaFilesTest, WriteThenReadThroughTheEditorKeys) {
 }
 
 }  // namespace
+
+namespace {
+
+// On a canvas an area can be wider than the standard form's byte holds: it is refused
+// with why, and nothing is written; the text forms take it.
+TEST_F(AreaFilesTest, AStandardAreaPastItsSizeIsRefused) {
+    document_set_page_size(0, 300, 40);
+    console->keys("Space");
+    run([] { write_area('1', 0, 0, 200, 3); });
+    EXPECT_TRUE(some_frame_shows(*console, "A standard area file holds at most"));
+    EXPECT_FALSE(std::filesystem::exists(editor.aux_file_name.c_str()));
+    run([] { write_area('2', 0, 0, 200, 3); });
+    EXPECT_TRUE(std::filesystem::exists(editor.aux_file_name.c_str()));
+}
+
+}  // namespace
