@@ -3,7 +3,9 @@
 #include "core/recovery.hpp"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,7 +14,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -143,14 +144,50 @@ bool ask_to_recover(const std::string& when, const std::vector<int>& pages) {
     return c == 'Y' || c == 'y';
 }
 
-std::vector<uint8_t> read_whole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    std::vector<uint8_t> bytes(in ? static_cast<size_t>(std::max<std::streamoff>(in.tellg(), 0)) : 0);
-    in.seekg(0);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
-    return bytes;
-}
+// A journal's bytes in memory of their own. The journal ends in the room reserved
+// ahead of its records, zeros up to a megabyte: those blocks are not copied, so their
+// pages stay the kernel's zero page, and an orphaned journal with nothing in it costs
+// its records' memory to look at, not its room's.
+class JournalBytes {
+public:
+    explicit JournalBytes(const std::string& path) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat st {};
+        if (fd < 0) return;
+        if (::fstat(fd, &st) == 0 && st.st_size > 0) read_from(fd, static_cast<size_t>(st.st_size));
+        ::close(fd);
+    }
+    ~JournalBytes() {
+        if (bytes) ::munmap(bytes, length);
+    }
+    JournalBytes(const JournalBytes&) = delete;
+    JournalBytes& operator=(const JournalBytes&) = delete;
+    const uint8_t* data() const { return bytes ? bytes : &none; }
+    size_t size() const { return length; }
+
+private:
+    void read_from(int fd, size_t most) {
+        void* map = ::mmap(nullptr, most, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (map == MAP_FAILED) return;
+        bytes = static_cast<uint8_t*>(map);
+        length = most;
+        uint8_t block[16384];
+        size_t at = 0;
+        while (at < most) {
+            const ssize_t n = ::pread(fd, block, std::min(sizeof block, most - at), static_cast<off_t>(at));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            const auto got = static_cast<size_t>(n);
+            if (std::any_of(block, block + got, [](uint8_t b) { return b != 0; }))
+                std::memcpy(bytes + at, block, got);
+            at += got;
+        }
+        length = at;  // a file cut shorter meanwhile ends where its reads ended
+    }
+    uint8_t* bytes = nullptr;
+    size_t length = 0;
+    static constexpr uint8_t none = 0;
+};
 
 // N, or a journal that cannot be read: the file stays, under a name that is not
 // offered again.
@@ -165,7 +202,7 @@ void keep_aside(const std::string& dir, const std::string& name, const char* why
 // One journal: true when it was recovered.
 bool offer(const std::string& dir, const std::string& name, Saved& saved) {
     const std::string path = dir + "/" + name;
-    const std::vector<uint8_t> bytes = read_whole(path);
+    const JournalBytes bytes(path);
     saved.keep();
     const JournalRecovery found = journal_replay(bytes.data(), bytes.size());
     if (!found.usable) {
