@@ -1,7 +1,8 @@
 // What the history and the journal cost: the snapshot and diff of every main-loop
 // pass (with and without a change), a drawing trail's passes, undo and redo of a
 // whole-page step, a million single-cell steps against the memory budget, and the
-// journal's bytes per step.
+// journal's bytes per step; on the tallest canvas, a plot, and a fill of the page
+// with its step.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -13,6 +14,7 @@
 #include "core/history.hpp"
 #include "core/journal.hpp"
 #include "core/reset.hpp"
+#include "core/screen_commands.hpp"
 #include "core/settings.hpp"
 #include "core/state.hpp"
 
@@ -135,5 +137,26 @@ void BM_JournalPerStep(benchmark::State& state) {
 BENCHMARK(BM_JournalPerStep);
 
 }  // namespace
+
+// The tallest canvas: a plot's pass costs what it changed, a fill of the whole page
+// (a command, compared whole) what the page holds.
+void BM_TallCanvas(benchmark::State& state) {
+    fresh_history();
+    document_set_page_size(0, 80, canvas_max_rows);
+    history_start();
+    const bool fill = state.range(0) != 0;
+    uint64_t k = 0;
+    for (auto _ : state) {
+        history_begin_pass();
+        if (fill) {
+            editor.symbol = static_cast<uint8_t>('a' + k++ % 26);
+            fill_page();
+        } else {
+            change_one_cell(k++);
+        }
+        history_end_pass(fill ? PassKind::command : PassKind::space);
+    }
+}
+BENCHMARK(BM_TallCanvas)->ArgName("fill")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
