@@ -80,6 +80,8 @@ void console_compose(ScreenImage& image, int columns, int rows) {
     const int height = std::min(page_rows, image.rows);
     const Cell* cells = display_memory.page(page);
     const uint8_t* covered = display_memory.covered_on(page);
+    // In the editor nothing covers the page: one look says so.
+    if (!std::memchr(covered, 1, static_cast<size_t>(page_rows) * console_columns())) return;
     for (int row = 0; row < height; ++row)
         for (int col = 0; col < width; ++col) {
             const int index = row * console_columns() + col;

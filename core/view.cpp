@@ -252,7 +252,13 @@ void view_paint(ScreenImage& image, int columns, int rows) {
     const int picture_rows = std::max(l.view_rows, page_rows);
     image.rows = picture_rows + (l.status ? 1 : 0);
     image.page_rows_shown = picture_rows;
-    image.cells.assign(static_cast<size_t>(image.columns) * image.rows, Cell{glyph::space, 0x07});
+    // Cells the page does not reach are blanks; where it reaches every one (and the
+    // status line is painted whole), each frame's copy writes them all anyway.
+    const size_t cells = static_cast<size_t>(image.columns) * image.rows;
+    if (l.view_columns == image.columns && l.view_rows == picture_rows)
+        image.cells.resize(cells);
+    else
+        image.cells.assign(cells, Cell{glyph::space, 0x07});
     const int width = editor.screen_width;
     for (int row = 0; row < l.view_rows; ++row) {
         const Cell* from =
