@@ -157,6 +157,15 @@ void document_set_page_size(int page, int width, int height) {
     }
 }
 
+void document_fill_page(Cell cell) {
+    const int cells = page_cell_total();
+    if (cells <= 0) return;
+    touch_cells(0, cells - 1);
+    std::fill(current(), current() + cells, cell);
+    set_line_code(0, cell.ch);
+    std::fill(line_draw_map.begin() + 1, line_draw_map.begin() + cells, line_draw_map[0]);
+}
+
 void document_clear_page() {
     const int cells = document_page_cells(editor.current_page);
     touch_cells(0, cells - 1);

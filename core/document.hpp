@@ -48,6 +48,9 @@ void document_select_page(int page);
 // Blanks the current page (spaces in light grey on black), as a change of text mode
 // leaves it.
 void document_clear_page();
+// Every cell of the current page's rows and columns becomes `cell`, its line code
+// following the glyph (one write for the whole page, for the largest canvases).
+void document_fill_page(Cell cell);
 
 // Every page blank again and no page saved (tests).
 void document_reset();

@@ -30,8 +30,7 @@ void abandon_area_operation() {
 
 void fill_page() {
     keep_page_for_restore();
-    const int cells = page_cell_total();
-    for (int i = 0; i < cells; ++i) document_put_cell(i, Cell{editor.symbol, editor.colour});
+    document_fill_page(Cell{editor.symbol, editor.colour});
 }
 
 void switch_screen_mode() {
