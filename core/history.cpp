@@ -609,7 +609,10 @@ void history_end_pass(PassKind kind) {
     // A pass that ran no command wrote only through the document calls, so only the
     // stretch they touched is compared; a command's pass is compared whole. Most
     // passes change nothing, and the document is read in place to find that out.
-    const bool in_stretch = kind != PassKind::command && !history.continue_requested;
+    // A page whose size changed outside a command (at start-up, say) has moved what
+    // follows it in the image: only a whole comparison finds the pass's bytes then.
+    const bool in_stretch = kind != PassKind::command && !history.continue_requested &&
+                            history.last.size() == document_image_size();
     const Stretch stretch{editor.current_page, touched};
     history.runs.clear();
     if (in_stretch) {
