@@ -139,7 +139,6 @@ int export_page_rows(int page) {
 }
 
 void export_install_png_writer(PngWriter writer) { installed_png_writer = writer; }
-PngWriter export_png_writer() { return installed_png_writer; }
 
 bool export_page(const ExportPage& page, ExportFormat format, const PngOptions& png, std::string& bytes,
                  std::string& error) {

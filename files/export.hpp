@@ -81,7 +81,6 @@ using PngWriter = bool (*)(const ExportPage& page, const PngOptions& options, st
                            std::string& error);
 // The program installs the PNG writer; without one PNG export is not offered.
 void export_install_png_writer(PngWriter writer);
-PngWriter export_png_writer();
 
 // Any format to bytes; false with a message in `error` (PNG without a writer, or the
 // writer's own failure).
