@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -80,23 +81,58 @@ constexpr int64_t start_slack = 2;
 // A journal as the scan found it: read and locked, passed over, or too long to read.
 enum class Found { read, passed_over, too_long };
 
-// Fills `bytes` from the file; one that is shorter by now gives what it has.
-void read_all(int fd, std::vector<uint8_t>& bytes) {
-    size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += static_cast<size_t>(n);
+// A journal's bytes in memory of their own. A journal ends in the room reserved ahead
+// of its records, zeros up to a megabyte: those blocks are not copied, so their pages
+// stay the kernel's zero page, and an orphaned journal with nothing in it costs its
+// records' memory to look at, not its room's.
+class JournalBytes {
+public:
+    JournalBytes() = default;
+    ~JournalBytes() { release(); }
+    JournalBytes(const JournalBytes&) = delete;
+    JournalBytes& operator=(const JournalBytes&) = delete;
+    const uint8_t* data() const { return bytes_ ? bytes_ : &none_; }
+    size_t size() const { return length_; }
+
+    // Fills the buffer from the file, at most `most` bytes; a file that is shorter by
+    // now gives what it has.
+    void read_from(int fd, size_t most) {
+        release();
+        if (most == 0) return;
+        void* map = ::mmap(nullptr, most, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (map == MAP_FAILED) return;
+        bytes_ = static_cast<uint8_t*>(map);
+        mapped_ = most;
+        uint8_t block[16384];
+        size_t at = 0;
+        while (at < most) {
+            const ssize_t n = ::read(fd, block, std::min(sizeof block, most - at));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            const auto got = static_cast<size_t>(n);
+            if (std::any_of(block, block + got, [](uint8_t b) { return b != 0; }))
+                std::memcpy(bytes_ + at, block, got);
+            at += got;
+        }
+        length_ = at;
     }
-    bytes.resize(got);
-}
+
+private:
+    void release() {
+        if (bytes_) ::munmap(bytes_, mapped_);
+        bytes_ = nullptr;
+        mapped_ = length_ = 0;
+    }
+    uint8_t* bytes_ = nullptr;
+    size_t mapped_ = 0, length_ = 0;
+    static constexpr uint8_t none_ = 0;
+};
 
 // Opens a journal the way the file layer opens a file: never through a link, never
 // waiting on a FIFO or a device, and only when it is a regular file of the user's.
 // The lock is held until `fd` is closed, so that two editors starting at once do
 // not both take it; a running session holds the lock on its own journal.
-Found open_journal(int dir_fd, const std::string& name, int& fd, std::vector<uint8_t>& bytes) {
+Found open_journal(int dir_fd, const std::string& name, int& fd, JournalBytes& bytes) {
     fd = ::openat(dir_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return Found::passed_over;
     struct stat st {};
@@ -104,15 +140,14 @@ Found open_journal(int dir_fd, const std::string& name, int& fd, std::vector<uin
         ::flock(fd, LOCK_EX | LOCK_NB) != 0)
         return Found::passed_over;
     if (st.st_size > longest_journal) return Found::too_long;
-    bytes.resize(static_cast<size_t>(st.st_size));
-    read_all(fd, bytes);
+    bytes.read_from(fd, static_cast<size_t>(st.st_size));
     return Found::read;
 }
 
 // Whether the session that wrote a journal still runs: a process of the id in its
 // name that started no later than the journal. After a reboot the id may belong to
 // a process that started since, and the journal is then an orphan.
-bool session_running(long pid, const std::vector<uint8_t>& bytes) {
+bool session_running(long pid, const JournalBytes& bytes) {
     if (!recovery_process_alive(pid)) return false;
     int64_t journal_started = 0;
     const int64_t process_started = recovery_process_start(pid);
@@ -241,7 +276,7 @@ void keep_aside(int dir_fd, const std::string& dir, const std::string& name, con
 }
 
 // One journal that the scan opened and locked: true when it was recovered.
-bool offer(int dir_fd, const std::string& dir, const std::string& name, const std::vector<uint8_t>& bytes,
+bool offer(int dir_fd, const std::string& dir, const std::string& name, const JournalBytes& bytes,
            Saved& saved) {
     const std::string path = dir + "/" + name;
     saved.keep();
@@ -303,7 +338,7 @@ bool offer(int dir_fd, const std::string& dir, const std::string& name, const st
 // One name from the scan: passed over, offered, or kept aside unread.
 bool consider(int dir_fd, const std::string& dir, const std::string& name, Saved& saved) {
     int fd = -1;
-    std::vector<uint8_t> bytes;
+    JournalBytes bytes;
     const Found found = open_journal(dir_fd, name, fd, bytes);
     bool recovered = false;
     if (found == Found::too_long)
