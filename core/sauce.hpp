@@ -39,6 +39,10 @@ constexpr uint8_t sauce_flag_ice = 0x01;
 // legacy pixels).
 constexpr uint8_t sauce_looks_flags = 0x1E;
 
+// The glyphs a page's font draws, as far as the terminal can follow: the PC's CP437,
+// ISO 8859-1 (an Amiga font), or another font, which the terminal cannot show.
+enum class PageFont : uint8_t { cp437, latin1, other };
+
 struct SauceInfo {
     bool present = false;
     std::string title;   // up to 35 characters

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console/cp437.hpp"
+#include "core/sauce.hpp"
 #include "files/export.hpp"
 
 bool export_blank_on_black(Cell cell) {
@@ -16,14 +17,27 @@ bool export_latin1_font(const std::string& sauce_font) { return sauce_font.rfind
 
 namespace {
 
-// The glyph of a code: Latin-1's printable ones for Amiga art, where ISO 8859-1 has a
-// control code the CP437 glyph, so that no control code reaches the file.
 char32_t glyph_of(uint8_t code, bool latin1) {
-    const bool printable_latin1 = (code >= 0x20 && code < 0x7F) || code >= 0xA0;
-    return latin1 && printable_latin1 ? static_cast<char32_t>(code) : cp437_to_unicode(code);
+    return latin1 ? latin1_to_unicode(code) : cp437_to_unicode(code);
+}
+
+// A SAUCE font name of the PC's own code page 437 glyphs: none, or an IBM VGA or EGA
+// font with no code page named after it but 437 ("IBM VGA50", "IBM EGA43 437").
+bool cp437_font_name(const std::string& name) {
+    if (name.empty()) return true;
+    if (name.rfind("IBM VGA", 0) != 0 && name.rfind("IBM EGA", 0) != 0) return false;
+    const size_t space = name.find(' ', 7);
+    return space == std::string::npos || name.substr(space) == " 437";
 }
 
 }  // namespace
+
+PageFont export_page_font(int page) {
+    const SauceInfo& sauce = page_sauce[page];
+    if (!sauce.file_font.empty()) return PageFont::other;
+    if (export_latin1_font(sauce.font)) return PageFont::latin1;
+    return cp437_font_name(sauce.font) ? PageFont::cp437 : PageFont::other;
+}
 
 std::string export_utf8(const ExportPage& page) {
     const bool latin1 = export_latin1_font(page.metadata.font);
