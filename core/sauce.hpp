@@ -86,6 +86,13 @@ void sauce_append(const SauceInfo& info, std::vector<uint8_t>& out);
 // iCE colours").
 std::string sauce_description(const SauceInfo& info);
 
+// True for a SAUCE font name of the Amiga's ("Amiga Topaz 1"), whose art is ISO 8859-1.
+bool sauce_latin1_font(const std::string& name);
+// What the terminal can show of the font of a page with this record: CP437 for none
+// or the IBM VGA and EGA fonts of code page 437, ISO 8859-1 for an Amiga font, and
+// for any other (another code page, the file's own font) only CP437 in its place.
+PageFont sauce_font_glyphs(const SauceInfo& info);
+
 // The record each page was loaded with (empty when its file had none).
 extern SauceInfo page_sauce[page_count];
 // Forgets every page's record (tests).

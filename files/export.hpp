@@ -64,9 +64,8 @@ int export_font_height(const std::vector<uint8_t>& font);
 std::string export_utf8(const ExportPage& page);
 // True for a SAUCE font name of the Amiga's ("Amiga Topaz 1"), whose art is ISO 8859-1.
 bool export_latin1_font(const std::string& sauce_font);
-// The glyphs of a page's font as the terminal view can show them: CP437, ISO 8859-1
-// (an Amiga font), or a font of its own (its file's, or another SAUCE font name),
-// which the terminal shows as CP437. The view's font source.
+// The glyphs of a page's font as the terminal view can show them (sauce_font_glyphs
+// of its record): the view's font source.
 PageFont export_page_font(int page);
 // The page as CP437 ANSI art with 1Ah and a SAUCE record.
 std::string export_ansi_art(const ExportPage& page);

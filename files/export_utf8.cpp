@@ -13,7 +13,7 @@ bool export_blank_on_black(Cell cell) {
     return blank_glyph && (cell.attr & 0xF0) == 0;
 }
 
-bool export_latin1_font(const std::string& sauce_font) { return sauce_font.rfind("Amiga ", 0) == 0; }
+bool export_latin1_font(const std::string& sauce_font) { return sauce_latin1_font(sauce_font); }
 
 namespace {
 
@@ -21,23 +21,9 @@ char32_t glyph_of(uint8_t code, bool latin1) {
     return latin1 ? latin1_to_unicode(code) : cp437_to_unicode(code);
 }
 
-// A SAUCE font name of the PC's own code page 437 glyphs: none, or an IBM VGA or EGA
-// font with no code page named after it but 437 ("IBM VGA50", "IBM EGA43 437").
-bool cp437_font_name(const std::string& name) {
-    if (name.empty()) return true;
-    if (name.rfind("IBM VGA", 0) != 0 && name.rfind("IBM EGA", 0) != 0) return false;
-    const size_t space = name.find(' ', 7);
-    return space == std::string::npos || name.substr(space) == " 437";
-}
-
 }  // namespace
 
-PageFont export_page_font(int page) {
-    const SauceInfo& sauce = page_sauce[page];
-    if (!sauce.file_font.empty()) return PageFont::other;
-    if (export_latin1_font(sauce.font)) return PageFont::latin1;
-    return cp437_font_name(sauce.font) ? PageFont::cp437 : PageFont::other;
-}
+PageFont export_page_font(int page) { return sauce_font_glyphs(page_sauce[page]); }
 
 std::string export_utf8(const ExportPage& page) {
     const bool latin1 = export_latin1_font(page.metadata.font);
