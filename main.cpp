@@ -5,11 +5,14 @@
 #include "console/terminal_console.hpp"
 #include "core/command_line.hpp"
 #include "core/settings.hpp"
+#include "core/view.hpp"
+#include "files/export.hpp"
 #include "files/export_png.hpp"
 #include "files/file_layer.hpp"
 
 int main(int argc, char** argv) {
     export_install_png_writer(export_png);
+    view_set_font_source(export_page_font);
     const CommandLine line = command_line_parse(argc, argv);
     if (const auto status = command_line_answer(line)) return *status;
     command_line_settings(line);

@@ -42,6 +42,9 @@ struct MouseEvent {
     int16_t column = 0, row = 0;
     uint8_t half = 0;       // at 40 columns, which of the cell's two terminal columns (0 or 1); else 0
     uint8_t modifiers = 0;  // mouse_modifier bits
+    // Where the terminal reports pixels: which half of the terminal cell the pointer is
+    // in, across and down (0 or 1); -1 where it reports cells only.
+    int8_t half_across = -1, half_down = -1;
 };
 
 // What the console delivers: a key, a mouse event, the news that the terminal

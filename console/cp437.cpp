@@ -48,6 +48,11 @@ constexpr char32_t glyphs[256] = {
 
 char32_t cp437_to_unicode(uint8_t code) { return glyphs[code]; }
 
+char32_t latin1_to_unicode(uint8_t code) {
+    const bool printable = (code >= 0x20 && code < 0x7F) || code >= 0xA0;
+    return printable ? static_cast<char32_t>(code) : glyphs[code];
+}
+
 int cp437_from_unicode(char32_t c) {
     if (c >= 0x20 && c < 0x7F) return static_cast<int>(c);
     if (c == 0x00A0) return 0xFF;

@@ -7,6 +7,10 @@
 
 // The Unicode glyph shown for a CP437 code. 00h and FFh show as blanks.
 char32_t cp437_to_unicode(uint8_t code);
+// The glyph of a code of art drawn in ISO 8859-1 (an Amiga font): its printable
+// characters as themselves, its control codes as the CP437 glyphs, so that no
+// control code reaches a terminal or a file.
+char32_t latin1_to_unicode(uint8_t code);
 // A glyph's UTF-8 bytes, appended to `out`, and how many there are.
 void cp437_append_utf8(std::string& out, char32_t glyph);
 size_t cp437_utf8_length(char32_t glyph);

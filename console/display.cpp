@@ -26,6 +26,7 @@ void paint_blank_view(ScreenImage& image) {
     image.columns = console_columns();
     image.rows = image.page_rows_shown = page_rows;
     image.cells.assign(static_cast<size_t>(image.columns) * image.rows, Cell{0x20, 0x07});
+    image.latin1.clear();
 }
 
 }  // namespace
@@ -85,7 +86,9 @@ void console_compose(ScreenImage& image, int columns, int rows) {
     for (int row = 0; row < height; ++row)
         for (int col = 0; col < width; ++col) {
             const int index = row * console_columns() + col;
-            if (covered[index]) image.at(col, row) = cells[index];
+            if (!covered[index]) continue;
+            image.at(col, row) = cells[index];
+            if (!image.latin1.empty()) image.latin1[static_cast<size_t>(row) * image.columns + col] = 0;
         }
 }
 

@@ -98,6 +98,9 @@ struct ScreenImage {
     int cell_width = 1;                  // terminal columns a cell takes: 2 at 40 columns
     int page_rows_shown = page_rows;     // the rows that show the page and take clicks
     std::vector<Cell> cells;             // rows x columns
+    // 1 for each cell whose glyph is ISO 8859-1's rather than CP437's (a page drawn in
+    // an Amiga font), rows x columns; empty where every cell is CP437.
+    std::vector<uint8_t> latin1;
     int cursor_col = 0, cursor_row = 0;
     Cell& at(int col, int row) { return cells[static_cast<size_t>(row) * columns + col]; }
     const Cell& at(int col, int row) const { return cells[static_cast<size_t>(row) * columns + col]; }

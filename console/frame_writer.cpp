@@ -200,12 +200,18 @@ void FrameWriter::put(std::string& out, int row, int col, char32_t glyph, uint16
     cursor_col = col + 1 < columns_on_terminal ? col + 1 : -1;
 }
 
-void FrameWriter::draw_row_span(std::string& out, int row, const Cell* cells, int from, int to, int width) {
+void FrameWriter::draw_row_span(std::string& out, int row, const Cell* cells, int from, int to, int width,
+                                const uint8_t* latin1) {
     for (int x = from; x <= to; ++x) {
         const CellLook& how = looks[cells[x].attr];
+        const bool latin1_glyph = latin1 != nullptr && latin1[x] != 0;
         if (width == 1) {
-            const char32_t glyph = cp437_to_unicode(cells[x].ch);
+            const char32_t glyph =
+                latin1_glyph ? latin1_to_unicode(cells[x].ch) : cp437_to_unicode(cells[x].ch);
             put(out, row, x, glyph, cells[x].attr, how);
+        } else if (latin1_glyph) {
+            put(out, row, 2 * x, latin1_to_unicode(cells[x].ch), cells[x].attr, how);
+            put(out, row, 2 * x + 1, U' ', cells[x].attr, how);
         } else {
             const WideGlyphs wide = terminal_wide_cell(cells[x].ch);
             put(out, row, 2 * x, wide.first, cells[x].attr, how);
@@ -265,20 +271,32 @@ void FrameWriter::frame(std::string& out, const ScreenImage& screen, bool bright
     }
 
     // Row by row: a screen compared whole first would be compared twice up to the
-    // first row that changed.
+    // first row that changed. A row whose cells change glyph set is drawn whole.
     const size_t row_bytes = sizeof(Cell) * columns;
+    const bool latin1_now = !screen.latin1.empty();
+    const bool latin1_before = !full && !drawn_latin1.empty();
+    const std::vector<uint8_t> none(latin1_now || latin1_before ? static_cast<size_t>(columns) : 0, 0);
     for (int y = 0; y < rows; ++y) {
         const Cell* cells = screen.cells.data() + static_cast<size_t>(y) * columns;
         Cell* before = drawn.data() + static_cast<size_t>(y) * columns;
+        const size_t row_start = static_cast<size_t>(y) * columns;
+        const uint8_t* latin1 = latin1_now ? screen.latin1.data() + row_start : nullptr;
+        bool glyphs_changed = false;
+        if (latin1_now || latin1_before) {
+            const uint8_t* was = latin1_before ? drawn_latin1.data() + row_start : none.data();
+            glyphs_changed =
+                std::memcmp(latin1 ? latin1 : none.data(), was, static_cast<size_t>(columns)) != 0;
+        }
         int from = 0, to = columns - 1;
-        if (!full) {
+        if (!full && !glyphs_changed) {
             if (std::memcmp(cells, before, row_bytes) == 0) continue;
             while (cells[from].ch == before[from].ch && cells[from].attr == before[from].attr) ++from;
             while (cells[to].ch == before[to].ch && cells[to].attr == before[to].attr) --to;
         }
-        draw_row_span(out, y, cells, from, to, screen.cell_width);
+        draw_row_span(out, y, cells, from, to, screen.cell_width, latin1);
         std::copy(cells + from, cells + to + 1, before + from);
     }
+    drawn_latin1 = screen.latin1;
     if (full) draw_border(out);
     need_full = false;
 

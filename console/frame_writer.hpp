@@ -70,7 +70,8 @@ private:
 
     void build_looks(bool bright_backgrounds);
     void repaint(std::string& out);
-    void draw_row_span(std::string& out, int row, const Cell* cells, int from, int to, int cell_width);
+    void draw_row_span(std::string& out, int row, const Cell* cells, int from, int to, int cell_width,
+                       const uint8_t* latin1);
     void draw_border(std::string& out);
     void put(std::string& out, int row, int col, char32_t glyph, uint16_t look, const CellLook& how);
     void move_to(std::string& out, int row, int col);
@@ -100,7 +101,8 @@ private:
     CellLook border_how{7, 0};
     bool looks_bright = false;
     bool looks_built = false;
-    std::vector<Cell> drawn;  // the screen as last drawn
+    std::vector<Cell> drawn;            // the screen as last drawn
+    std::vector<uint8_t> drawn_latin1;  // its cells drawn as ISO 8859-1 glyphs; empty for none
     int drawn_columns = 0, drawn_rows = 0, drawn_cell_width = 1;
     int drawn_border = -1;
 

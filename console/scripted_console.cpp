@@ -61,8 +61,18 @@ std::optional<PcKey> plain_key_by_name(std::string_view name) {
     return std::nullopt;
 }
 
-// Reads "X,Y" or "X,Y,H" into the event; false if it is not that.
+// Reads "X,Y" or "X,Y,H" into the event, and after them "@A,D", the halves of the cell
+// that a terminal reporting pixels gives; false if it is not that.
 bool parse_mouse_position(std::string_view text, MouseEvent& event) {
+    if (const size_t at = text.find('@'); at != std::string_view::npos) {
+        const std::string_view halves = text.substr(at + 1);
+        if (halves.size() != 3 || halves[1] != ',' || (halves[0] != '0' && halves[0] != '1') ||
+            (halves[2] != '0' && halves[2] != '1'))
+            return false;
+        event.half_across = static_cast<int8_t>(halves[0] - '0');
+        event.half_down = static_cast<int8_t>(halves[2] - '0');
+        text = text.substr(0, at);
+    }
     int numbers[3] = {0, 0, 0};
     int count = 0;
     size_t pos = 0;

@@ -42,7 +42,9 @@ public:
     // Mouse events: Click:X,Y (left press at screen cell X, Y), Drag:X,Y, Release:X,Y,
     // RClick:X,Y, RRelease:X,Y, MClick:X,Y, WheelUp:X,Y and WheelDown:X,Y (the wheel
     // also without a position, at 0,0); a third number gives the half of a 40-column
-    // cell ("Click:10,5,1"), and Shift-, Alt- and Ctrl- in front add modifiers.
+    // cell ("Click:10,5,1"), "@A,D" after the numbers the halves of the cell across and
+    // down that a terminal reporting pixels gives ("Drag:10,5@0,1"), and Shift-, Alt-
+    // and Ctrl- in front add modifiers.
     // "Name*N" repeats a named key or event N times. Any other token is typed character
     // by character ("abc"), so "x Space y" types x, a space and y.
     void keys(std::string_view spec);

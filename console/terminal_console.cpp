@@ -58,7 +58,14 @@ void (*signal_cleanup)() = nullptr;  // set before the handlers go in
 // Mouse reporting: presses, releases and moves with a button held (1002), in the SGR
 // form (1006) that has no limit on the column; 1000 for terminals without 1002.
 constexpr char mouse_on[] = "\033[?1000h\033[?1002h\033[?1006h";
-constexpr char mouse_off[] = "\033[?1006l\033[?1002l\033[?1000l";
+constexpr char mouse_off[] = "\033[?1016l\033[?1006l\033[?1002l\033[?1000l";
+// SGR-Pixels (1016), asked for only where the tty knows the cell's size in pixels,
+// and at once the question whether it is set (DECRQM). The terminal answers in order
+// with what it sends, so the reports after a "set" answer are pixels, and a terminal
+// that knows no 1016 (tmux, the Linux console) says so or stays silent and keeps
+// reporting cells. The same reports from a terminal that sets 1016 but never answers
+// would be misread, so the answer is the only thing trusted.
+constexpr char pixels_on[] = "\033[?1016h\033[?1016$p";
 
 // Bracketed paste (2004): the terminal marks pasted text, so that a paste is not taken
 // for typed keys. A terminal without it ignores the request.
@@ -316,6 +323,7 @@ private:
     Read read_input(int timeout_ms);
     void take_decoded();
     void take_resize();
+    bool learn_cell_pixels();
 
     bool started = false;
     bool stopped = false;
@@ -380,6 +388,7 @@ void TerminalConsole::start() {
     // Only a terminal whose description has a mouse is asked to report it.
     if (mouse_wanted && string_capability("kmous") != nullptr) {
         write_bytes(mouse_on, sizeof mouse_on - 1);
+        if (learn_cell_pixels()) write_bytes(pixels_on, sizeof pixels_on - 1);
         mouse_reporting = true;
         signal_restore.mouse_reporting = 1;
     }
@@ -417,6 +426,7 @@ void TerminalConsole::take_terminal_back() {
         write_bytes(bytes.data(), bytes.size());
     }
     if (mouse_reporting) write_bytes(mouse_on, sizeof mouse_on - 1);
+    if (mouse_reporting && decoder->pixel_reports()) write_bytes(pixels_on, sizeof pixels_on - 1);
     write_bytes(paste_on, sizeof paste_on - 1);
     writer->forget();
     message_shown = false;
@@ -443,7 +453,8 @@ void TerminalConsole::show_frame() {
         message_shown = false;
         const int cell_width = console_columns() == 40 ? 2 : 1;
         console_compose(screen, COLS / cell_width, LINES);
-        writer->frame(frame_bytes, screen, console_state.bright_backgrounds, console_state.border_colour & 15);
+        writer->frame(frame_bytes, screen, console_state.bright_backgrounds,
+                      console_state.border_colour & 15);
     }
     write_all(frame_bytes);
 }
@@ -475,9 +486,11 @@ void TerminalConsole::take_decoded() {
     while (auto event = decoder->next()) {
         if (too_small()) continue;
         if (event->kind == InputEvent::Kind::mouse) {
-            const int shown_columns = screen.cells.empty() ? screen_columns : screen.columns * screen.cell_width;
+            const int shown_columns =
+                screen.cells.empty() ? screen_columns : screen.columns * screen.cell_width;
             const int shown_rows = screen.cells.empty() ? screen_rows : screen.page_rows_shown;
-            const auto cell = terminal_screen_cell(event->mouse, console_columns(), shown_columns, shown_rows);
+            const auto cell =
+                terminal_screen_cell(event->mouse, console_columns(), shown_columns, shown_rows);
             if (!cell) continue;
             event->mouse = *cell;
         }
@@ -494,6 +507,18 @@ void TerminalConsole::take_resize() {
         resizeterm(size.ws_row, size.ws_col);
     writer->set_size(LINES, COLS);
     message_shown = false;
+    learn_cell_pixels();  // a new font size changes the cell, not always the columns
+}
+
+// Gives the decoder the size of a terminal cell in pixels, from the tty's window size;
+// false where the tty does not know it (its pixel sides are 0).
+bool TerminalConsole::learn_cell_pixels() {
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0 ||
+        size.ws_xpixel < size.ws_col || size.ws_ypixel < size.ws_row)
+        return false;
+    decoder->set_cell_pixels(size.ws_xpixel / size.ws_col, size.ws_ypixel / size.ws_row);
+    return true;
 }
 
 // A frame is shown only when no input is waiting: a paste or a key repeat is taken

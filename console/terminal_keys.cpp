@@ -300,6 +300,16 @@ std::optional<MouseEvent> sgr_mouse_report(std::string_view report) {
     return mouse_report(numbers[0], numbers[1], numbers[2], final == 'm');
 }
 
+// The terminal's answer to DECRQM about mode 1016, CSI ? 1016 ; n $ y: n, its state.
+std::optional<int> pixel_mode_answer(std::string_view sequence) {
+    constexpr std::string_view start = "\033[?1016;";
+    if (sequence.size() != start.size() + 3 || !sequence.starts_with(start) || !sequence.ends_with("$y"))
+        return std::nullopt;
+    const char state = sequence[start.size()];
+    if (state < '0' || state > '4') return std::nullopt;
+    return state - '0';
+}
+
 }  // namespace
 
 std::vector<KeySequence> terminal_key_sequences(CapabilityLookup capability) {
@@ -336,7 +346,8 @@ std::optional<PcKey> terminal_decode_character(uint32_t c) {
     return PcKey{static_cast<uint8_t>(code), 0};
 }
 
-std::optional<MouseEvent> terminal_screen_cell(MouseEvent event, int columns, int shown_columns, int shown_rows) {
+std::optional<MouseEvent> terminal_screen_cell(MouseEvent event, int columns, int shown_columns,
+                                               int shown_rows) {
     constexpr int screen_columns = 80;
     if (event.column < 0 || event.row < 0 || event.column >= shown_columns || event.row >= shown_rows)
         return std::nullopt;
@@ -476,15 +487,7 @@ size_t TerminalDecoder::decode_escape(bool flush) {
             // never typed by hand. Dropped, so that its digits do not act as keys.
             if (s.size() > 2) return s.size();
         } else if (length > 0) {
-            const std::string_view sequence = s.substr(0, length);
-            if (sequence == paste_start) {
-                pasting = true;
-                pasted.clear();
-            } else if (s.size() >= 3 && s[2] == '<') {
-                if (auto event = sgr_mouse_report(sequence)) ready.push_back(*event);
-            } else if (auto key = xterm_modified_key(sequence)) {
-                ready.push_back(*key);
-            }
+            control_sequence(s.substr(0, length));
             return length;  // also the sequence of a key the editor has not
         }
     } else if (s.size() >= 2 && s[1] == 'O') {
@@ -506,6 +509,44 @@ size_t TerminalDecoder::decode_escape(bool flush) {
     }
     ready.push_back(PcKey{escape, 0});
     return 1;
+}
+
+// A whole control sequence: the start of a paste, a mouse report, a key with
+// modifiers, or the terminal's answer about pixel reports; anything else is dropped.
+void TerminalDecoder::control_sequence(std::string_view sequence) {
+    if (sequence == paste_start) {
+        pasting = true;
+        pasted.clear();
+    } else if (sequence.size() >= 3 && sequence[2] == '<') {
+        auto event = sgr_mouse_report(sequence);
+        if (event && pixels) event = pixel_cell(*event);
+        if (event) ready.push_back(*event);
+    } else if (auto mode = pixel_mode_answer(sequence)) {
+        // 1 set, 3 set for good; 2 and 4 reset, 0 unknown to the terminal.
+        pixels = *mode == 1 || *mode == 3;
+    } else if (auto key = xterm_modified_key(sequence)) {
+        ready.push_back(*key);
+    }
+}
+
+void TerminalDecoder::set_cell_pixels(int width, int height) {
+    const bool sensible = width > 0 && height > 0 && width <= 1000 && height <= 1000;
+    cell_width = sensible ? width : 0;
+    cell_height = sensible ? height : 0;
+}
+
+// A pixel report as the terminal cell it falls in and the half of it across and down;
+// nothing while the cell's size is unknown. The report's pixels count from 1, as
+// cells do, so the event holds them less one.
+std::optional<MouseEvent> TerminalDecoder::pixel_cell(MouseEvent event) const {
+    if (cell_width == 0 || cell_height == 0) return std::nullopt;
+    const int x = event.column;
+    const int y = event.row;
+    event.column = static_cast<int16_t>(x / cell_width);
+    event.row = static_cast<int16_t>(y / cell_height);
+    event.half_across = static_cast<int8_t>(2 * (x % cell_width) / cell_width);
+    event.half_down = static_cast<int8_t>(2 * (y % cell_height) / cell_height);
+    return event;
 }
 
 // Takes pasted bytes up to the end of the paste, which then goes out as one event.

@@ -42,7 +42,9 @@ std::optional<MouseEvent> terminal_screen_cell(MouseEvent event, int columns, in
 // of no key (focus reports) are dropped whole; mouse reports (SGR and the older X10
 // form) become mouse events in terminal cells. A bracketed paste (ESC [ 200 ~ to
 // ESC [ 201 ~) becomes one paste event with the bytes between, at most longest_paste
-// of them.
+// of them. A terminal that answers the console's question about SGR-Pixels (mode
+// 1016) with "set" reports pixels from then on; those reports become terminal cells
+// with the half of the cell that the pointer is in, given the cell's size in pixels.
 class TerminalDecoder {
 public:
     static constexpr int escape_delay_ms = 25;
@@ -64,6 +66,10 @@ public:
     std::optional<InputEvent> next();
     // True while bytes are held that may begin a longer sequence, or a paste goes on.
     bool holding() const { return !held.empty() || pasting; }
+    // The size of a terminal cell in pixels, for pixel reports; 0 where unknown.
+    void set_cell_pixels(int width, int height);
+    // Whether mouse reports are taken as pixels (the terminal said mode 1016 is set).
+    bool pixel_reports() const { return pixels; }
 
 private:
     void decode(bool flush);
@@ -72,6 +78,8 @@ private:
     size_t decode_paste();
     void finish_paste();
     void put_character(uint32_t code);
+    void control_sequence(std::string_view sequence);
+    std::optional<MouseEvent> pixel_cell(MouseEvent event) const;
 
     // The key table as a tree of bytes, so that a held sequence is looked up one byte
     // at a time rather than compared with every entry. Node 0 is the empty sequence.
@@ -90,5 +98,7 @@ private:
     bool pasting = false;
     std::string pasted;
     int quiet_ms = 0;
+    bool pixels = false;
+    int cell_width = 0, cell_height = 0;
     std::deque<InputEvent> ready;
 };

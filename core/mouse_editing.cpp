@@ -122,10 +122,14 @@ PlotPosition mouse_plot_position(const MouseEvent& event) {
     if (editor.half_block_mode == 2) {
         if (editor.screen_width < 80) {
             p.x = static_cast<int16_t>(2 * col + (event.half & 1));
+        } else if (event.half_across >= 0) {
+            p.x = static_cast<int16_t>(2 * col + (event.half_across & 1));
         } else {
             p = nearer_to_cursor({static_cast<int16_t>(2 * col), p.y},
                                  {static_cast<int16_t>(2 * col + 1), p.y});
         }
+    } else if (editor.half_block_mode == 1 && event.half_down >= 0) {
+        p.y = static_cast<int16_t>(2 * row + (event.half_down & 1));
     } else if (editor.half_block_mode == 1) {
         p = nearer_to_cursor({p.x, static_cast<int16_t>(2 * row)}, {p.x, static_cast<int16_t>(2 * row + 1)});
     }

@@ -14,9 +14,9 @@ struct PlotPosition {
 };
 
 // The plot position under a screen cell in the current half-block geometry. At 40
-// columns half-block mode 2 has a terminal column for each half, so the position is
-// exact; where a cell holds two positions the pointer cannot tell apart, the one
-// nearer the cursor is taken.
+// columns half-block mode 2 has a terminal column for each half, and a terminal that
+// reports pixels says which half was hit, so the position is exact; where a cell holds
+// two positions the pointer cannot tell apart, the one nearer the cursor is taken.
 PlotPosition mouse_plot_position(const MouseEvent& event);
 
 // Runs a mouse event. A wheel turn stands for a cursor key (Up, Down; with Shift, Left

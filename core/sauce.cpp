@@ -55,6 +55,19 @@ void put_word(uint8_t* at, uint16_t value) {
 
 }  // namespace
 
+bool sauce_latin1_font(const std::string& name) { return name.rfind("Amiga ", 0) == 0; }
+
+// The IBM names carry a code page after a space ("IBM VGA50 850"); none means 437.
+PageFont sauce_font_glyphs(const SauceInfo& info) {
+    const std::string& name = info.font;
+    if (!info.file_font.empty()) return PageFont::other;
+    if (sauce_latin1_font(name)) return PageFont::latin1;
+    if (name.empty()) return PageFont::cp437;
+    if (name.rfind("IBM VGA", 0) != 0 && name.rfind("IBM EGA", 0) != 0) return PageFont::other;
+    const size_t space = name.find(' ', 7);
+    return space == std::string::npos || name.substr(space) == " 437" ? PageFont::cp437 : PageFont::other;
+}
+
 int SauceInfo::width() const {
     switch (data_type) {
         case SauceDataType::character:

@@ -39,6 +39,10 @@ constexpr uint8_t sauce_flag_ice = 0x01;
 // legacy pixels).
 constexpr uint8_t sauce_looks_flags = 0x1E;
 
+// The glyphs a page's font draws, as far as the terminal can follow: the PC's CP437,
+// ISO 8859-1 (an Amiga font), or another font, which the terminal cannot show.
+enum class PageFont : uint8_t { cp437, latin1, other };
+
 struct SauceInfo {
     bool present = false;
     std::string title;   // up to 35 characters
@@ -81,6 +85,13 @@ void sauce_append(const SauceInfo& info, std::vector<uint8_t>& out);
 // A short description of what the record says the file holds ("ANSI art, 80 x 171,
 // iCE colours").
 std::string sauce_description(const SauceInfo& info);
+
+// True for a SAUCE font name of the Amiga's ("Amiga Topaz 1"), whose art is ISO 8859-1.
+bool sauce_latin1_font(const std::string& name);
+// What the terminal can show of the font of a page with this record: CP437 for none
+// or the IBM VGA and EGA fonts of code page 437, ISO 8859-1 for an Amiga font, and
+// for any other (another code page, the file's own font) only CP437 in its place.
+PageFont sauce_font_glyphs(const SauceInfo& info);
 
 // The record each page was loaded with (empty when its file had none).
 extern SauceInfo page_sauce[page_count];

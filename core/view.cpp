@@ -17,6 +17,7 @@ struct View {
     bool editor_marks = false;
     bool (*page_unsaved)(int page) = nullptr;
     std::array<uint8_t, 10> (*character_set)() = nullptr;
+    PageFont (*font)(int page) = nullptr;
     bool selection = false;
     CellPosition selection_anchor{0, 0};
     ViewFloating floating;
@@ -29,6 +30,8 @@ View view;
 const uint8_t status_attribute = 0x70;
 
 int page_height() { return editor.page_height; }
+
+PageFont page_font() { return view.font ? view.font(editor.current_page) : PageFont::cp437; }
 
 // The rows of the page a terminal of `rows` shows, leaving one for the status line
 // when there is a row more than the page needs.
@@ -91,6 +94,25 @@ void mark(ScreenImage& image, const Layout& l, CellPosition p, Cell shown) {
         image.at(col, row) = shown;
 }
 
+// A mark the editor draws over a page shown in ISO 8859-1 is a CP437 glyph.
+void show_cp437(ScreenImage& image, const Layout& l, CellPosition p) {
+    const int col = p.col - view.origin.col, row = p.row - view.origin.row;
+    if (image.latin1.empty() || col < 0 || col >= l.view_columns || row < 0 || row >= l.view_rows) return;
+    image.latin1[static_cast<size_t>(row) * image.columns + col] = 0;
+}
+
+// The page's cells of the image as ISO 8859-1 glyphs where its font is an Amiga one;
+// nothing marked (and nothing to look at) for every other page.
+void mark_latin1_cells(ScreenImage& image, const Layout& l) {
+    if (page_font() != PageFont::latin1) {
+        image.latin1.clear();
+        return;
+    }
+    image.latin1.assign(image.cells.size(), 0);
+    for (int row = 0; row < l.view_rows; ++row)
+        std::fill_n(&image.latin1[static_cast<size_t>(row) * image.columns], l.view_columns, uint8_t{1});
+}
+
 // One steady frame of what the PC's flicker shows most of the time: a move shows its
 // source top-left from the first press; every operation shows the second anchor once
 // it is recorded. The markers are drawn after the cursor, over it.
@@ -98,7 +120,10 @@ void paint_editor_marks(ScreenImage& image, const Layout& l) {
     if (editor.half_block_mode != 0) {
         const CellPosition p = cell_under(editor.cursor_x, editor.cursor_y);
         const int h = editor.half_block_mode == 2 ? (editor.cursor_x & 1) : 1 - (editor.cursor_y & 1);
-        if (cell_on_page(p)) mark(image, l, p, half_block_cursor(page_cell(p.col, p.row), h));
+        if (cell_on_page(p)) {
+            mark(image, l, p, half_block_cursor(page_cell(p.col, p.row), h));
+            show_cp437(image, l, p);
+        }
     }
     if (area_operation.anchor_count > 0) {
         const AreaAnchor* shown[2] = {nullptr, nullptr};
@@ -172,6 +197,8 @@ StatusText status_text() {
     if (view.floating.cells)
         modes += std::string(" paste:") + std::to_string(view.floating.columns) + "x" +
                  std::to_string(view.floating.rows) + (view.floating.transparent ? " transparent" : "");
+    // The terminal has only CP437's glyphs (and Latin-1's) for a font of the page's own.
+    if (page_font() == PageFont::other) modes += " font shown as CP437";
     char head[96];
     std::snprintf(head, sizeof head, " p%d  %d,%d  %dx%d  %02X ", page, at.col, at.row, editor.screen_width,
                   page_height(), editor.colour);
@@ -241,6 +268,8 @@ void view_set_unsaved_source(bool (*page_unsaved)(int page)) { view.page_unsaved
 
 void view_set_character_set_source(std::array<uint8_t, 10> (*glyphs)()) { view.character_set = glyphs; }
 
+void view_set_font_source(PageFont (*font)(int page)) { view.font = font; }
+
 void view_paint(ScreenImage& image, int columns, int rows) {
     const Layout l = layout_for(columns, rows);
     if (console_state.cursor_in_view) follow_cursor(l);
@@ -265,6 +294,7 @@ void view_paint(ScreenImage& image, int columns, int rows) {
             editor.page_cells + static_cast<size_t>(view.origin.row + row) * width + view.origin.col;
         std::copy(from, from + l.view_columns, &image.at(0, row));
     }
+    mark_latin1_cells(image, l);
     if (view.editor_marks) {
         if (view.selection) paint_selection(image, l);
         if (view.floating.cells) paint_floating(image, l);
@@ -280,7 +310,9 @@ void view_install() { console_set_view_painter(view_paint); }
 void view_reset() {
     bool (*const page_unsaved)(int) = view.page_unsaved;
     std::array<uint8_t, 10> (*const character_set)() = view.character_set;
+    PageFont (*const font)(int) = view.font;
     view = View{};
+    view.font = font;
     view.page_unsaved = page_unsaved;
     view.character_set = character_set;
     view_install();

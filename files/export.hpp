@@ -64,6 +64,9 @@ int export_font_height(const std::vector<uint8_t>& font);
 std::string export_utf8(const ExportPage& page);
 // True for a SAUCE font name of the Amiga's ("Amiga Topaz 1"), whose art is ISO 8859-1.
 bool export_latin1_font(const std::string& sauce_font);
+// The glyphs of a page's font as the terminal view can show them (sauce_font_glyphs
+// of its record): the view's font source.
+PageFont export_page_font(int page);
 // The page as CP437 ANSI art with 1Ah and a SAUCE record.
 std::string export_ansi_art(const ExportPage& page);
 // The page as XBin with the 16-colour palette and a SAUCE record.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console/cp437.hpp"
+#include "core/sauce.hpp"
 #include "files/export.hpp"
 
 bool export_blank_on_black(Cell cell) {
@@ -12,18 +13,17 @@ bool export_blank_on_black(Cell cell) {
     return blank_glyph && (cell.attr & 0xF0) == 0;
 }
 
-bool export_latin1_font(const std::string& sauce_font) { return sauce_font.rfind("Amiga ", 0) == 0; }
+bool export_latin1_font(const std::string& sauce_font) { return sauce_latin1_font(sauce_font); }
 
 namespace {
 
-// The glyph of a code: Latin-1's printable ones for Amiga art, where ISO 8859-1 has a
-// control code the CP437 glyph, so that no control code reaches the file.
 char32_t glyph_of(uint8_t code, bool latin1) {
-    const bool printable_latin1 = (code >= 0x20 && code < 0x7F) || code >= 0xA0;
-    return latin1 && printable_latin1 ? static_cast<char32_t>(code) : cp437_to_unicode(code);
+    return latin1 ? latin1_to_unicode(code) : cp437_to_unicode(code);
 }
 
 }  // namespace
+
+PageFont export_page_font(int page) { return sauce_font_glyphs(page_sauce[page]); }
 
 std::string export_utf8(const ExportPage& page) {
     const bool latin1 = export_latin1_font(page.metadata.font);

@@ -216,11 +216,14 @@ std::string sauce_date_text(const std::string& date) {
 }
 
 // The font row: the file's own font or the record's font name, and where the
-// terminal cannot show that font, that it shows CP437 glyphs instead. Empty for none.
+// terminal cannot show that font, the glyphs it shows instead. Empty for none.
 std::string font_text(const SauceInfo& sauce) {
-    constexpr const char* terminal = "; the terminal shows CP437 glyphs";
-    if (!sauce.file_font.empty()) return std::string("its own") + terminal;
-    if (sauce.font.empty() || sauce.font.rfind("IBM VGA", 0) == 0) return sauce.font;
+    switch (sauce_font_glyphs(sauce)) {
+        case PageFont::cp437: return sauce.font;
+        case PageFont::latin1: return sauce.font + "; the terminal shows ISO 8859-1";
+        case PageFont::other: break;
+    }
+    if (!sauce.file_font.empty()) return "its own; the terminal shows CP437 glyphs";
     return sauce.font + "; the terminal shows CP437";
 }
 

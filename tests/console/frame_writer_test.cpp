@@ -25,7 +25,6 @@ ScreenImage screen_of(const Cell* page, int columns, int cursor_col, int cursor_
     return screen;
 }
 
-
 // A terminal of the ANSI kind: SGR (with 38;5 and 48;5), cursor address, one step
 // right, backspace, clear (filling with the background where `bce`), shift-in,
 // UTF-8 glyphs, and a right margin that waits (xenl) or wraps and scrolls.
@@ -266,8 +265,10 @@ TEST_P(FrameWriterLooks, TheTerminalLooksLikeThePageAfterEveryFrame) {
                 }
             }
             std::string out;
-            writer.frame(out, screen_of(page.data(), columns, static_cast<int>(random() % columns),
-                         static_cast<int>(random() % 25)), bright, border);
+            writer.frame(out,
+                         screen_of(page.data(), columns, static_cast<int>(random() % columns),
+                                   static_cast<int>(random() % 25)),
+                         bright, border);
             term.run(out);
             SCOPED_TRACE("step " + std::to_string(step));
             expect_page(term, page.data(), columns, bright, border, setup.depth);
@@ -313,6 +314,43 @@ TEST(FrameWriter, AFrameSendsOnlyWhatChanged) {
     out.clear();
     writer.frame(out, screen_of(page.data(), 80, 0, 6), false, 0);
     EXPECT_EQ(out, "\033[7;1H");
+}
+
+// Cells marked as ISO 8859-1 show Latin-1 glyphs (E9h é, not CP437's Θ), the others
+// CP437's; a change of the marks alone redraws the cells it touches.
+TEST(FrameWriter, Latin1CellsShowLatin1Glyphs) {
+    const TerminalSetup xterm{"xterm256", ColourDepth::full, true, true, "\033[m"};
+    for (const int columns : {80, 40}) {
+        SCOPED_TRACE(columns);
+        FrameWriter writer(strings_for(xterm), ColourDepth::full);
+        Terminal term(25, 80, true, true);
+        std::vector<Cell> page(2000, Cell{0xE9, 0x07});
+        page[1] = Cell{0x04, 0x07};  // a control code of Latin-1 keeps its CP437 glyph
+        ScreenImage screen = screen_of(page.data(), columns, 0, 0);
+        screen.latin1.assign(screen.cells.size(), 0);
+        std::fill_n(screen.latin1.begin(), 24 * columns, uint8_t{1});  // all but the last row
+        const int step = 80 / columns;
+        const auto glyph_at = [&](int col, int row) { return term.cells[row * 80 + col * step].glyph; };
+        std::string out;
+        writer.frame(out, screen, false, 0);
+        term.run(out);
+        EXPECT_EQ(glyph_at(0, 0), U'\u00E9');
+        EXPECT_EQ(glyph_at(1, 0), U'\u2666');
+        EXPECT_EQ(glyph_at(0, 24), U'\u0398');
+        if (columns == 40) {
+            EXPECT_EQ(term.cells[1].glyph, U' ');
+        }
+
+        screen.latin1.clear();
+        out.clear();
+        writer.frame(out, screen, false, 0);
+        term.run(out);
+        EXPECT_EQ(glyph_at(0, 0), U'\u0398');
+        EXPECT_EQ(glyph_at(5, 23), U'\u0398');
+        out.clear();
+        writer.frame(out, screen, false, 0);
+        EXPECT_EQ(out, "");
+    }
 }
 
 }  // namespace

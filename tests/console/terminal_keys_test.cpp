@@ -351,6 +351,48 @@ TEST(TerminalKeys, MouseReports) {
     }
 }
 
+// Pixel reports (SGR-Pixels) are trusted only after the terminal's answer that mode
+// 1016 is set, and then become cells of the given size with the halves hit.
+TEST(TerminalKeys, PixelMouseReports) {
+    constexpr std::string_view set = "\033[?1016;1$y", reset = "\033[?1016;2$y", unknown = "\033[?1016;0$y";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int column, row, across, down;  // across -1: a report of cells, no halves
+    };
+    const Case cases[] = {
+        {"before any answer, cells", "\033[<0;11;6M", 10, 5, -1, -1},
+        {"set: first pixel", std::string(set) + "\033[<0;1;1M", 0, 0, 0, 0},
+        {"set: right and lower half", std::string(set) + "\033[<0;6;10M", 0, 0, 1, 1},
+        {"set: last pixel of the left half", std::string(set) + "\033[<0;4;8M", 0, 0, 0, 0},
+        {"set: cell 10, 5", std::string(set) + "\033[<32;82;90M", 10, 5, 0, 1},
+        {"set for good", "\033[?1016;3$y\033[<0;82;90M", 10, 5, 0, 1},
+        {"reset", std::string(reset) + "\033[<0;11;6M", 10, 5, -1, -1},
+        {"unknown to the terminal", std::string(unknown) + "\033[<0;11;6M", 10, 5, -1, -1},
+        {"set, then reset", std::string(set) + std::string(reset) + "\033[<0;11;6M", 10, 5, -1, -1},
+        {"another mode's answer", "\033[?1006;1$y\033[<0;11;6M", 10, 5, -1, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TerminalDecoder decoder(terminal_key_sequences(xterm_like));
+        decoder.set_cell_pixels(8, 16);
+        // The answer itself gives no event and no keys.
+        const auto events = decode_all(decoder, c.bytes + "k");
+        ASSERT_EQ(events.size(), 2u);
+        EXPECT_EQ(events.back().key.ch, 'k');
+        ASSERT_EQ(events[0].kind, InputEvent::Kind::mouse);
+        EXPECT_EQ(events[0].mouse.column, c.column);
+        EXPECT_EQ(events[0].mouse.row, c.row);
+        EXPECT_EQ(events[0].mouse.half_across, c.across);
+        EXPECT_EQ(events[0].mouse.half_down, c.down);
+    }
+    // With no cell size a pixel report cannot be placed, and is dropped.
+    TerminalDecoder decoder(terminal_key_sequences(xterm_like));
+    const auto events = decode_all(decoder, std::string(set) + "\033[<0;82;90Mk");
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].key.ch, 'k');
+}
+
 TEST(TerminalKeys, TerminalCellsToScreenCells) {
     struct Case {
         int column, row, columns;

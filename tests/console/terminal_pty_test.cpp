@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/console.hpp"
@@ -32,7 +33,6 @@ namespace {
 
 // Page 0 of the document, which the terminal shows through the view.
 Cell* fixture_page(int page) { return const_cast<Cell*>(document_page(page)); }
-
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool address_sanitizer = true;
@@ -81,12 +81,16 @@ struct ReportedEvent {
 // `body` with a pipe on which it reports what it read; the parent plays the terminal.
 class PtyChild {
 public:
-    PtyChild(const char* term, int cols, int rows, const std::function<int(int)>& body) {
+    // `cell_pixels`: the width and height of a cell in pixels that the pty tells, or 0.
+    PtyChild(const char* term, int cols, int rows, const std::function<int(int)>& body,
+             std::pair<int, int> cell_pixels = {0, 0}) {
         int keys[2];
         if (pipe(keys) != 0) throw std::runtime_error("pipe");
         winsize size{};
         size.ws_col = static_cast<unsigned short>(cols);
         size.ws_row = static_cast<unsigned short>(rows);
+        size.ws_xpixel = static_cast<unsigned short>(cols * cell_pixels.first);
+        size.ws_ypixel = static_cast<unsigned short>(rows * cell_pixels.second);
         pid = forkpty(&master, nullptr, nullptr, &size);
         if (pid < 0) throw std::runtime_error("forkpty");
         if (pid == 0) {
@@ -597,7 +601,7 @@ TEST(TerminalPty, FramesSendTheCellsThatChanged) {
             console_set_text_mode(mode);
             const int columns = console_columns();
             editor.screen_width = static_cast<uint8_t>(columns);  // the page is as wide as the mode
-            console_uncover_page(0);  // and nothing covers it, as in the editor
+            console_uncover_page(0);                              // and nothing covers it, as in the editor
             for (int i = 0; i < columns * 25; ++i)
                 fixture_page(0)[i] = Cell{static_cast<uint8_t>('a' + i % 26), 0x07};
             console_install(make_terminal_console());
@@ -830,6 +834,41 @@ TEST_P(TerminalPtyMouse, SgrReportsBecomeMouseEventsInScreenCells) {
     const int status = child.wait_exit();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_NE(child.output.find(mouse_off, child.output.rfind(mouse_on)), std::string::npos);
+    EXPECT_EQ(child.output.find("\033[?1016h"), std::string::npos) << "a pty of unknown pixels";
+}
+
+// Where the pty knows the cell's pixels, the console asks for pixel reports and
+// whether they are on; reports are cells until the terminal answers "set", then
+// pixels, which arrive as cells with the half hit.
+TEST(TerminalPty, PixelReportsOnceTheTerminalSaysSo) {
+    PtyChild child("xterm-256color", 80, 25, echo_events, {10, 20});
+    ASSERT_TRUE(child.wait_ready()) << child.output;
+    ASSERT_TRUE(child.pump([&] { return child.output_has("\033[?1016h\033[?1016$p"); }));
+    struct Case {
+        const char* bytes;
+        int column, row, across, down;
+    };
+    const Case cases[] = {
+        {"\033[<0;11;6M", 10, 5, -1, -1},
+        {"\033[?1016;1$y\033[<32;106;111M", 10, 5, 1, 1},
+        {"\033[<32;101;101M", 10, 5, 0, 0},
+        {"\033[<32;800;500M", 79, 24, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
+        child.send(c.bytes);
+        auto event = child.next_event();
+        ASSERT_TRUE(event);
+        ASSERT_EQ(event->kind, InputEvent::Kind::mouse);
+        EXPECT_EQ(event->mouse.column, c.column);
+        EXPECT_EQ(event->mouse.row, c.row);
+        EXPECT_EQ(event->mouse.half_across, c.across);
+        EXPECT_EQ(event->mouse.half_down, c.down);
+    }
+    child.send("\021");
+    const int status = child.wait_exit();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_NE(child.output.find("\033[?1016l", child.output.rfind("\033[?1016h")), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, TerminalPtyMouse,

@@ -51,6 +51,13 @@ TEST_F(MouseEditingTest, ScreenCellsToPlotPositions) {
         e.half = static_cast<uint8_t>(half);
         return e;
     };
+    // A terminal reporting pixels: the halves of the cell across and down.
+    const auto fine = [&at](int col, int row, int across, int down) {
+        MouseEvent e = at(col, row);
+        e.half_across = static_cast<int8_t>(across);
+        e.half_down = static_cast<int8_t>(down);
+        return e;
+    };
     const Case cases[] = {
         {"plain", 0, 80, 40, 12, at(10, 5), 10, 5},
         {"plain, last cell", 0, 80, 40, 12, at(79, 24), 79, 24},
@@ -62,6 +69,16 @@ TEST_F(MouseEditingTest, ScreenCellsToPlotPositions) {
         {"rows split, cursor above", 1, 80, 10, 0, at(10, 5), 10, 10},
         {"rows split, cursor below", 1, 80, 10, 40, at(10, 5), 10, 11},
         {"beyond a 40-column page", 0, 40, 0, 0, at(60, 3), 39, 3},
+        {"pixels: columns split, right half though the cursor is left", 2, 80, 0, 5, fine(10, 5, 1, 0), 21,
+         5},
+        {"pixels: columns split, left half though the cursor is right", 2, 80, 100, 5, fine(10, 5, 0, 1), 20,
+         5},
+        {"pixels: rows split, lower half though the cursor is above", 1, 80, 10, 0, fine(10, 5, 0, 1), 10,
+         11},
+        {"pixels: rows split, upper half though the cursor is below", 1, 80, 10, 40, fine(10, 5, 1, 0), 10,
+         10},
+        {"pixels: 40 columns go by the terminal column", 2, 40, 0, 0, fine(10, 5, 0, 0), 20, 5},
+        {"pixels: no half-blocks, the cell", 0, 80, 0, 0, fine(10, 5, 1, 1), 10, 5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -183,6 +200,19 @@ TEST_F(MouseEditingTest, HalfBlockDragPlotsHalves) {
     EXPECT_EQ(page_cell(6, 3).ch, 0xDD);  // the left half alone
     EXPECT_EQ(page_cell(7, 3).ch, ' ');
     EXPECT_EQ(editor.cursor_x, 12);
+}
+
+// Down one column over two cells with the pointer's halves known: each half it
+// crosses is plotted, where cell reports could plot only one half of each cell.
+TEST_F(MouseEditingTest, PixelReportsDragThroughHalvesOfRows) {
+    half_block(1, 80);
+    editor.colour = 0x0C;
+    editor.cursor_x = 5;
+    editor.cursor_y = 0;
+    press("Click:5,3@0,1 Drag:5,4@0,0 Release:5,4@0,0");
+    EXPECT_EQ(page_cell(5, 3).ch, 0xDC);  // the lower half alone
+    EXPECT_EQ(page_cell(5, 4).ch, 0xDF);  // the upper half alone
+    EXPECT_EQ(editor.cursor_y, 8);
 }
 
 TEST_F(MouseEditingTest, ADragIsOneStepOfTheHistory) {

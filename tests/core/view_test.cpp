@@ -61,6 +61,48 @@ TEST_F(ViewTest, WindowsCoverThePageWithoutWritingIt) {
     EXPECT_EQ(screen(80, 25).at(10, 5).ch, '.');
 }
 
+// A page in an Amiga font is shown in ISO 8859-1: its cells, never a window over them,
+// the status line or the editor's own half-block cursor. A page in a font of its own
+// says on the status line that the terminal shows CP437 instead.
+TEST_F(ViewTest, APageFontChoosesItsGlyphsAndTheStatusLineSaysWhatIsShown) {
+    static PageFont font = PageFont::cp437;
+    view_set_font_source([](int) { return font; });
+    const auto latin1 = [](const ScreenImage& image, int col, int row) {
+        return !image.latin1.empty() && image.latin1[static_cast<size_t>(row) * image.columns + col] != 0;
+    };
+    const auto says_cp437 = [this](const ScreenImage& image) {
+        return row_text(image, 25).find("font shown as CP437") != std::string::npos;
+    };
+
+    const ScreenImage plain = screen(80, 26);
+    EXPECT_TRUE(plain.latin1.empty());
+    EXPECT_FALSE(says_cp437(plain));
+
+    font = PageFont::latin1;
+    open_window(10, 5, 20, 3, 0x1F, framed_window, " T ");
+    const ScreenImage amiga = screen(80, 26);
+    EXPECT_TRUE(latin1(amiga, 0, 0));
+    EXPECT_TRUE(latin1(amiga, 79, 24));
+    EXPECT_FALSE(latin1(amiga, 10, 5));
+    EXPECT_FALSE(latin1(amiga, 0, 25));
+    EXPECT_FALSE(says_cp437(amiga));
+    close_window();
+    editor.half_block_mode = 1;
+    editor.cursor_x = 3, editor.cursor_y = 4;  // cell 3, 2
+    view_show_editor_marks(true);
+    const ScreenImage marked = screen(80, 26);
+    EXPECT_FALSE(latin1(marked, 3, 2));
+    EXPECT_TRUE(latin1(marked, 4, 2));
+    view_show_editor_marks(false);
+    editor.half_block_mode = 0;
+
+    font = PageFont::other;
+    const ScreenImage own = screen(80, 26);
+    EXPECT_TRUE(own.latin1.empty());
+    EXPECT_TRUE(says_cp437(own));
+    view_set_font_source(nullptr);
+}
+
 // The half-block cursor and the area markers are the view's: the frame shows them
 // while the editor waits, the page and its line codes never hold them.
 TEST_F(ViewTest, EditorMarksAreDrawnOverThePageOnly) {

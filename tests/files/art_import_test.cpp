@@ -807,7 +807,7 @@ TEST_F(ArtImportTest, SauceIsKeptWithThePageAndShownByTheInformationPanel) {
     console->frames.clear();
     console->keys("Space");
     run([] { show_information(); });
-    EXPECT_TRUE(some_frame_shows(*console, "Font  : Amiga Topaz 1+; the terminal shows CP437"));
+    EXPECT_TRUE(some_frame_shows(*console, "Font  : Amiga Topaz 1+; the terminal shows ISO 8859-1"));
     // An XBin with a font of its own and no record.
     write_file("F.XB", xbin_header(2, 1, 0x02) + std::string(4096, '\x18') + "A\x07B\x07");
     load_guessing("F.XB");

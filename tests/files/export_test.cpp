@@ -105,6 +105,31 @@ TEST_F(ExportTest, Utf8OfAmigaArtIsLatin1) {
     EXPECT_EQ(first_line(), "\x1b[0;37;40mA\u0398\u2500\u00e1\u00e0\u263a\u2302\x1b[0m");
 }
 
+// What the terminal view can follow of a page's font: CP437 for the IBM VGA and EGA
+// fonts of code page 437, Latin-1 for the Amiga's, and for any other font (another
+// code page, or a file's own) only CP437 in place of it.
+TEST_F(ExportTest, APageFontIsWhatTheTerminalViewCanShow) {
+    const std::pair<const char*, PageFont> names[] = {
+        {"", PageFont::cp437},
+        {"IBM VGA", PageFont::cp437},
+        {"IBM VGA50", PageFont::cp437},
+        {"IBM EGA43 437", PageFont::cp437},
+        {"IBM VGA 850", PageFont::other},
+        {"Amiga Topaz 1+", PageFont::latin1},
+        {"Amiga MicroKnight", PageFont::latin1},
+        {"C64 PETSCII unshifted", PageFont::other},
+    };
+    for (const auto& [name, font] : names) {
+        page_sauce[1] = SauceInfo{};
+        page_sauce[1].font = name;
+        EXPECT_EQ(export_page_font(1), font) << name;
+    }
+    page_sauce[1].font = "IBM VGA";
+    page_sauce[1].file_font.assign(256 * 16, 0);
+    EXPECT_EQ(export_page_font(1), PageFont::other);
+    page_sauce[1] = SauceInfo{};
+}
+
 TEST_F(ExportTest, Utf8ColoursChangeOnlyWhereTheAttributeDoes) {
     // One row: three cells in 1Eh, two in 1Eh again after a 4Fh cell; the rest
     // blanks on black, which are left out, and a blank row on blue, which is kept.

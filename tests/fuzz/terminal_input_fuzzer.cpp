@@ -22,6 +22,9 @@ const char* capability(const char* name) {
     return nullptr;
 }
 
+// The cell in pixels, for the reports of a terminal that answers that it reports pixels.
+constexpr int cell_width = 9, cell_height = 16;
+
 void check(const InputEvent& event) {
     if (event.kind == InputEvent::Kind::resize) std::abort();
     if (event.kind == InputEvent::Kind::key && event.key.ch != 0 && event.key.scan != 0) std::abort();
@@ -29,6 +32,9 @@ void check(const InputEvent& event) {
     if (event.kind != InputEvent::Kind::paste && !event.pasted.empty()) std::abort();
     if (event.pasted.size() > TerminalDecoder::longest_paste) std::abort();
     if (event.kind == InputEvent::Kind::mouse && (event.mouse.column < 0 || event.mouse.row < 0))
+        std::abort();
+    if (event.mouse.half_across < -1 || event.mouse.half_across > 1 || event.mouse.half_down < -1 ||
+        event.mouse.half_down > 1)
         std::abort();
 }
 
@@ -41,6 +47,7 @@ void settle(TerminalDecoder& decoder) {
 // The events of `input` fed in one read, then settled.
 std::vector<InputEvent> whole(const std::vector<KeySequence>& table, std::string_view input) {
     TerminalDecoder decoder(table);
+    decoder.set_cell_pixels(cell_width, cell_height);
     decoder.feed(input);
     settle(decoder);
     std::vector<InputEvent> events;
@@ -52,7 +59,8 @@ bool same(const InputEvent& a, const InputEvent& b) {
     return a.kind == b.kind && a.key.ch == b.key.ch && a.key.scan == b.key.scan &&
            a.key.modifiers == b.key.modifiers && a.pasted == b.pasted && a.mouse.action == b.mouse.action &&
            a.mouse.button == b.mouse.button && a.mouse.column == b.mouse.column &&
-           a.mouse.row == b.mouse.row && a.mouse.modifiers == b.mouse.modifiers;
+           a.mouse.row == b.mouse.row && a.mouse.modifiers == b.mouse.modifiers &&
+           a.mouse.half_across == b.mouse.half_across && a.mouse.half_down == b.mouse.half_down;
 }
 
 }  // namespace
@@ -64,6 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t piece = 1 + data[0] % 8;
     const std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
     TerminalDecoder decoder(table);
+    decoder.set_cell_pixels(cell_width, cell_height);
     std::vector<InputEvent> events;
     for (size_t at = 0; at < input.size(); at += piece) {
         decoder.feed(input.substr(at, piece));
