@@ -113,6 +113,9 @@ void follow_current_page() {
         static_cast<uint16_t>(editor.half_block_mode == 2 ? 2 * editor.screen_width : editor.screen_width);
     editor.plot_rows =
         static_cast<uint16_t>(editor.half_block_mode == 1 ? 2 * editor.page_height : editor.page_height);
+    // A smaller page leaves the cursor on its last row or column, never past them.
+    editor.cursor_x = static_cast<int16_t>(std::clamp<int>(editor.cursor_x, 0, editor.plot_columns - 1));
+    editor.cursor_y = static_cast<int16_t>(std::clamp<int>(editor.cursor_y, 0, editor.plot_rows - 1));
     resize_line_draw_map(page.cells.size());
 }
 

@@ -216,3 +216,18 @@ TEST_F(ViewTest, ACanvasSizeIsAStepThatUndoes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A page made smaller (a load of a page of the text mode onto a canvas, an undo of a
+// larger size) leaves the cursor on its last row and column, never past them.
+TEST_F(ViewTest, ASmallerPageKeepsTheCursorOnIt) {
+    document_set_page_size(0, 120, 200);
+    editor.cursor_x = 110;
+    editor.cursor_y = 150;
+    document_set_page_size(0, 80, 25);
+    EXPECT_EQ(editor.cursor_x, 79);
+    EXPECT_EQ(editor.cursor_y, 24);
+}
+
+}  // namespace
