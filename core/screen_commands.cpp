@@ -56,6 +56,14 @@ void switch_screen_mode() {
 }
 
 void restore_page() {
+    const size_t page_bytes = 2 * static_cast<size_t>(document_page_cells(editor.current_page));
+    // A canvas keeps its size and the text mode: its cells and the kept ones change
+    // places, as far as both reach.
+    if (document_page_size(editor.current_page).canvas) {
+        document_swap_page(restore_buffer.data(), static_cast<int>(std::min(restore_buffer.size(), page_bytes)));
+        abandon_area_operation();
+        return;
+    }
     std::swap(editor.text_mode, editor.restore_text_mode);
     editor.screen_width = static_cast<uint8_t>(columns_of_mode(editor.text_mode));
     editor.cursor_x = static_cast<int16_t>(editor.screen_width / 2);
@@ -69,10 +77,7 @@ void restore_page() {
     document_clear_page();
     // An 80-column page's bytes are exchanged in either width, so the cleared page goes
     // into the buffer and a second Restore brings back an empty page.
-    document_swap_page(
-        restore_buffer.data(),
-        static_cast<int>(std::min(restore_buffer.size(),
-                                  2 * static_cast<size_t>(document_page_cells(editor.current_page)))));
+    document_swap_page(restore_buffer.data(), static_cast<int>(std::min(restore_buffer.size(), page_bytes)));
     abandon_area_operation();
 }
 
