@@ -12,7 +12,6 @@
 
 int main(int argc, char** argv) {
     export_install_png_writer(export_png);
-    view_set_font_source(export_page_font);
     const CommandLine line = command_line_parse(argc, argv);
     if (const auto status = command_line_answer(line)) return *status;
     command_line_settings(line);

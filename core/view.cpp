@@ -9,6 +9,7 @@
 
 #include "console/cp437.hpp"
 #include "core/file_format.hpp"
+#include "core/sauce.hpp"
 
 namespace {
 
@@ -17,7 +18,6 @@ struct View {
     bool editor_marks = false;
     bool (*page_unsaved)(int page) = nullptr;
     std::array<uint8_t, 10> (*character_set)() = nullptr;
-    PageFont (*font)(int page) = nullptr;
     bool selection = false;
     CellPosition selection_anchor{0, 0};
     ViewFloating floating;
@@ -31,7 +31,7 @@ const uint8_t status_attribute = 0x70;
 
 int page_height() { return editor.page_height; }
 
-PageFont page_font() { return view.font ? view.font(editor.current_page) : PageFont::cp437; }
+PageFont page_font() { return sauce_font_glyphs(page_sauce[editor.current_page]); }
 
 // The rows of the page a terminal of `rows` shows, leaving one for the status line
 // when there is a row more than the page needs.
@@ -268,8 +268,6 @@ void view_set_unsaved_source(bool (*page_unsaved)(int page)) { view.page_unsaved
 
 void view_set_character_set_source(std::array<uint8_t, 10> (*glyphs)()) { view.character_set = glyphs; }
 
-void view_set_font_source(PageFont (*font)(int page)) { view.font = font; }
-
 void view_paint(ScreenImage& image, int columns, int rows) {
     const Layout l = layout_for(columns, rows);
     if (console_state.cursor_in_view) follow_cursor(l);
@@ -310,9 +308,7 @@ void view_install() { console_set_view_painter(view_paint); }
 void view_reset() {
     bool (*const page_unsaved)(int) = view.page_unsaved;
     std::array<uint8_t, 10> (*const character_set)() = view.character_set;
-    PageFont (*const font)(int) = view.font;
     view = View{};
-    view.font = font;
     view.page_unsaved = page_unsaved;
     view.character_set = character_set;
     view_install();

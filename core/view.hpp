@@ -52,9 +52,6 @@ void view_show_floating(const ViewFloating& floating);
 void view_set_unsaved_source(bool (*page_unsaved)(int page));
 // Where it learns the ten glyphs of the F-key character set in use.
 void view_set_character_set_source(std::array<uint8_t, 10> (*glyphs)());
-// Where it learns a page's font: an ISO 8859-1 page's cells are shown as Latin-1
-// glyphs, and the status line says where the terminal shows CP437 for another font.
-void view_set_font_source(PageFont (*font)(int page));
 
 // Paints the view into a screen image of the console.
 void view_paint(ScreenImage& image, int columns, int rows);

@@ -26,10 +26,10 @@ protected:
 // status line below it, and a wider one leaves the rest to the border.
 TEST_F(ViewTest, TheScreenIsThePageWithAStatusLineOnlyWhenThereIsARowToSpare) {
     fixture_cell(79, 24) = Cell{'z', 0x1E};
-    const ScreenImage spec = screen(80, 25);
-    EXPECT_EQ(spec.columns, 80);
-    EXPECT_EQ(spec.rows, 25);
-    EXPECT_EQ(spec.at(79, 24).ch, 'z');
+    const ScreenImage page_sized = screen(80, 25);
+    EXPECT_EQ(page_sized.columns, 80);
+    EXPECT_EQ(page_sized.rows, 25);
+    EXPECT_EQ(page_sized.at(79, 24).ch, 'z');
 
     editor.colour = 0x4E;
     editor.symbol = 0xDB;
@@ -65,8 +65,6 @@ TEST_F(ViewTest, WindowsCoverThePageWithoutWritingIt) {
 // the status line or the editor's own half-block cursor. A page in a font of its own
 // says on the status line that the terminal shows CP437 instead.
 TEST_F(ViewTest, APageFontChoosesItsGlyphsAndTheStatusLineSaysWhatIsShown) {
-    static PageFont font = PageFont::cp437;
-    view_set_font_source([](int) { return font; });
     const auto latin1 = [](const ScreenImage& image, int col, int row) {
         return !image.latin1.empty() && image.latin1[static_cast<size_t>(row) * image.columns + col] != 0;
     };
@@ -78,7 +76,7 @@ TEST_F(ViewTest, APageFontChoosesItsGlyphsAndTheStatusLineSaysWhatIsShown) {
     EXPECT_TRUE(plain.latin1.empty());
     EXPECT_FALSE(says_cp437(plain));
 
-    font = PageFont::latin1;
+    page_sauce[0].font = "Amiga Topaz 1";
     open_window(10, 5, 20, 3, 0x1F, framed_window, " T ");
     const ScreenImage amiga = screen(80, 26);
     EXPECT_TRUE(latin1(amiga, 0, 0));
@@ -96,11 +94,10 @@ TEST_F(ViewTest, APageFontChoosesItsGlyphsAndTheStatusLineSaysWhatIsShown) {
     view_show_editor_marks(false);
     editor.half_block_mode = 0;
 
-    font = PageFont::other;
+    page_sauce[0].font = "IBM VGA 850";
     const ScreenImage own = screen(80, 26);
     EXPECT_TRUE(own.latin1.empty());
     EXPECT_TRUE(says_cp437(own));
-    view_set_font_source(nullptr);
 }
 
 // The half-block cursor and the area markers are the view's: the frame shows them

@@ -749,7 +749,7 @@ TEST_F(ArtImportTest, ATallPieceLoadsWholeOntoOnePage) {
     EXPECT_EQ(file_formats[0], format_ansi_art);
 }
 
-// A canvas saves only in a layout that holds it whole: the spec's layouts refuse it
+// A canvas saves only in a layout that holds it whole: the text-mode layouts refuse it
 // with the size and the layouts that can, and ANSI art writes every row back.
 TEST_F(ArtImportTest, ACanvasSavesWholeOrIsRefused) {
     write_file("TALL.ANS", tall_art(31));
