@@ -18,12 +18,16 @@ constexpr Cell blank{0x20, 0x07};
 struct PageStore {
     int width = 0, height = 0;  // 0: a page of the text mode
     std::vector<Cell> cells = std::vector<Cell>(max_page_cells, blank);
+    ExtendedPlane colours;  // the cells' colours beyond the 16, where they have them
+    PagePalette palette;
     bool canvas() const { return width != 0; }
 };
 
-// The four pages. Only this file writes them.
+// The four pages, and the extended colours of the page kept for Restore. Only this
+// file writes them.
 struct Pages {
     std::array<PageStore, page_count> page;
+    ExtendedPlane restore_colours;
 };
 Pages& pages() {
     static Pages storage;
@@ -44,6 +48,20 @@ void touch_cells(int first, int last) {
     if (first < touch.first) touch.first = first;
     if (last > touch.last) touch.last = last;
 }
+// A cell's extended colours become `colours`; the image's colour part changes only
+// when a cell had some or gets some.
+void put_colours(int index, CellColours colours) {
+    ExtendedPlane& plane = store(editor.current_page).colours;
+    if (colours.empty() && plane.empty()) return;
+    if (plane.at(static_cast<size_t>(index)) == colours) return;
+    plane.set(static_cast<size_t>(index), colours);
+    touch.colours = true;
+}
+void drop_colours(ExtendedPlane& plane) {
+    if (plane.empty()) return;
+    plane.clear();
+    touch.colours = true;
+}
 }  // namespace
 
 DocumentTouch document_take_touch() {
@@ -58,15 +76,22 @@ void document_put_char(int index, uint8_t ch) {
     set_line_code(index, ch);
 }
 
-void document_put_attr(int index, uint8_t attr) {
+void document_put_attr(int index, uint8_t attr, CellColours colours) {
     touch_cells(index, index);
     current()[index].attr = attr;
+    put_colours(index, colours);
 }
 
-void document_put_cell(int index, Cell cell) {
+void document_put_cell(int index, Cell cell, CellColours colours) {
     touch_cells(index, index);
     current()[index] = cell;
     set_line_code(index, cell.ch);
+    put_colours(index, colours);
+}
+
+void document_put_colours(int index, CellColours colours) {
+    touch_cells(index, index);
+    put_colours(index, colours);
 }
 
 void document_put_char_with_code(int index, uint8_t ch, uint8_t code) {
@@ -84,6 +109,7 @@ void document_put_line_code(int index, uint8_t code) {
 void document_put_page(const uint8_t* bytes, int size) {
     touch_cells(0, document_page_cells(editor.current_page) - 1);
     std::memcpy(current(), bytes, size);
+    drop_colours(store(editor.current_page).colours);
 }
 
 void document_swap_page(uint8_t* other, int size) {
@@ -93,6 +119,45 @@ void document_swap_page(uint8_t* other, int size) {
         std::swap(page[b], other[b]);
         if (b % 2 == 0) set_line_code(b / 2, page[b]);
     }
+    ExtendedPlane& colours = store(editor.current_page).colours;
+    if (!colours.empty() || !pages().restore_colours.empty()) touch.colours = true;
+    std::swap(colours, pages().restore_colours);
+}
+
+void keep_page_for_restore() {
+    const size_t bytes = 2 * static_cast<size_t>(editor.screen_width) * editor.page_height;
+    if (bytes > restore_buffer.size()) resize_restore_buffer(bytes);
+    std::memcpy(restore_buffer.data(), editor.page_cells, bytes);
+    document_keep_colours_for_restore();
+    editor.restore_text_mode = editor.text_mode;
+}
+
+void document_keep_colours_for_restore() {
+    const ExtendedPlane& colours = store(editor.current_page).colours;
+    if (colours.empty() && pages().restore_colours.empty()) return;
+    pages().restore_colours = colours;
+    touch.colours = true;
+}
+
+CellColours document_colours(int page, int index) {
+    return store(page).colours.at(static_cast<size_t>(index));
+}
+
+const ExtendedPlane& document_page_colours(int page) { return store(page).colours; }
+
+bool document_has_colours() {
+    for (const PageStore& p : pages().page)
+        if (!p.colours.empty() || p.palette.present) return true;
+    return !pages().restore_colours.empty();
+}
+
+const PagePalette& document_page_palette(int page) { return store(page).palette; }
+
+void document_set_page_palette(int page, const PagePalette& palette) {
+    PageStore& s = store(page);
+    if (s.palette == palette) return;
+    s.palette = palette;
+    touch.colours = true;
 }
 
 const Cell* document_page(int page) { return writable(page); }
@@ -151,6 +216,15 @@ void document_set_page_size(int page, int width, int height) {
         std::copy_n(s.cells.begin() + static_cast<ptrdiff_t>(row) * before.width, columns,
                     cells.begin() + static_cast<ptrdiff_t>(row) * width);
     s.cells = std::move(cells);
+    if (!s.colours.empty()) {
+        ExtendedPlane moved;
+        s.colours.for_each([&](size_t i, CellColours c) {
+            const int row = static_cast<int>(i) / before.width, column = static_cast<int>(i) % before.width;
+            if (row < rows && column < columns) moved.set(static_cast<size_t>(row) * width + column, c);
+        });
+        s.colours = std::move(moved);
+        touch.colours = true;
+    }
     s.width = of_the_mode ? 0 : width;
     s.height = of_the_mode ? 0 : height;
     if ((page & 3) == editor.current_page) {
@@ -160,11 +234,17 @@ void document_set_page_size(int page, int width, int height) {
     }
 }
 
-void document_fill_page(Cell cell) {
+void document_fill_page(Cell cell, CellColours colours) {
     const int cells = page_cell_total();
     if (cells <= 0) return;
     touch_cells(0, cells - 1);
     std::fill(current(), current() + cells, cell);
+    ExtendedPlane& plane = store(editor.current_page).colours;
+    drop_colours(plane);
+    if (!colours.empty()) {
+        for (int i = 0; i < cells; ++i) plane.set(static_cast<size_t>(i), colours);
+        touch.colours = true;
+    }
     set_line_code(0, cell.ch);
     std::fill(line_draw_map.begin() + 1, line_draw_map.begin() + cells, line_draw_map[0]);
 }
@@ -174,6 +254,7 @@ void document_clear_page() {
     touch_cells(0, cells - 1);
     std::fill(current(), current() + cells, blank);
     for (int i = 0; i < cells; ++i) set_line_code(i, 0x20);
+    drop_colours(store(editor.current_page).colours);
 }
 
 Cell& overlay_cell(int index) {
@@ -219,6 +300,80 @@ void capture_fixed(uint8_t* image) {
     write_u32(image + at::line_code_count, static_cast<uint32_t>(line_draw_map.size()));
 }
 
+const ExtendedPlane& plane_of(int plane) {
+    return plane < page_count ? store(plane).colours : pages().restore_colours;
+}
+ExtendedPlane& writable_plane(int plane) {
+    return plane < page_count ? store(plane).colours : pages().restore_colours;
+}
+// The cells a plane of the image covers: its page's, or the Restore page's.
+size_t plane_cells_now(int plane) {
+    return plane < page_count ? store(plane).cells.size() : restore_buffer.size() / 2;
+}
+
+size_t colour_part_size() {
+    if (!document_has_colours()) return 0;
+    size_t size = document_image::colour_part_fixed;
+    for (int k = 0; k < document_image::colour_planes; ++k)
+        if (!plane_of(k).empty()) size += 8 * plane_cells_now(k);
+    return size;
+}
+
+// Writes the colour part (colour_part_size() bytes) at `image`.
+void capture_colours(uint8_t* image) {
+    namespace at = document_image;
+    std::memset(image, 0, at::colour_part_fixed);
+    for (int p = 0; p < page_count; ++p) {
+        const PagePalette& palette = store(p).palette;
+        uint8_t* entry = image + p * at::palette_bytes;
+        entry[0] = palette.present ? 1 : 0;
+        for (int i = 0; i < 16 && palette.present; ++i)
+            for (int c = 0; c < 3; ++c)
+                entry[1 + 3 * i + c] = static_cast<uint8_t>(palette.rgb[i] >> (16 - 8 * c));
+    }
+    uint8_t* plane_at = image + at::colour_part_fixed;
+    for (int k = 0; k < at::colour_planes; ++k) {
+        const ExtendedPlane& plane = plane_of(k);
+        if (plane.empty()) continue;
+        const size_t cells = plane_cells_now(k);
+        write_u32(image + page_count * at::palette_bytes + 4 * k, static_cast<uint32_t>(cells));
+        std::memset(plane_at, 0, 8 * cells);
+        plane.for_each([&](size_t i, CellColours c) {
+            if (i >= cells) return;
+            write_u32(plane_at + 8 * i, c.fg);
+            write_u32(plane_at + 8 * i + 4, c.bg);
+        });
+        plane_at += 8 * cells;
+    }
+}
+
+// Reads the colour part of an image of layout `l`; a colour that is none of the
+// forms the editor writes is dropped.
+void restore_colours(const uint8_t* image, const ImageLayout& l) {
+    namespace at = document_image;
+    for (int k = 0; k < at::colour_planes; ++k) writable_plane(k).clear();
+    for (int p = 0; p < page_count; ++p) store(p).palette = PagePalette{};
+    if (l.colour_part == 0) return;
+    for (int p = 0; p < page_count; ++p) {
+        const uint8_t* entry = image + l.colour_part + p * at::palette_bytes;
+        PagePalette& palette = store(p).palette;
+        palette.present = entry[0] == 1;
+        for (int i = 0; i < 16 && palette.present; ++i)
+            palette.rgb[i] =
+                static_cast<uint32_t>(entry[1 + 3 * i] << 16 | entry[2 + 3 * i] << 8 | entry[3 + 3 * i]);
+    }
+    for (int k = 0; k < at::colour_planes; ++k) {
+        ExtendedPlane& plane = writable_plane(k);
+        const uint8_t* cell = image + l.planes[k];
+        for (size_t i = 0; i < l.plane_cells[k]; ++i, cell += 8) {
+            CellColours c{read_u32(cell), read_u32(cell + 4)};
+            if (!colour_valid(c.fg)) c.fg = colour_none;
+            if (!colour_valid(c.bg)) c.bg = colour_none;
+            plane.set(i, c);
+        }
+    }
+}
+
 }  // namespace
 
 ImageLayout document_image_layout(const uint8_t* image, size_t size) {
@@ -249,13 +404,34 @@ ImageLayout document_image_layout(const uint8_t* image, size_t size) {
     l.line_codes_count = read_u32(image + at::line_code_count);
     if (l.line_codes_count < max_page_cells || l.line_codes_count > most_cells) valid = false;
     offset += l.line_codes_count;
+    // The colour part, when the image is longer than its cells and codes.
+    // A colour part whose palettes and planes are all absent is none: it is what is
+    // left of one once the last colour goes, before the image is cut to its size.
+    namespace at = document_image;
+    if (valid && size >= offset + at::colour_part_fixed &&
+        std::any_of(image + offset, image + offset + at::colour_part_fixed,
+                    [](uint8_t b) { return b != 0; })) {
+        l.colour_part = offset;
+        for (int p = 0; p < page_count; ++p)
+            if (image[offset + p * at::palette_bytes] > 1) valid = false;
+        offset += at::colour_part_fixed;
+        for (int k = 0; k < at::colour_planes; ++k) {
+            const size_t cells = read_u32(image + l.colour_part + page_count * at::palette_bytes + 4 * k);
+            const size_t page_cells = k < page_count ? l.page_bytes[k] / 2 : l.restore_bytes / 2;
+            if (cells != 0 && cells != page_cells) valid = false;
+            l.planes[k] = offset;
+            l.plane_cells[k] = valid ? cells : 0;
+            offset += 8 * l.plane_cells[k];
+        }
+    }
     l.size = offset;
     l.valid = valid && offset == size;
     return l;
 }
 
 size_t document_image_size() {
-    size_t size = document_image::fixed_size + restore_buffer.size() + line_draw_map.size();
+    size_t size =
+        document_image::fixed_size + restore_buffer.size() + line_draw_map.size() + colour_part_size();
     for (int p = 0; p < page_count; ++p) size += 2 * store(p).cells.size();
     return size;
 }
@@ -272,6 +448,8 @@ void document_capture(std::vector<uint8_t>& image) {
     std::memcpy(at, restore_buffer.data(), restore_buffer.size());
     at += restore_buffer.size();
     std::memcpy(at, line_draw_map.data(), line_draw_map.size());
+    at += line_draw_map.size();
+    if (at != image.data() + image.size()) capture_colours(at);
 }
 
 bool document_matches(const uint8_t* image, size_t size) {
@@ -287,7 +465,13 @@ bool document_matches(const uint8_t* image, size_t size) {
     }
     if (std::memcmp(at, restore_buffer.data(), restore_buffer.size()) != 0) return false;
     at += restore_buffer.size();
-    return std::memcmp(at, line_draw_map.data(), line_draw_map.size()) == 0;
+    if (std::memcmp(at, line_draw_map.data(), line_draw_map.size()) != 0) return false;
+    at += line_draw_map.size();
+    const size_t colour_bytes = static_cast<size_t>(image + size - at);
+    if (colour_bytes == 0) return true;
+    std::vector<uint8_t> colours(colour_bytes);
+    capture_colours(colours.data());
+    return std::memcmp(at, colours.data(), colour_bytes) == 0;
 }
 
 void document_restore(const uint8_t* image, size_t size) {
@@ -316,6 +500,7 @@ void document_restore(const uint8_t* image, size_t size) {
     std::memcpy(restore_buffer.data(), image + l.restore_page, l.restore_bytes);
     resize_line_draw_map(l.line_codes_count);
     std::memcpy(line_draw_map.data(), image + l.line_codes, l.line_codes_count);
+    restore_colours(image, l);
     for (int p = 0; p < page_count; ++p) {
         std::memcpy(headers[p].bytes.data(), image + at::header_bytes + p * header_size, header_size);
         std::memcpy(&headers[p].length, image + at::header_lengths + 2 * p, 2);

@@ -5,30 +5,40 @@
 // header editor's grid) goes through overlay_cell and is put back before the pass
 // ends, so the history never sees it.
 #pragma once
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "console/cell_colours.hpp"
 #include "console/display.hpp"
+#include "core/extended_plane.hpp"
 #include "core/state.hpp"
 
 // A new character for a cell; its line code follows the glyph.
 void document_put_char(int index, uint8_t ch);
-// A new attribute for a cell; the line code stays.
-void document_put_attr(int index, uint8_t attr);
-// Character and attribute together.
-void document_put_cell(int index, Cell cell);
+// A new attribute for a cell, with the extended colours that go with it (none: the
+// attribute's 16 colours alone); the line code stays.
+void document_put_attr(int index, uint8_t attr, CellColours colours = {});
+// Character and attribute together, and the extended colours as above.
+void document_put_cell(int index, Cell cell, CellColours colours = {});
+// Extended colours alone, over the attribute the cell keeps.
+void document_put_colours(int index, CellColours colours);
 // A character with a line code chosen by the caller: box-line drawing keeps the
 // joined code (the glyph shows it), and a move carries its source's code along.
 void document_put_char_with_code(int index, uint8_t ch, uint8_t code);
 // A line code alone, for the partner cell a box line joins onto before it is drawn.
 void document_put_line_code(int index, uint8_t code);
 // Copies `size` bytes (character, attribute, ...) over the current page from its
-// first cell. The line codes are the caller's: a load derives them from what it read.
+// first cell, which drops the page's extended colours. The line codes are the
+// caller's: a load derives them from what it read.
 void document_put_page(const uint8_t* bytes, int size);
 // Exchanges `size` bytes of the current page with `other`, codes following the new
-// characters of the first `size / 2` cells.
+// characters of the first `size / 2` cells; the extended colours kept for Restore
+// (document_keep_colours_for_restore) change places with the page's.
 void document_swap_page(uint8_t* other, int size);
+// The current page's extended colours, kept with restore_buffer when it takes the page.
+void document_keep_colours_for_restore();
 
 // The cells of the current page that the calls above wrote (characters, attributes
 // or line codes) since the last look: the first and the last index, or none. A pass
@@ -37,6 +47,7 @@ void document_swap_page(uint8_t* other, int size);
 struct DocumentTouch {
     int first = 1 << 30;
     int last = -1;
+    bool colours = false;  // extended colours were written: the image's colour part changes
     bool empty() const { return last < first; }
 };
 // Returns the stretch written since the last call, and starts a new one.
@@ -48,9 +59,25 @@ void document_select_page(int page);
 // Blanks the current page (spaces in light grey on black), as a change of text mode
 // leaves it.
 void document_clear_page();
-// Every cell of the current page's rows and columns becomes `cell`, its line code
-// following the glyph (one write for the whole page, for the largest canvases).
-void document_fill_page(Cell cell);
+// Every cell of the current page's rows and columns becomes `cell` in `colours`, its
+// line code following the glyph (one write for the whole page, for the largest canvases).
+void document_fill_page(Cell cell, CellColours colours = {});
+
+// The extended colours of page 0..3's cell `index` (none for a cell of the 16).
+CellColours document_colours(int page, int index);
+// All of a page's extended colours, for the writers and the view.
+const ExtendedPlane& document_page_colours(int page);
+// True when any page has extended colours or a palette of its own.
+bool document_has_colours();
+// The 16 colours (0xRRGGBB) a page's art came with, as an XBin file carries them;
+// none while the page uses the PC's own.
+struct PagePalette {
+    bool present = false;
+    std::array<uint32_t, 16> rgb{};
+    friend bool operator==(const PagePalette&, const PagePalette&) = default;
+};
+const PagePalette& document_page_palette(int page);
+void document_set_page_palette(int page, const PagePalette& palette);
 
 // Every page blank again and no page saved (tests).
 void document_reset();
@@ -100,6 +127,19 @@ constexpr int line_code_count = restore_bytes + 4;
 constexpr int fixed_size = line_code_count + 4;
 // An image of four pages of the text mode: what every document starts as.
 constexpr int start_size = fixed_size + (page_count + 1) * max_page_size + max_page_cells;
+// A document with extended colours or a page palette has a colour part after the
+// line codes; one without has none, so its image is what it was before colours.
+// The colour part: each page's palette (a flag byte and 16 RGB triples), then the
+// cells of each page's plane and the Restore page's (0 for none, four bytes each),
+// then each plane's colours, foreground and background four bytes each.
+constexpr int palette_bytes = 1 + 3 * 16;
+constexpr int colour_planes = page_count + 1;
+constexpr int colour_part_fixed = page_count * palette_bytes + 4 * colour_planes;
+// No image is longer.
+constexpr size_t most_cells = static_cast<size_t>(canvas_max_columns) * canvas_max_rows;
+constexpr size_t most_size = fixed_size + (page_count + 1) * 2 * most_cells + most_cells + colour_part_fixed +
+                             colour_planes * 8 * most_cells;
+static_assert(most_size < (size_t{1} << 32), "image offsets are four bytes");
 }  // namespace document_image
 
 // Where the parts of an image lie, read from its fixed part.
@@ -109,7 +149,9 @@ struct ImageLayout {
     PageSize sizes[page_count];
     size_t restore_page = 0, restore_bytes = 0;
     size_t line_codes = 0, line_codes_count = 0;
-    size_t size = 0;  // the whole image
+    size_t colour_part = 0;  // 0: none
+    size_t planes[document_image::colour_planes] = {}, plane_cells[document_image::colour_planes] = {};
+    size_t size = 0;     // the whole image
     bool valid = false;  // every size is one that the editor makes
 };
 // The layout of `image`, `size` bytes (at least the fixed part to be valid).

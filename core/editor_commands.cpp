@@ -28,7 +28,11 @@ void change_symbol() {
     editor.copy_page = -1;
 }
 
-void pick_current_colour() { editor.colour = pick_colour(" Colour selection ", editor.colour); }
+// A colour chosen from the 16 leaves the pen's colours past them behind.
+void pick_current_colour() {
+    editor.colour = pick_colour(" Colour selection ", editor.colour);
+    editor.pen_colours = {};
+}
 
 void choose_page_file() { file_selection(" File selection ", file_names[editor.current_page]); }
 
@@ -53,6 +57,7 @@ void enter_hex_colour() {
     const int high = read_hex_digit();
     const int low = read_hex_digit();
     editor.colour = static_cast<uint8_t>(16 * high + low);
+    editor.pen_colours = {};
 }
 
 void ask_paint_flag() {

@@ -24,9 +24,7 @@ using Image = std::vector<uint8_t>;
 constexpr size_t run_header = 8;
 // No image is longer: four pages, the Restore page and the line codes of the largest
 // canvases, and the fixed part. A run past it comes from a journal that lies.
-constexpr size_t most_image_bytes = document_image::fixed_size +
-                                    (page_count + 1) * size_t{2} * canvas_max_columns * canvas_max_rows +
-                                    size_t{canvas_max_columns} * canvas_max_rows;
+constexpr size_t most_image_bytes = document_image::most_size;
 
 constexpr size_t step_header = 4 + 1 + 8;
 constexpr size_t step_trailer = 4;
@@ -611,7 +609,7 @@ void history_end_pass(PassKind kind) {
     // passes change nothing, and the document is read in place to find that out.
     // A page whose size changed outside a command (at start-up, say) has moved what
     // follows it in the image: only a whole comparison finds the pass's bytes then.
-    const bool in_stretch = kind != PassKind::command && !history.continue_requested &&
+    const bool in_stretch = kind != PassKind::command && !history.continue_requested && !touched.colours &&
                             history.last.size() == document_image_size();
     const Stretch stretch{editor.current_page, touched};
     history.runs.clear();

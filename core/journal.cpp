@@ -44,17 +44,39 @@ static_assert(start_record != 0 && pass_record != 0 && names_record != 0 && art_
               "the room reserved after the records is zeros: a 0 type is no record");
 // The last byte is the version: 2 since the image holds pages of any size, with the
 // sizes in its fixed part and runs of 32-bit offsets and lengths.
-constexpr char magic[8] = {'M', 'X', 'J', 'O', 'U', 'R', 'N', '2'};
+constexpr char magic[8] = {'M', 'X', 'J', 'O', 'U', 'R', 'N', '3'};
+// Journals of version 2 hold images without a colour part, which read as images of a
+// document without extended colours: they are read as they are.
+constexpr char readable_versions[] = {'2', '3'};
 constexpr size_t record_frame = 1 + 4 + 4;
 constexpr size_t name_bytes = FileName::max_length + 1;
 constexpr size_t names_size = page_count * (name_bytes + 2);
 constexpr size_t place_size = 5;
 // The start record: what comes before the document's image, then the image.
-constexpr size_t start_prefix = sizeof magic + 8 + 4 + names_size + place_size;
+constexpr size_t start_prefix_v2 = sizeof magic + 8 + 4 + names_size + place_size;
+// From version 3 the start describes its image, as an undo file does: the size of the
+// image's fixed part, which fixes its layout, and a hash of the whole start image.
+constexpr size_t start_prefix = start_prefix_v2 + 4 + 8;
+
+// The version of a start record's magic that this MORVEX reads, or 0.
+char start_version(const uint8_t* payload, size_t size) {
+    if (size < sizeof magic || std::memcmp(payload, magic, sizeof magic - 1) != 0) return 0;
+    for (const char v : readable_versions)
+        if (payload[sizeof magic - 1] == static_cast<uint8_t>(v)) return v;
+    return 0;
+}
+size_t start_prefix_of(char version) { return version == '2' ? start_prefix_v2 : start_prefix; }
+
+// FNV-1a over the start image: a start whose image is not what was written is refused.
+uint64_t image_hash(const uint8_t* image, size_t size) {
+    uint64_t h = 14695981039346656037ull;
+    for (size_t i = 0; i < size; ++i) h = (h ^ image[i]) * 1099511628211ull;
+    return h;
+}
 // The longest image: four pages, the Restore page and the line codes of the largest
 // canvases, and the fixed part.
 constexpr size_t most_cells = size_t{canvas_max_columns} * canvas_max_rows;
-constexpr size_t longest_image = document_image::fixed_size + (page_count + 1) * 2 * most_cells + most_cells;
+constexpr size_t longest_image = document_image::most_size;
 // The longest SAUCE tail: 1Ah, a full comment block and the record.
 constexpr size_t longest_sauce = 1 + 5 + sauce_max_comments * sauce_comment_size + sauce_record_size;
 constexpr size_t longest_art = 1 + page_count * (4 + longest_sauce + 1 + FileName::max_length + 4);
@@ -220,7 +242,9 @@ bool runs_keep_image_editors(const uint8_t* runs, size_t size, const uint8_t* im
             const uint8_t* values = runs + i + run_header + length;
             for (size_t k = 0; k < length; ++k) {
                 const size_t place = offset + k;
-                if (place >= l.line_codes && !line_code_is_editors(values[k])) return false;
+                if (place >= l.line_codes && place < l.line_codes + l.line_codes_count &&
+                    !line_code_is_editors(values[k]))
+                    return false;
             }
         }
         i += run_header + 2 * length;
@@ -658,6 +682,9 @@ std::vector<uint8_t> start_payload(const uint8_t* image, size_t image_size) {
     put_u32(payload, static_cast<uint32_t>(getpid()));
     put_names(payload);
     put_place(payload, {editor.current_page, editor.cursor_x, editor.cursor_y});
+    put_u32(payload, static_cast<uint32_t>(document_image::fixed_size));
+    const uint64_t hash = image_hash(image, image_size);
+    for (int i = 0; i < 8; ++i) payload.push_back(static_cast<uint8_t>(hash >> (8 * i)));
     payload.insert(payload.end(), image, image + image_size);
     return payload;
 }
@@ -875,7 +902,7 @@ bool journal_open_with(const std::vector<uint8_t>& records, const std::vector<ui
     std::vector<uint8_t> carried = records;
     const size_t start_length = carried.size() >= record_frame ? get_u32(carried.data() + 1) : 0;
     if (carried.size() >= record_frame + start_length && carried[0] == start_record &&
-        start_length >= start_prefix) {
+        start_length >= start_prefix_v2) {
         uint8_t* p = carried.data() + 5 + sizeof magic;
         const auto now = static_cast<uint64_t>(std::time(nullptr));
         for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(now >> (8 * i));
@@ -1091,15 +1118,22 @@ bool replay_record(const RecordView& record, HistoryPlace& place, uint8_t& half_
 }
 
 bool replay_start(const RecordView& record, JournalRecovery& out, HistoryPlace& place) {
-    if (record.type == start_record && record.size >= sizeof magic &&
-        std::memcmp(record.payload, magic, sizeof magic - 1) == 0 &&
-        record.payload[sizeof magic - 1] != magic[7])
+    const char version = record.type == start_record ? start_version(record.payload, record.size) : 0;
+    if (record.type == start_record && version == 0 && record.size >= sizeof magic &&
+        std::memcmp(record.payload, magic, sizeof magic - 1) == 0)
         out.other_version = true;
-    if (record.type != start_record || record.size < start_prefix + document_image::fixed_size ||
-        std::memcmp(record.payload, magic, sizeof magic) != 0)
-        return false;
-    const uint8_t* image = record.payload + start_prefix;
-    const size_t image_size = record.size - start_prefix;
+    const size_t prefix = start_prefix_of(version);
+    if (version == 0 || record.size < prefix + document_image::fixed_size) return false;
+    const uint8_t* image = record.payload + prefix;
+    const size_t image_size = record.size - prefix;
+    if (version != '2') {
+        const uint8_t* described = record.payload + start_prefix_v2;
+        uint64_t hash = 0;
+        for (int i = 0; i < 8; ++i) hash |= static_cast<uint64_t>(described[4 + i]) << (8 * i);
+        if (get_u32(described) != static_cast<uint32_t>(document_image::fixed_size) ||
+            hash != image_hash(image, image_size))
+            return false;
+    }
     if (!document_image_layout(image, image_size).valid) return false;
     const uint8_t* p = record.payload + sizeof magic;
     uint64_t started = 0;
@@ -1127,8 +1161,8 @@ std::vector<int> pages_changed(const std::vector<uint8_t>& from, const uint8_t* 
 
 bool journal_start_time(const uint8_t* data, size_t size, int64_t& started) {
     RecordView record{};
-    if (!read_record(data, size, 0, record) || record.type != start_record || record.size < start_prefix ||
-        std::memcmp(record.payload, magic, sizeof magic) != 0)
+    if (!read_record(data, size, 0, record) || record.type != start_record ||
+        start_version(record.payload, record.size) == 0 || record.size < start_prefix_v2)
         return false;
     uint64_t time = 0;
     for (int i = 0; i < 8; ++i) time |= static_cast<uint64_t>(record.payload[sizeof magic + i]) << (8 * i);

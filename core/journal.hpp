@@ -78,8 +78,8 @@ void journal_inject_reserve_fault(int error_number, int skip = 0);
 struct JournalRecovery {
     std::vector<uint8_t> records;  // the whole records, from the start
     int records_used = 0;
-    int records_dropped = 0;  // the torn record and any after it
-    bool usable = false;      // a start record was found
+    int records_dropped = 0;     // the torn record and any after it
+    bool usable = false;         // a start record was found
     bool other_version = false;  // the start is a journal of another version, never read
     // A whole record, its check good, held what the editor never writes (a width of
     // 255, a second start): the replay stopped before it.

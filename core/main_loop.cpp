@@ -186,8 +186,10 @@ void flip_clipboard_down() { clipboard_turn(ClipboardTurn::flip_vertical); }
 void turn_clipboard_round() { clipboard_turn(ClipboardTurn::rotate_half); }
 
 constexpr ClipboardKey clipboard_keys[] = {
-    {ctrl_c, copy_selection, PassKind::move},    {ctrl_x, cut_selection, PassKind::command},
-    {ctrl_v, float_clipboard, PassKind::move},   {key::del, erase_selection, PassKind::command},
+    {ctrl_c, copy_selection, PassKind::move},
+    {ctrl_x, cut_selection, PassKind::command},
+    {ctrl_v, float_clipboard, PassKind::move},
+    {key::del, erase_selection, PassKind::command},
     {ctrl_f, fill_selection, PassKind::command},
     {key::with_alt('m'), lift_selection, PassKind::command},
     {key::with_alt('M'), lift_selection, PassKind::command},

@@ -7,6 +7,7 @@
 
 #include "console/cp437.hpp"
 #include "console/display.hpp"
+#include "core/document.hpp"
 #include "core/editor_commands.hpp"
 #include "core/history.hpp"
 #include "core/plot.hpp"
@@ -98,11 +99,13 @@ void pick_up(PlotPosition p) {
     const Cell under = page_cell(cell.col, cell.row);
     if (editor.half_block_mode != 0) {
         editor.colour = static_cast<uint8_t>((editor.colour & 0xF0) | half_colour(under, p));
+        editor.pen_colours = {};
         return;
     }
     if (editor.erase_flag) toggle_erase();
     take_symbol(under.ch);
     editor.colour = under.attr;
+    editor.pen_colours = document_colours(editor.current_page, editor.screen_width * cell.row + cell.col);
 }
 
 std::optional<KeyCode> wheel_key(const MouseEvent& event) {

@@ -36,7 +36,7 @@ struct LineCode {
 
 void draw_line_cell(int index) {
     document_put_char_with_code(index, line_glyph_for_code[line_draw_map[index]], line_draw_map[index]);
-    if (paints_colours()) document_put_attr(index, editor.colour);
+    if (paints_colours()) document_put_attr(index, editor.colour, editor.pen_colours);
 }
 
 // Joins the cell at (x, y) to the cell the last step came from. A partner that lies off
@@ -82,12 +82,12 @@ void plot_copied(int index) {
     if (editor.copy_page < 0 || editor.copy_page >= page_count) return;  // no such page to read
     const Cell& source = document_page(editor.copy_page)[index];
     document_put_char(index, paints_symbols() ? source.ch : page_cell(index).ch);
-    if (paints_colours()) document_put_attr(index, source.attr);
+    if (paints_colours()) document_put_attr(index, source.attr, document_colours(editor.copy_page, index));
 }
 
 void plot_normal(int index) {
     document_put_char(index, paints_symbols() ? editor.symbol : page_cell(index).ch);
-    if (paints_colours()) document_put_attr(index, editor.colour);
+    if (paints_colours()) document_put_attr(index, editor.colour, editor.pen_colours);
 }
 
 bool is_half_block_glyph(uint8_t ch) { return ch >= full_block && ch <= upper_half; }
@@ -178,10 +178,13 @@ void toggle_erase() {
     if (editor.erase_flag == 1) {
         editor.erase_saved_symbol = editor.symbol;
         editor.erase_saved_colour = editor.colour;
+        editor.erase_saved_pen_colours = editor.pen_colours;
         editor.symbol = space;
         editor.colour = 0x07;
+        editor.pen_colours = {};
     } else {
         editor.colour = editor.erase_saved_colour;
+        editor.pen_colours = editor.erase_saved_pen_colours;
         editor.symbol = editor.erase_saved_symbol;
     }
 }

@@ -30,7 +30,7 @@ void abandon_area_operation() {
 
 void fill_page() {
     keep_page_for_restore();
-    document_fill_page(Cell{editor.symbol, editor.colour});
+    document_fill_page(Cell{editor.symbol, editor.colour}, editor.pen_colours);
 }
 
 void switch_screen_mode() {
@@ -60,7 +60,8 @@ void restore_page() {
     // A canvas keeps its size and the text mode: its cells and the kept ones change
     // places, as far as both reach.
     if (document_page_size(editor.current_page).canvas) {
-        document_swap_page(restore_buffer.data(), static_cast<int>(std::min(restore_buffer.size(), page_bytes)));
+        document_swap_page(restore_buffer.data(),
+                           static_cast<int>(std::min(restore_buffer.size(), page_bytes)));
         abandon_area_operation();
         return;
     }
@@ -99,7 +100,7 @@ void type_text() {
             }
         } else {
             const int index = y * width + x;
-            if (paints_colours()) document_put_attr(index, editor.colour);
+            if (paints_colours()) document_put_attr(index, editor.colour, editor.pen_colours);
             document_put_char(index, static_cast<uint8_t>(c));
             // The last cell of the page keeps taking the characters that follow.
             if (x < width - 1) {

@@ -24,7 +24,7 @@ struct Settings {
     bool mouse = true;                  // mouse reporting
     std::string export_format = "ans";  // utf8, ans, xb, bin or png
     std::string colour_file;            // dialog colour file; empty = MORVEX.COL in the current directory
-    std::vector<CharacterSetLine> character_sets;  // in the order of the file
+    std::vector<CharacterSetLine> character_sets;                         // in the order of the file
     TerminalClipboard terminal_clipboard = TerminalClipboard::automatic;  // copies through OSC 52
 };
 

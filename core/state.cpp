@@ -145,13 +145,6 @@ void set_text_mode_keeping_page(int mode) {
     console_show_page(editor.current_page);
 }
 
-void keep_page_for_restore() {
-    const size_t bytes = 2 * static_cast<size_t>(editor.screen_width) * editor.page_height;
-    if (bytes > restore_buffer.size()) resize_restore_buffer(bytes);
-    std::memcpy(restore_buffer.data(), editor.page_cells, bytes);
-    editor.restore_text_mode = editor.text_mode;
-}
-
 // In 40-column mode this also reads the 1000 cells after the page in its storage,
 // as the map has an entry for every cell of an 80-column page in both widths.
 void rebuild_line_draw_map() {

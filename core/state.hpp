@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 
+#include "console/cell_colours.hpp"
 #include "console/display.hpp"
 #include "core/file_name.hpp"
 
@@ -61,6 +62,7 @@ struct EditorState {
     int8_t last_dy = 0;                         // and rows
     uint8_t symbol = 0x20;                      // what a plot writes
     uint8_t colour = 0x07;                      // and in which attribute
+    CellColours pen_colours;                    // and the colours past the 16 it shows, if any
     uint8_t draw_flag = 0;                      // 1: every key plots at the cursor
     uint8_t erase_flag = 0;                     // 1: erase mode, plotting grey spaces (toggle_erase)
     PaintFlag paint_flag = PaintFlag::off;      // whether plots write symbol, colour or both
@@ -80,6 +82,7 @@ struct EditorState {
     uint16_t border_colour = 0;                 // the display border, 0..15
     uint8_t erase_saved_symbol = 0;             // the symbol put aside while erase mode is on
     uint8_t erase_saved_colour = 0;             // and the colour
+    CellColours erase_saved_pen_colours;        // and its colours past the 16
     FileName mask;                              // what the file selection dialog lists
     FileName aux_file_name;  // the file of area writes and reads, palettes and header bytes
     // The symbol toolbox's palette, keys 0-9 then A-Y: each slot's symbol and its colour.

@@ -218,6 +218,7 @@ void move_area(int16_t sx1, int16_t sy1, int16_t sx2, int16_t sy2, int16_t tx, i
     const int height = editor.page_height;
     const std::vector<Cell> cells(editor.page_cells, editor.page_cells + page_cell_total());
     const std::vector<uint8_t> codes(line_draw_map.begin(), line_draw_map.begin() + page_cell_total());
+    const ExtendedPlane colours = document_page_colours(editor.current_page);
 
     const bool copy_characters = paints_symbols();
     const bool copy_attributes = paints_colours();
@@ -228,7 +229,8 @@ void move_area(int16_t sx1, int16_t sy1, int16_t sx2, int16_t sy2, int16_t tx, i
             const int source = width * (y1 + j) + x1 + i;
             const int target = width * (to_y + j) + to_x + i;
             if (copy_characters) document_put_char_with_code(target, cells[source].ch, codes[source]);
-            if (copy_attributes) document_put_attr(target, cells[source].attr);
+            if (copy_attributes)
+                document_put_attr(target, cells[source].attr, colours.at(static_cast<size_t>(source)));
         }
 }
 

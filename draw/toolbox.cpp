@@ -66,7 +66,7 @@ void draw_toolbox() {
 
 void take_slot(int slot) {
     if (paints_symbols()) editor.symbol = editor.toolbox_symbols[slot];
-    if (paints_colours()) editor.colour = editor.toolbox_colours[slot];
+    if (paints_colours()) editor.colour = editor.toolbox_colours[slot], editor.pen_colours = {};
 }
 
 // Entering a half-block mode moves the cursor and both anchors into its plot units at

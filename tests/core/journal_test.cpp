@@ -926,7 +926,7 @@ TEST_F(JournalTest, AJournalOfAnotherVersionIsKeptAsideUnread) {
     Bytes bytes = session();
     journal_close_and_remove();
     const size_t version = 5 + 7;  // the magic's last byte, past the record's type and length
-    ASSERT_EQ(bytes[version], '2');
+    ASSERT_EQ(bytes[version], '3');
     bytes[version] = '1';
     const size_t length = bytes[1] | bytes[2] << 8 | bytes[3] << 16 | static_cast<size_t>(bytes[4]) << 24;
     const uint32_t crc = journal_crc32(bytes.data(), 5 + length);
@@ -941,6 +941,54 @@ TEST_F(JournalTest, AJournalOfAnotherVersionIsKeptAsideUnread) {
     EXPECT_TRUE(some_frame_shows(*console, "A journal of another version of MORVEX is not read."));
     EXPECT_EQ(list_dir(state + "/morvex"), (std::vector<std::string>{"kept-" + name}));
     EXPECT_FALSE(some_frame_shows(*console, "Recover the unsaved drawing"));
+}
+
+// Extended colours come back through a crash; a journal of the version before them
+// (a start without its image's description and hash) is still read; and a start
+// whose image is not the one its hash was taken of is refused.
+TEST_F(JournalTest, ColoursAndTheVersionBeforeThem) {
+    const Bytes plain = session();
+    const Bytes plain_image = document_image_now();
+    journal_close_and_remove();
+    const size_t start_length =
+        plain[1] | plain[2] << 8 | plain[3] << 16 | static_cast<size_t>(plain[4]) << 24;
+    const size_t described = 5 + 8 + 8 + 4 + page_count * (FileName::max_length + 3) + 5;  // past the place
+    // Version 2: the magic's last byte, and no description of the image.
+    Bytes v2(plain.begin(), plain.begin() + static_cast<long>(described));
+    v2.insert(v2.end(), plain.begin() + static_cast<long>(described + 12), plain.end());
+    v2[12] = '2';
+    const size_t v2_length = start_length - 12;
+    for (int i = 0; i < 4; ++i) v2[1 + i] = static_cast<uint8_t>(v2_length >> (8 * i));
+    const uint32_t crc = journal_crc32(v2.data(), 5 + v2_length);
+    for (int i = 0; i < 4; ++i) v2[5 + v2_length + i] = static_cast<uint8_t>(crc >> (8 * i));
+    // A changed start image, with a good checksum, but not the hash's image.
+    Bytes forged = plain;
+    forged[described + 12 + 100] ^= 1;
+    const uint32_t forged_crc = journal_crc32(forged.data(), 5 + start_length);
+    for (int i = 0; i < 4; ++i) forged[5 + start_length + i] = static_cast<uint8_t>(forged_crc >> (8 * i));
+
+    reset_program_state();
+    console = &install_scripted_console();
+    EXPECT_TRUE(journal_replay(v2.data(), v2.size()).usable);
+    EXPECT_TRUE(document_image_now() == plain_image);
+    reset_program_state();
+    console = &install_scripted_console();
+    EXPECT_FALSE(journal_replay(forged.data(), forged.size()).usable);
+
+    reset_program_state();
+    console = &install_scripted_console();
+    ASSERT_TRUE(journal_open());
+    editor.pen_colours = CellColours{colour_rgb(0x008080), colour_256(52)};
+    keys("Space Right Space p 1 Space");
+    const Bytes want = document_image_now();
+    const Bytes bytes = journal_bytes();
+    journal_close_and_remove();
+    reset_program_state();
+    console = &install_scripted_console();
+    EXPECT_TRUE(journal_replay(bytes.data(), bytes.size()).usable);
+    EXPECT_TRUE(document_image_now() == want);
+    EXPECT_EQ(document_page_colours(0).count(), 2u);
+    EXPECT_EQ(document_colours(1, 12 * 80 + 41), (CellColours{colour_rgb(0x008080), colour_256(52)}));
 }
 
 // A canvas comes back through a crash with its size and every cell, its last rows too.
