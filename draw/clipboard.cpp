@@ -116,6 +116,11 @@ Clipboard clipboard_from_page(CellRect rect) {
             clip.cells.push_back(page_cell(index));
             clip.codes.push_back(line_draw_map[index]);
         }
+    const ExtendedPlane& colours = document_page_colours(editor.current_page);
+    if (!colours.empty())
+        for (int row = rect.row; row < rect.row + rect.rows; ++row)
+            for (int col = rect.col; col < rect.col + rect.columns; ++col)
+                clip.colours.push_back(colours.at(static_cast<size_t>(editor.screen_width) * row + col));
     return clip;
 }
 
@@ -171,7 +176,7 @@ void clipboard_stamp() {
             const size_t k = static_cast<size_t>(j) * state.clip.columns + i;
             const int index = width * row + col;
             document_put_char_with_code(index, state.clip.cells[k].ch, state.clip.codes[k]);
-            document_put_attr(index, state.clip.cells[k].attr);
+            document_put_attr(index, state.clip.cells[k].attr, state.clip.colours_at(k));
         }
     join_edges(stamped);
     clipboard_leave();
@@ -188,6 +193,7 @@ void clipboard_turn(ClipboardTurn turn) {
             const size_t to = static_cast<size_t>(tj) * clip.columns + ti;
             turned.cells[to] = turned_cell(clip.cells[from], turn);
             turned.codes[to] = turned_code(clip.codes[from], turn);
+            if (!clip.colours.empty()) turned.colours[to] = clip.colours[from];
         }
     clip = std::move(turned);
     show();

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/cell_colours.hpp"
 #include "console/display.hpp"
 #include "draw/selection.hpp"
 
@@ -15,7 +16,10 @@ struct Clipboard {
     int columns = 0, rows = 0;
     std::vector<Cell> cells;     // row by row
     std::vector<uint8_t> codes;  // the line code of each cell
+    // Each cell's colours past the 16, or none at all when no cell has them.
+    std::vector<CellColours> colours;
     bool empty() const { return columns <= 0 || rows <= 0; }
+    CellColours colours_at(size_t k) const { return k < colours.size() ? colours[k] : CellColours{}; }
 };
 
 const Clipboard& clipboard();

@@ -18,18 +18,18 @@ struct Selection {
 Selection selection;
 
 CellPosition clamped(CellPosition p) {
-    return {std::clamp(p.col, 0, editor.screen_width - 1), std::clamp(p.row, 0, page_rows - 1)};
+    return {std::clamp(p.col, 0, editor.screen_width - 1), std::clamp(p.row, 0, editor.page_height - 1)};
 }
 
 void show() { view_show_selection(selection.active, selection.anchor); }
 
-// Writes `cell` over the selection and ends it.
+// Writes `cell` in the pen's colours over the selection and ends it.
 void write_over_selection(Cell cell) {
     if (!selection.active) return;
     const CellRect r = selection_rect();
     for (int row = r.row; row < r.row + r.rows; ++row)
         for (int col = r.col; col < r.col + r.columns; ++col)
-            document_put_cell(editor.screen_width * row + col, cell);
+            document_put_cell(editor.screen_width * row + col, cell, editor.pen_colours);
     selection_clear();
 }
 

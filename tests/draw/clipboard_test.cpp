@@ -6,6 +6,7 @@
 
 #include "../support.hpp"
 #include "console/cp437.hpp"
+#include "core/document.hpp"
 #include "core/history.hpp"
 #include "draw/mirror.hpp"
 #include "draw/selection.hpp"
@@ -98,6 +99,30 @@ TEST_F(ClipboardTest, CopyThenPasteOnAnotherPageKeepsCellsAndAttributes) {
     // The page it came from is as it was.
     press("p 0");
     EXPECT_EQ(cells(10, 5, 2), "AB");
+}
+
+// On a tall canvas a selection reaches below the text mode's 25 rows, and the cells'
+// colours past the 16 go with a copy, a flip and a stamp.
+TEST_F(ClipboardTest, ACanvasSelectionBelowRow25CarriesExtendedColours) {
+    document_set_page_size(0, 80, 200);
+    const CellColours teal{colour_rgb(0x008080), colour_256(17)};
+    document_put_cell(80 * 120 + 10, Cell{'A', 0x03}, teal);
+    document_put_cell(80 * 120 + 11, Cell{'B', 0x07});
+    settle_fixture();
+    cursor_at(10, 120);
+    press("Shift-Right Ctrl-C");
+    const CellRect r = selection_rect();
+    EXPECT_EQ(r.row, 120) << "not held to the text mode's last row";
+    cursor_at(20, 150);
+    press("Ctrl-V");
+    ASSERT_TRUE(clipboard_floating());
+    clipboard_turn(ClipboardTurn::flip_horizontal);
+    press("Enter");
+    EXPECT_EQ(cells(20, 150, 2), "BA");
+    EXPECT_EQ(document_colours(0, 80 * 150 + 21), teal);
+    EXPECT_TRUE(document_colours(0, 80 * 150 + 20).empty());
+    press("Ctrl-Z");
+    EXPECT_TRUE(document_colours(0, 80 * 150 + 21).empty());
 }
 
 TEST_F(ClipboardTest, EscapeLeavesAFloatingPasteAndWritesNothing) {
