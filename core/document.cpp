@@ -55,7 +55,6 @@ void put_colours(int index, CellColours colours) {
     if (colours.empty() && plane.empty()) return;
     if (plane.at(static_cast<size_t>(index)) == colours) return;
     plane.set(static_cast<size_t>(index), colours);
-    touch.colours = true;
 }
 void drop_colours(ExtendedPlane& plane) {
     if (plane.empty()) return;

@@ -47,7 +47,9 @@ void document_keep_colours_for_restore();
 struct DocumentTouch {
     int first = 1 << 30;
     int last = -1;
-    bool colours = false;  // extended colours were written: the image's colour part changes
+    // The colour part changed beyond the stretch's cells: a palette, the colours kept
+    // for Restore, or a plane put whole.
+    bool colours = false;
     bool empty() const { return last < first; }
 };
 // Returns the stretch written since the last call, and starts a new one.

@@ -44,6 +44,12 @@ struct Stretch {
     int cell_bytes() const { return 2 * (cells.last - cells.first + 1); }
     int code_offset(const ImageLayout& l) const { return static_cast<int>(l.line_codes) + cells.first; }
     int code_bytes() const { return cells.last - cells.first + 1; }
+    // The cells' extended colours, when the page has a plane of them in the image.
+    bool has_plane(const ImageLayout& l) const { return l.plane_cells[page] != 0; }
+    int plane_offset(const ImageLayout& l) const {
+        return static_cast<int>(l.planes[page]) + 8 * cells.first;
+    }
+    int plane_bytes() const { return 8 * (cells.last - cells.first + 1); }
 };
 
 // A scratch list of runs, written through a pointer. It grows only past the most it
@@ -169,6 +175,19 @@ void diff_live(const Image& from, const Stretch& s, RunList& out) {
                out);
     diff_block(from.data() + s.code_offset(l), line_draw_map.data() + s.cells.first, s.code_bytes(),
                s.code_offset(l), out);
+    if (!s.has_plane(l)) return;
+    // The plane is sparse in the document and whole in the image: the stretch's
+    // colours are laid out as the image keeps them first.
+    static std::vector<uint8_t> live;
+    live.resize(static_cast<size_t>(s.plane_bytes()));
+    const ExtendedPlane& plane = document_page_colours(s.page);
+    for (int i = s.cells.first; i <= s.cells.last; ++i) {
+        const CellColours c = plane.at(static_cast<size_t>(i));
+        uint8_t* at = live.data() + 8 * (i - s.cells.first);
+        write_u32(at, c.fg);
+        write_u32(at + 4, c.bg);
+    }
+    diff_block(from.data() + s.plane_offset(l), live.data(), s.plane_bytes(), s.plane_offset(l), out);
 }
 
 // The runs from image `from` to image `to`, within a stretch.
@@ -178,6 +197,9 @@ void diff_stretch(const Image& from, const Image& to, const Stretch& s, RunList&
                out);
     diff_block(from.data() + s.code_offset(l), to.data() + s.code_offset(l), s.code_bytes(), s.code_offset(l),
                out);
+    if (s.has_plane(l))
+        diff_block(from.data() + s.plane_offset(l), to.data() + s.plane_offset(l), s.plane_bytes(),
+                   s.plane_offset(l), out);
 }
 
 // One stored run: its image offset and length, and where its bytes start.
@@ -288,13 +310,23 @@ void rediff_block(std::span<const uint8_t> old, const uint8_t* from, const uint8
 void rediff_stretch(std::span<const uint8_t> old, RunList& out) {
     const Stretch touch{history.step_stretch.page, history.pass_touch};
     const ImageLayout l = layout_of(history.last);
-    size_t split = 0;  // the cells' runs come before the line codes'
-    while (split < old.size() && run_at(old, split).offset < static_cast<int>(l.line_codes))
-        split += run_size(run_at(old, split));
-    rediff_block(old.first(split), history.base.data(), history.last.data(), touch.cell_offset(l),
+    // The cells' runs come before the line codes', and those before the colours'.
+    const auto runs_before = [&](size_t from, size_t offset) {
+        while (from < old.size() && run_at(old, from).offset < static_cast<int>(offset))
+            from += run_size(run_at(old, from));
+        return from;
+    };
+    const size_t codes = runs_before(0, l.line_codes);
+    const size_t colours = runs_before(codes, l.line_codes + l.line_codes_count);
+    rediff_block(old.first(codes), history.base.data(), history.last.data(), touch.cell_offset(l),
                  touch.cell_offset(l) + touch.cell_bytes(), out);
-    rediff_block(old.subspan(split), history.base.data(), history.last.data(), touch.code_offset(l),
-                 touch.code_offset(l) + touch.code_bytes(), out);
+    rediff_block(old.subspan(codes, colours - codes), history.base.data(), history.last.data(),
+                 touch.code_offset(l), touch.code_offset(l) + touch.code_bytes(), out);
+    if (touch.has_plane(l))
+        rediff_block(old.subspan(colours), history.base.data(), history.last.data(), touch.plane_offset(l),
+                     touch.plane_offset(l) + touch.plane_bytes(), out);
+    else
+        out.append(old.subspan(colours));
 }
 
 // Checks that runs lie inside the largest image; a journal is outside input.
@@ -362,7 +394,7 @@ bool only_line_codes(std::span<const uint8_t> runs) {
     const ImageLayout l = layout_of(history.last);
     for (size_t i = 0; i < runs.size();) {
         const size_t offset = read_u32(&runs[i]), length = read_u32(&runs[i + 4]);
-        if (offset < l.line_codes || offset + length > l.size) return false;
+        if (offset < l.line_codes || offset + length > l.line_codes + l.line_codes_count) return false;
         i += run_header + 2 * length;
     }
     return true;

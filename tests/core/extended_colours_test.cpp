@@ -125,6 +125,27 @@ TEST_F(ExtendedColoursTest, PenColoursGoThroughUndoRedoAndRestore) {
     EXPECT_EQ(document_page_colours(0).count(), 2u) << "undone to before the fill";
 }
 
+// On a page that has colours, each key is compared only where it wrote, the colours
+// too: a change of colour alone is undone, and undo and redo give back exactly the
+// document each step left.
+TEST_F(ExtendedColoursTest, ColourChangesInTheStretchAreUndone) {
+    document_set_page_size(0, 80, 300);
+    editor.cursor_y = 250;
+    editor.pen_colours = teal;
+    keys("Space F2 Space");  // F2 between: the next plot is a step of its own
+    const CellColours other{colour_rgb(0x008888), colour_256(17)};  // the same nearest 16
+    editor.pen_colours = other;
+    keys("Space");
+    ASSERT_EQ(document_colours(0, 80 * 250 + 40), other);
+    keys("Down F6 Right Right F6");
+    const std::vector<uint8_t> last = document_image_now();
+    keys("Ctrl-Z");
+    keys("Ctrl-Z");
+    EXPECT_NE(document_colours(0, 80 * 250 + 40), other) << "a change of colour alone is not a quiet one";
+    keys("Ctrl-Y Ctrl-Y");
+    EXPECT_TRUE(document_image_now() == last);
+}
+
 TEST_F(ExtendedColoursTest, AColourFromTheSixteenDropsThePens) {
     editor.pen_colours = teal;
     keys("F3 1 e");  // the hex colour entry
