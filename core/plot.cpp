@@ -92,6 +92,51 @@ void plot_normal(int index) {
 
 bool is_half_block_glyph(uint8_t ch) { return ch >= full_block && ch <= upper_half; }
 
+// A half's colour with the colours past the 16: the VGA colour and, where it has one,
+// the extended colour that it stands for.
+struct HalfColour {
+    int vga;
+    ExtendedColour extended;
+    bool same(const HalfColour& o) const {
+        return extended_rgb(extended, vga) == extended_rgb(o.extended, o.vga);
+    }
+};
+
+// Half-block painting where the pen or the cell has colours past the 16: the painted
+// half takes the pen's foreground and the other half keeps the colour it shows, each
+// exactly in the extended colours and as the nearest of the 16 in the attribute.
+void plot_half_extended(int i, int h, uint8_t first_glyph, uint8_t second_glyph) {
+    const Cell& cell = page_cell(i);
+    const CellColours colours = document_colours(editor.current_page, i);
+    const bool bright = editor.bright_backgrounds != 0;
+    const HalfColour fg{cell.attr & 0x0F, colours.fg},
+        bg{(cell.attr >> 4) & (bright ? 0x0F : 0x07), colours.bg};
+    // The colour each half shows now, by the glyph; a letter counts as blank.
+    HalfColour first = bg, second = bg;
+    if (cell.ch == full_block) first = second = fg;
+    if (cell.ch == first_glyph) first = fg;
+    if (cell.ch == second_glyph) second = fg;
+    const HalfColour pen{editor.colour & 0x0F, editor.pen_colours.fg};
+    const HalfColour other = h == 0 ? second : first;
+    if (pen.same(other)) {
+        document_put_cell(i, Cell{full_block, static_cast<uint8_t>((cell.attr & 0xF0) | pen.vga)},
+                          CellColours{pen.extended, colours.bg});
+        return;
+    }
+    // The painted half is the foreground, unless the other half is a bright colour of
+    // the 16 that a background cannot show: then the glyph turns round.
+    HalfColour top = pen, under = other;
+    uint8_t glyph = h == 0 ? first_glyph : second_glyph;
+    if (!bright && under.vga >= 8 && under.extended == colour_none) {
+        std::swap(top, under);
+        glyph = h == 0 ? second_glyph : first_glyph;
+    }
+    const CellColours wanted{top.extended, under.extended};
+    const auto attr =
+        static_cast<uint8_t>((bright && under.vga >= 8 ? 0x80 : 0) | (under.vga & 7) << 4 | top.vga);
+    document_put_cell(i, Cell{glyph, nearest_attribute(wanted, attr, bright)}, wanted);
+}
+
 // Paints one half of a cell in the foreground of `colour`, keeping the colour the other
 // half shows. Without bright backgrounds a colour above 7 cannot be a background, so
 // the glyph is turned round to show it as the foreground, or the other half loses its
@@ -103,6 +148,10 @@ void plot_half(int x, int y) {
     const int h = mode == 2 ? x % 2 : y % 2;
     if (!cell_on_page({col, row})) return;
     const int i = editor.screen_width * row + col;
+    if (!editor.pen_colours.empty() || !document_colours(editor.current_page, i).empty()) {
+        plot_half_extended(i, h, mode == 1 ? upper_half : left_half, mode == 1 ? lower_half : right_half);
+        return;
+    }
 
     const bool bright = editor.bright_backgrounds != 0;
     const int nf = editor.colour & 0x0F;

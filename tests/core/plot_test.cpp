@@ -274,6 +274,44 @@ TEST_F(PlotTest, HalfBlocksKeepTheOtherHalfsColour) {
     }
 }
 
+// With colours past the 16 the painted half shows the pen's exactly and the other
+// half keeps its own, extended or not.
+TEST_F(PlotTest, HalfBlocksKeepTheOtherHalfsExtendedColour) {
+    const ExtendedColour teal = colour_rgb(0x008080), red = colour_rgb(0xC02020);
+    struct Case {
+        const char* name;
+        Cell before;
+        CellColours before_colours;
+        ExtendedColour pen;
+        int y;
+        uint8_t glyph;
+        CellColours after;
+    } cases[] = {
+        {"top of a blank cell", {0x20, 0x07}, {}, teal, 0, 0xDF, {teal, colour_none}},
+        {"bottom under a teal top", {0xDF, 0x03}, {teal, colour_none}, red, 1, 0xDC, {red, teal}},
+        {"bottom in the top's colour", {0xDF, 0x03}, {teal, colour_none}, teal, 1, 0xDB, {teal, colour_none}},
+        {"a 16-colour pen over a teal top",
+         {0xDF, 0x03},
+         {teal, colour_none},
+         colour_none,
+         1,
+         0xDC,
+         {colour_none, teal}},
+        {"bright yellow bottom stays the foreground", {0xDC, 0x0E}, {}, teal, 0, 0xDC, {colour_none, teal}},
+    };
+    for (const Case& c : cases) {
+        reset_program_state();
+        enter_half_block_mode(1);
+        editor.colour = 0x04;
+        editor.pen_colours = {c.pen, colour_none};
+        fixture_cell(0, 0) = c.before;
+        document_put_colours(0, c.before_colours);
+        plot(0, static_cast<int16_t>(c.y));
+        EXPECT_EQ(page_cell(0, 0).ch, c.glyph) << c.name;
+        EXPECT_EQ(document_colours(0, 0), c.after) << c.name;
+    }
+}
+
 TEST_F(PlotTest, HalfBlocksReachTheLastCellOfEachGeometry) {
     enter_half_block_mode(1);
     editor.colour = 0x0E;
