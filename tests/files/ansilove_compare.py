@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 # Renders an art file and MORVEX's save of its page with ansilove, and compares the
 # two pictures cell by cell over the rows both hold (at most 25, unless --every-row).
-# Usage: ansilove_compare.py ORIGINAL SAVED [--ice] [--columns N] [--every-row]
-# (N: the columns of a .bin original, 80 unless given)
+# Usage: ansilove_compare.py ORIGINAL SAVED [--ice] [--columns N] [--every-row] [--saved-as-is]
+# (N: the columns of a .bin original, 80 unless given; the save is read as an 80-column
+# BIN unless --saved-as-is, which lets ansilove go by its name)
 # Prints "cells N" (cells compared), "different N", then "row col" of each cell that
 # differs.
 import subprocess
@@ -28,7 +29,8 @@ def main():
     with tempfile.TemporaryDirectory() as tmp:
         extra = ["-i"] if ice else []
         first = render(original, tmp + "/original.png", extra + (["-c", str(columns)] if original.lower().endswith(".bin") else []))
-        second = render(saved, tmp + "/saved.png", extra + ["-t", "bin", "-c", "80"])
+        as_is = "--saved-as-is" in args
+        second = render(saved, tmp + "/saved.png", extra + ([] if as_is else ["-t", "bin", "-c", "80"]))
         rows = min(first.height, second.height) // CELL_H
         if "--every-row" not in args:
             rows = min(rows, 25)

@@ -12,6 +12,7 @@
 #include "console/cp437.hpp"
 #include "console/vga_palette.hpp"
 #include "core/sauce.hpp"
+#include "core/view.hpp"
 #include "file_test_support.hpp"
 #include "files/formats.hpp"
 #include "files/screen_files.hpp"
@@ -42,11 +43,12 @@ protected:
     static std::vector<std::pair<int, int>> oracle_differences(const std::string& original,
                                                                const std::string& saved, bool ice,
                                                                int* compared, int columns = 80,
-                                                               bool every_row = false) {
-        const std::string command = "/usr/bin/python3 " MORVEX_SOURCE_DIR
-                                    "/tests/files/ansilove_compare.py '" +
-                                    original + "' '" + saved + "'" + (ice ? " --ice" : "") + " --columns " +
-                                    std::to_string(columns) + (every_row ? " --every-row" : "");
+                                                               bool every_row = false,
+                                                               bool saved_as_is = false) {
+        const std::string command =
+            "/usr/bin/python3 " MORVEX_SOURCE_DIR "/tests/files/ansilove_compare.py '" + original + "' '" +
+            saved + "'" + (ice ? " --ice" : "") + " --columns " + std::to_string(columns) +
+            (every_row ? " --every-row" : "") + (saved_as_is ? " --saved-as-is" : "");
         FILE* pipe = popen(command.c_str(), "r");
         std::vector<std::pair<int, int>> cells;
         int different = -1;
@@ -747,6 +749,50 @@ TEST_F(ArtImportTest, ATallPieceLoadsWholeOntoOnePage) {
     EXPECT_FALSE(some_frame_shows(*console, "left out"));
     EXPECT_EQ(as_int(fixture_page(1)[0]), as_int(page_1));
     EXPECT_EQ(file_formats[0], format_ansi_art);
+}
+
+// A tall piece drawn on at row 120 through the keys and through the mouse, a stroke
+// undone, then saved as ANSI art and as XBin: ansilove draws every row of each save as
+// it draws the original, but for the cells drawn.
+TEST_F(ArtImportTest, ATallPieceDrawnOnBelowItsFirstScreenSavesWhole) {
+    if (!have_oracle()) GTEST_SKIP() << "ansilove or python3-pil is not installed";
+    std::filesystem::copy_file(
+        MORVEX_SOURCE_DIR "/tests/files/art/mkrueger_icy_tools__crates_icy_draw_doc_LO-LES4.ANS", "LES4.ANS");
+    load_guessing("LES4.ANS");
+    ASSERT_GE(document_page_size(0).height, 130);
+    editor.symbol = 0xDB;
+    editor.colour = 0x0C;
+    editor.cursor_x = 10;
+    editor.cursor_y = 120;
+    console->keys("Space Right Space");
+    run_editor();
+    // The view follows the cursor (rows 96 to 120 on the screen of 25 rows): a drag lands
+    // on the canvas rows the screen shows.
+    const auto drag = [&](int col, int row) {
+        const std::string from =
+            std::to_string(col - view_origin().col) + "," + std::to_string(row - view_origin().row);
+        const std::string to =
+            std::to_string(col + 1 - view_origin().col) + "," + std::to_string(row - view_origin().row);
+        console->keys("Click:" + from + " Drag:" + to + " Release:" + to);
+        run_editor();
+    };
+    drag(30, 119);
+    ASSERT_EQ(page_cell(31, 119).ch, 0xDB);
+    console->keys("Ctrl-Z");
+    run_editor();
+    drag(40, 118);
+    const std::vector<std::pair<int, int>> drawn = {{118, 40}, {118, 41}, {120, 10}, {120, 11}};
+    for (const auto& [row, col] : drawn) ASSERT_EQ(page_cell(col, row).ch, 0xDB) << row << " " << col;
+
+    for (const auto& [name, format] :
+         {std::pair{"OUT.ANS", format_ansi_art}, std::pair{"OUT.XB", format_xbin}}) {
+        save_as(name, format);
+        int compared = 0;
+        std::vector<std::pair<int, int>> differ =
+            oracle_differences("LES4.ANS", name, false, &compared, 80, true, true);
+        EXPECT_GE(compared, 80 * 130) << name;
+        EXPECT_EQ(differ, drawn) << name;
+    }
 }
 
 // A canvas saves only in a layout that holds it whole: the text-mode layouts refuse it
