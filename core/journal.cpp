@@ -75,7 +75,6 @@ uint64_t image_hash(const uint8_t* image, size_t size) {
 }
 // The longest image: four pages, the Restore page and the line codes of the largest
 // canvases, and the fixed part.
-constexpr size_t most_cells = size_t{canvas_max_columns} * canvas_max_rows;
 constexpr size_t longest_image = document_image::most_size;
 // The longest SAUCE tail: 1Ah, a full comment block and the record.
 constexpr size_t longest_sauce = 1 + 5 + sauce_max_comments * sauce_comment_size + sauce_record_size;

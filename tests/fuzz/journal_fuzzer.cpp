@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "console/scripted_console.hpp"
+#include "core/document.hpp"
 #include "core/history.hpp"
 #include "core/journal.hpp"
 #include "core/main_loop.hpp"
@@ -86,7 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
     while (history_redo()) {
     }
     if (history_undo_count() != done + undone || history_redo_count() != 0) __builtin_trap();
-    if (editor.screen_width != columns_of_mode(editor.text_mode)) __builtin_trap();
+    const PageSize page = document_page_size(editor.current_page);
+    if (editor.screen_width != (page.canvas ? page.width : columns_of_mode(editor.text_mode))) __builtin_trap();
 
     std::error_code ignored;
     const std::filesystem::path here = std::filesystem::current_path(ignored);
