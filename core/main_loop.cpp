@@ -186,8 +186,10 @@ void flip_clipboard_down() { clipboard_turn(ClipboardTurn::flip_vertical); }
 void turn_clipboard_round() { clipboard_turn(ClipboardTurn::rotate_half); }
 
 constexpr ClipboardKey clipboard_keys[] = {
-    {ctrl_c, copy_selection, PassKind::move},    {ctrl_x, cut_selection, PassKind::command},
-    {ctrl_v, float_clipboard, PassKind::move},   {key::del, erase_selection, PassKind::command},
+    {ctrl_c, copy_selection, PassKind::move},
+    {ctrl_x, cut_selection, PassKind::command},
+    {ctrl_v, float_clipboard, PassKind::move},
+    {key::del, erase_selection, PassKind::command},
     {ctrl_f, fill_selection, PassKind::command},
     {key::with_alt('m'), lift_selection, PassKind::command},
     {key::with_alt('M'), lift_selection, PassKind::command},
@@ -616,8 +618,8 @@ bool main_loop_pass() {
 
 void load_command_line_files(int count, char** names) {
     for (int i = 0; i < count && i < page_count; ++i) {
-        file_names[i] = names[i];
-        file_formats[i] = format_guess;
+        page_record(i).file_name = names[i];
+        page_record(i).file_format = format_guess;
         document_select_page(i);
         load_page();
     }

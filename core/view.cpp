@@ -31,7 +31,7 @@ const uint8_t status_attribute = 0x70;
 
 int page_height() { return editor.page_height; }
 
-PageFont page_font() { return sauce_font_glyphs(page_sauce[editor.current_page]); }
+PageFont page_font() { return sauce_font_glyphs(current_page_record().sauce); }
 
 // The rows of the page a terminal of `rows` shows, leaving one for the status line
 // when there is a row more than the page needs.
@@ -206,9 +206,9 @@ StatusText status_text() {
     status.symbol_at = status.text.size();
     status.text += ' ';
     // The file's own name: a long path would push the rest past the screen.
-    const std::string path = file_names[page].c_str();
+    const std::string path = page_record(page).file_name.c_str();
     const std::string name = path.substr(path.find_last_of('/') + 1);
-    status.text += modes + "  " + name + " (" + format_name(file_formats[page]) + ")";
+    status.text += modes + "  " + name + " (" + format_name(page_record(page).file_format) + ")";
     if (view.page_unsaved && view.page_unsaved(page)) status.text += " modified";
     if (view.character_set) {
         status.text += "  F:";

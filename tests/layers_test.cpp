@@ -33,8 +33,8 @@ namespace {
 // The core files that hold state or change the page for the layers above; a core
 // file not named here is a command of the top layer.
 const std::set<std::string> core_state_files = {
-    "core/state", "core/file_name", "core/document", "core/plot", "core/read_key", "core/settings",
-    "core/file_format", "core/sauce", "core/view",
+    "core/state",    "core/file_name",   "core/document", "core/plot", "core/read_key",
+    "core/settings", "core/file_format", "core/sauce",    "core/view", "core/page",
 };
 
 // A path without its extension: a module is its .hpp and .cpp together.

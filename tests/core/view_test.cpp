@@ -76,7 +76,7 @@ TEST_F(ViewTest, APageFontChoosesItsGlyphsAndTheStatusLineSaysWhatIsShown) {
     EXPECT_TRUE(plain.latin1.empty());
     EXPECT_FALSE(says_cp437(plain));
 
-    page_sauce[0].font = "Amiga Topaz 1";
+    page_record(0).sauce.font = "Amiga Topaz 1";
     open_window(10, 5, 20, 3, 0x1F, framed_window, " T ");
     const ScreenImage amiga = screen(80, 26);
     EXPECT_TRUE(latin1(amiga, 0, 0));
@@ -94,7 +94,7 @@ TEST_F(ViewTest, APageFontChoosesItsGlyphsAndTheStatusLineSaysWhatIsShown) {
     view_show_editor_marks(false);
     editor.half_block_mode = 0;
 
-    page_sauce[0].font = "IBM VGA 850";
+    page_record(0).sauce.font = "IBM VGA 850";
     const ScreenImage own = screen(80, 26);
     EXPECT_TRUE(own.latin1.empty());
     EXPECT_TRUE(says_cp437(own));
