@@ -22,8 +22,11 @@ struct View {
     CellPosition selection_anchor{0, 0};
     ViewFloating floating;
     int rows_shown = page_rows;
-    // The cursor the view last followed: the view scrolls only when it moves.
+    // The cursor the view last followed, and the view's size then: the view scrolls
+    // only when the cursor moves or the terminal's size changes, so that a view the
+    // wheel scrolled stays where it is.
     int followed_col = -1, followed_row = -1;
+    int followed_columns = -1, followed_rows = -1;
 };
 View view;
 
@@ -50,16 +53,20 @@ Layout layout_for(int columns, int rows) {
     return l;
 }
 
-// Scrolls so that the cursor is in sight, when it has moved since the last frame.
+// Scrolls so that the cursor is in sight, when it has moved since the last frame or
+// the view has another size (a smaller terminal would otherwise leave it out of sight).
 void follow_cursor(const Layout& l) {
     const int col = console_state.view_cursor_col, row = console_state.view_cursor_row;
-    if (col != view.followed_col || row != view.followed_row) {
+    if (col != view.followed_col || row != view.followed_row || l.view_columns != view.followed_columns ||
+        l.view_rows != view.followed_rows) {
         if (col < view.origin.col) view.origin.col = col;
         if (col >= view.origin.col + l.view_columns) view.origin.col = col - l.view_columns + 1;
         if (row < view.origin.row) view.origin.row = row;
         if (row >= view.origin.row + l.view_rows) view.origin.row = row - l.view_rows + 1;
         view.followed_col = col;
         view.followed_row = row;
+        view.followed_columns = l.view_columns;
+        view.followed_rows = l.view_rows;
     }
 }
 
