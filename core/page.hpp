@@ -1,7 +1,7 @@
-// The page record: everything the editor keeps about one page of the document besides
-// its cells, namely the file it belongs to and its layout, its header, the SAUCE record and
-// what the art loader learned of its file, and how often it was saved. The four
-// records are one list, reached through page_record and current_page_record.
+// The page record: what the editor keeps of one page of the document besides its
+// cells, namely its file and layout, its header, the SAUCE record and what the art
+// loader learned of its file, and its saves. The four records are one list, reached
+// through page_record, current_page_record and document_pages.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -50,12 +50,14 @@ struct CutArtFile {
     bool operator==(const CutArtFile&) const = default;
 };
 
-// One page. Its cells are the document's, under the same page number: only
-// core/document.cpp can write them, and document_page(p) reads them.
+// One page. Its cells are not here: they stay in the document's store under the same
+// page number, a type no file but core/document.cpp can name, so that a command may
+// change the record but writes cells only through the document's calls;
+// document_page(p) reads them.
 struct Page {
     FileName file_name;                      // the page's screen file
     FileFormat file_format = format_normal;  // and the layout it is saved in
-    HeaderBuffer header;                     // filed before the cells
+    HeaderBuffer header;                     // filed before the cells by the Compressed layout
     SauceInfo sauce;                         // the record its file had (present false for none)
     CutArtFile cut;                          // the taller art file it holds the top of, if any
     // The rows of its art file the page holds when the file had fewer rows than the
