@@ -62,8 +62,8 @@ void BM_LoadPageAnsiArt1MB(benchmark::State& state) {
     ScriptedConsole& console = install_scripted_console();
     for (auto _ : state) {
         console.keys("Space");
-        file_names[0] = name;
-        file_formats[0] = format_ansi_art;
+        page_record(0).file_name = name;
+        page_record(0).file_format = format_ansi_art;
         load_page();
     }
     std::remove(name.c_str());

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "console/scripted_console.hpp"
-#include "core/reset.hpp"
 #include "core/document.hpp"
+#include "core/reset.hpp"
 #include "core/state.hpp"
 #include "draw/area_files.hpp"
 #include "files/screen_files.hpp"
@@ -49,7 +49,7 @@ void prepare(const char* name) {
     reset_program_state();
     install_scripted_console();
     draw_busy_page();
-    file_names[0] = name;
+    page_record(0).file_name = name;
     editor.aux_file_name = name;
 }
 
@@ -61,7 +61,7 @@ long file_size(const char* name) {
 void save_screen(benchmark::State& state, FileFormat format, const char* name) {
     BenchDirectory directory;
     prepare(name);
-    file_formats[0] = format;
+    page_record(0).file_format = format;
     for (auto _ : state) save_page();
     state.counters["bytes"] = static_cast<double>(file_size(name));
 }

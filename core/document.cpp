@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/page.hpp"
 #include "core/state.hpp"
 
 namespace {
@@ -280,9 +281,10 @@ void write_u32(uint8_t* p, uint32_t v) {
 void capture_fixed(uint8_t* image) {
     namespace at = document_image;
     for (int p = 0; p < page_count; ++p) {
-        std::memcpy(image + at::header_bytes + p * header_size, headers[p].bytes.data(), header_size);
-        std::memcpy(image + at::header_lengths + 2 * p, &headers[p].length, 2);
-        image[at::security_flags + p] = headers[p].security;
+        const HeaderBuffer& header = page_record(p).header;
+        std::memcpy(image + at::header_bytes + p * header_size, header.bytes.data(), header_size);
+        std::memcpy(image + at::header_lengths + 2 * p, &header.length, 2);
+        image[at::security_flags + p] = header.security;
     }
     for (int i = 0; i < access_code_length; ++i)
         image[at::scrambled_access_code + i] = static_cast<uint8_t>(access_code[i] + scramble_constant);
@@ -501,9 +503,10 @@ void document_restore(const uint8_t* image, size_t size) {
     std::memcpy(line_draw_map.data(), image + l.line_codes, l.line_codes_count);
     restore_colours(image, l);
     for (int p = 0; p < page_count; ++p) {
-        std::memcpy(headers[p].bytes.data(), image + at::header_bytes + p * header_size, header_size);
-        std::memcpy(&headers[p].length, image + at::header_lengths + 2 * p, 2);
-        headers[p].security = image[at::security_flags + p];
+        HeaderBuffer& header = page_record(p).header;
+        std::memcpy(header.bytes.data(), image + at::header_bytes + p * header_size, header_size);
+        std::memcpy(&header.length, image + at::header_lengths + 2 * p, 2);
+        header.security = image[at::security_flags + p];
     }
     for (int i = 0; i < access_code_length; ++i)
         access_code[i] = static_cast<uint8_t>(image[at::scrambled_access_code + i] - scramble_constant);
@@ -511,22 +514,23 @@ void document_restore(const uint8_t* image, size_t size) {
 }
 
 namespace {
-unsigned save_counts[page_count] = {};
 unsigned all_saves = 0;
 }  // namespace
 
 void document_reset() {
     pages() = Pages{};
-    std::fill(std::begin(save_counts), std::end(save_counts), 0u);
+    for (Page& page : document_pages()) page.save_count = 0;
     all_saves = 0;
 }
 
 void document_page_saved(int page) {
     if (page < 0 || page >= page_count) return;
-    ++save_counts[page];
+    ++page_record(page).save_count;
     ++all_saves;
 }
 
 unsigned document_saves() { return all_saves; }
 
-unsigned document_save_count(int page) { return page >= 0 && page < page_count ? save_counts[page] : 0; }
+unsigned document_save_count(int page) {
+    return page >= 0 && page < page_count ? page_record(page).save_count : 0;
+}

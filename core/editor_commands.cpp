@@ -34,9 +34,9 @@ void pick_current_colour() {
     editor.pen_colours = {};
 }
 
-void choose_page_file() { file_selection(" File selection ", file_names[editor.current_page]); }
+void choose_page_file() { file_selection(" File selection ", current_page_record().file_name); }
 
-void rename_page_file() { enter_new_filename(file_names[editor.current_page]); }
+void rename_page_file() { enter_new_filename(current_page_record().file_name); }
 
 void open_bits_and_bobs() { bits_and_bobs_menu(false); }
 

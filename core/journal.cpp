@@ -17,7 +17,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <iterator>
 #include <string_view>
 #include <utility>
 
@@ -26,9 +25,9 @@
 #include "core/document.hpp"
 #include "core/file_format.hpp"
 #include "core/history.hpp"
+#include "core/page.hpp"
 #include "core/sauce.hpp"
 #include "core/state.hpp"
-#include "files/screen_files.hpp"
 
 namespace {
 
@@ -89,34 +88,47 @@ constexpr size_t usual_reserve_piece = size_t{1} << 20;
 
 // What a page keeps besides its cells, names and layout, so that a recovered page saves
 // as the loaded one would: the SAUCE record it came with (the art layouts write it
-// back), the guard that stops a save of cut art over its taller file, and whether
+// back) and the guard that stops a save of cut art over its taller file; and whether
 // bit 7 brightens backgrounds (the record's iCE flag on the next save).
+struct PageArt {
+    SauceInfo sauce;
+    CutArtFile cut;
+};
 struct ArtFacts {
-    SauceInfo sauce[page_count];
-    CutArtFile cut[page_count];
+    std::array<PageArt, page_count> pages;
     uint8_t bright_backgrounds = 0;
 };
 
 ArtFacts art_facts_now() {
     ArtFacts facts;
-    std::copy(std::begin(page_sauce), std::end(page_sauce), facts.sauce);
-    std::copy(std::begin(cut_art_files), std::end(cut_art_files), facts.cut);
+    for (int p = 0; p < page_count; ++p) facts.pages[p] = {page_record(p).sauce, page_record(p).cut};
     facts.bright_backgrounds = editor.bright_backgrounds;
     return facts;
 }
 
 // Compared in place after every pass: nothing is copied while they stay the same.
 bool art_facts_are_now(const ArtFacts& facts) {
-    return std::equal(std::begin(page_sauce), std::end(page_sauce), facts.sauce) &&
-           std::equal(std::begin(cut_art_files), std::end(cut_art_files), facts.cut) &&
-           facts.bright_backgrounds == editor.bright_backgrounds;
+    for (int p = 0; p < page_count; ++p)
+        if (facts.pages[p].sauce != page_record(p).sauce || facts.pages[p].cut != page_record(p).cut)
+            return false;
+    return facts.bright_backgrounds == editor.bright_backgrounds;
 }
 
 void set_art_facts(const ArtFacts& facts) {
-    std::copy(std::begin(facts.sauce), std::end(facts.sauce), page_sauce);
-    std::copy(std::begin(facts.cut), std::end(facts.cut), cut_art_files);
+    for (int p = 0; p < page_count; ++p) {
+        page_record(p).sauce = facts.pages[p].sauce;
+        page_record(p).cut = facts.pages[p].cut;
+    }
     editor.bright_backgrounds = facts.bright_backgrounds;
 }
+
+// A page as the journal last wrote its name and layout, and the saves of it that the
+// journal has taken in.
+struct JournaledPage {
+    FileName name;
+    FileFormat format = format_normal;
+    unsigned save_count = 0;
+};
 
 struct Journal {
     int fd = -1;
@@ -135,10 +147,8 @@ struct Journal {
     std::vector<uint8_t> shadow;
     bool reopen = false;         // removed after a save: the next change starts a new one
     std::vector<uint8_t> saved;  // the document as the pages' files hold it
-    FileName names[page_count];
-    FileFormat formats[page_count] = {};
-    unsigned save_counts[page_count] = {};
-    unsigned saves = 0;           // document_saves() when save_counts were last brought up to date
+    std::array<JournaledPage, page_count> pages;
+    unsigned saves = 0;           // document_saves() when the save counts were last brought up to date
     ArtFacts art;                 // as the journal last wrote them
     uint8_t half_block_mode = 0;  // as the journal last wrote it
 };
@@ -265,24 +275,25 @@ bool runs_keep_image_editors(const uint8_t* runs, size_t size, const uint8_t* im
 
 // Each name in a field of its longest length and a NUL, then the layouts.
 void put_names(std::vector<uint8_t>& out) {
-    for (const FileName& name : file_names) {
+    for (const Page& page : document_pages()) {
+        const FileName& name = page.file_name;
         const size_t length = std::strlen(name.c_str());
         out.insert(out.end(), name.c_str(), name.c_str() + length);
         out.insert(out.end(), name_bytes - length, 0);
     }
-    for (FileFormat format : file_formats) put_i16(out, format);
+    for (const Page& page : document_pages()) put_i16(out, page.file_format);
 }
 
 // A name ends at its first NUL; one without is cut to the longest a name may be.
 void get_names(const uint8_t* p) {
     for (int i = 0; i < page_count; ++i) {
         const char* text = reinterpret_cast<const char*>(p + i * name_bytes);
-        file_names[i] = std::string_view(text, strnlen(text, FileName::max_length));
+        page_record(i).file_name = std::string_view(text, strnlen(text, FileName::max_length));
     }
     for (int i = 0; i < page_count; ++i) {
         // Any layout MORVEX knows, art layouts included; anything else guesses again.
         const auto format = static_cast<FileFormat>(get_i16(p + page_count * name_bytes + 2 * i));
-        file_formats[i] = format_info(format) ? format : format_guess;
+        page_record(i).file_format = format_info(format) ? format : format_guess;
     }
 }
 
@@ -295,14 +306,14 @@ void put_art(std::vector<uint8_t>& out) {
     std::vector<uint8_t> tail;
     for (int p = 0; p < page_count; ++p) {
         tail.clear();
-        if (page_sauce[p].present) sauce_append(page_sauce[p], tail);
+        if (page_record(p).sauce.present) sauce_append(page_record(p).sauce, tail);
         put_u32(out, static_cast<uint32_t>(tail.size()));
         out.insert(out.end(), tail.begin(), tail.end());
-        const std::string& name = cut_art_files[p].name;
+        const std::string& name = page_record(p).cut.name;
         const size_t length = std::min<size_t>(name.size(), FileName::max_length);
         out.push_back(static_cast<uint8_t>(length));
         out.insert(out.end(), name.begin(), name.begin() + static_cast<long>(length));
-        put_u32(out, static_cast<uint32_t>(std::max(cut_art_files[p].rows, 0)));
+        put_u32(out, static_cast<uint32_t>(std::max(page_record(p).cut.rows, 0)));
     }
 }
 
@@ -320,19 +331,19 @@ bool get_art(const uint8_t* p, size_t size) {
         if (length > longest_sauce || !left(length)) return false;
         if (length > 0) {
             size_t content = 0;
-            facts.sauce[page] = sauce_read({p + at, length}, &content);
-            if (!facts.sauce[page].present || content != 0) return false;
+            facts.pages[page].sauce = sauce_read({p + at, length}, &content);
+            if (!facts.pages[page].sauce.present || content != 0) return false;
             at += length;
         }
         if (!left(1)) return false;
         const size_t name_length = p[at++];
         if (name_length > FileName::max_length || !left(name_length + 4)) return false;
-        facts.cut[page].name.assign(reinterpret_cast<const char*>(p + at), name_length);
+        facts.pages[page].cut.name.assign(reinterpret_cast<const char*>(p + at), name_length);
         at += name_length;
         const uint32_t rows = get_u32(p + at);
         at += 4;
         if (rows > static_cast<uint32_t>(INT32_MAX)) return false;
-        facts.cut[page].rows = static_cast<int>(rows);
+        facts.pages[page].cut.rows = static_cast<int>(rows);
     }
     if (at != size) return false;
     set_art_facts(facts);
@@ -526,15 +537,23 @@ void write_record(uint8_t type, const std::vector<uint8_t>& payload) {
 }
 
 void remember_names() {
-    std::copy(std::begin(file_names), std::end(file_names), journal.names);
-    std::memcpy(journal.formats, file_formats, sizeof journal.formats);
+    for (int p = 0; p < page_count; ++p) {
+        journal.pages[p].name = page_record(p).file_name;
+        journal.pages[p].format = page_record(p).file_format;
+    }
+}
+
+bool names_are_now() {
+    for (int p = 0; p < page_count; ++p)
+        if (!(journal.pages[p].name == page_record(p).file_name) ||
+            journal.pages[p].format != page_record(p).file_format)
+            return false;
+    return true;
 }
 
 // A changed page name or layout goes in before the pass that follows it.
 void write_names_if_changed() {
-    if (std::equal(std::begin(file_names), std::end(file_names), journal.names) &&
-        std::memcmp(journal.formats, file_formats, sizeof file_formats) == 0)
-        return;
+    if (names_are_now()) return;
     remember_names();
     std::vector<uint8_t> payload;
     put_names(payload);
@@ -738,7 +757,7 @@ bool create_file(std::string* error) {
     remember_names();
     journal.art = art_facts_now();
     journal.half_block_mode = editor.seen_half_block_mode;
-    for (int p = 0; p < page_count; ++p) journal.save_counts[p] = document_save_count(p);
+    for (int p = 0; p < page_count; ++p) journal.pages[p].save_count = document_save_count(p);
     journal.saves = document_saves();
     history_set_listener(write_pass);
     return true;
@@ -844,8 +863,7 @@ bool opened_or_told(bool opened, const std::string& why, std::string* error) {
 void rebuild_lost_journal() {
     std::vector<uint8_t> saved = std::move(journal.saved);
     journal.saved.clear();
-    unsigned save_counts[page_count];
-    std::copy(std::begin(journal.save_counts), std::end(journal.save_counts), save_counts);
+    const std::array<JournaledPage, page_count> pages = journal.pages;
     const unsigned saves = journal.saves;
     unmap_journal();
     ::close(journal.fd);
@@ -858,7 +876,7 @@ void rebuild_lost_journal() {
     }
     // As the old journal last knew them: a save in this pass is taken after the rebuild.
     journal.saved = std::move(saved);
-    std::copy(std::begin(save_counts), std::end(save_counts), journal.save_counts);
+    for (int p = 0; p < page_count; ++p) journal.pages[p].save_count = pages[p].save_count;
     journal.saves = saves;
     write_record(start_record, start_payload(journal.saved.data(), journal.saved.size()));
     journal.art = ArtFacts{};
@@ -932,10 +950,10 @@ void journal_end_pass() {
     bool saved = false;
     static std::vector<uint8_t> image;
     for (int p = 0; p < page_count; ++p) {
-        if (document_save_count(p) == journal.save_counts[p]) continue;
+        if (document_save_count(p) == journal.pages[p].save_count) continue;
         if (!saved) document_capture(image);
         saved = true;
-        journal.save_counts[p] = document_save_count(p);
+        journal.pages[p].save_count = document_save_count(p);
         copy_page_as_saved(p, image);
     }
     if (!saved || journal.fd < 0) return;

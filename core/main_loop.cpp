@@ -618,8 +618,8 @@ bool main_loop_pass() {
 
 void load_command_line_files(int count, char** names) {
     for (int i = 0; i < count && i < page_count; ++i) {
-        file_names[i] = names[i];
-        file_formats[i] = format_guess;
+        page_record(i).file_name = names[i];
+        page_record(i).file_format = format_guess;
         document_select_page(i);
         load_page();
     }

@@ -11,12 +11,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,9 +26,9 @@
 #include "core/document.hpp"
 #include "core/history.hpp"
 #include "core/journal.hpp"
+#include "core/page.hpp"
 #include "core/sauce.hpp"
 #include "core/state.hpp"
-#include "files/screen_files.hpp"
 #include "ui/window.hpp"
 
 namespace {
@@ -158,19 +158,13 @@ bool session_running(long pid, const JournalBytes& bytes) {
 // What the document was before a journal was tried, to put back on N.
 struct Saved {
     std::vector<uint8_t> image;
-    FileName names[page_count];
-    FileFormat formats[page_count];
-    SauceInfo sauce[page_count];
-    CutArtFile cut[page_count];
+    std::array<Page, page_count> pages;  // their names, layouts and art facts
     uint8_t bright_backgrounds;
     uint8_t page, half_block_mode;
     int16_t x, y;
     void keep() {
         document_capture(image);
-        std::copy(std::begin(file_names), std::end(file_names), names);
-        std::memcpy(formats, file_formats, sizeof formats);
-        std::copy(std::begin(page_sauce), std::end(page_sauce), sauce);
-        std::copy(std::begin(cut_art_files), std::end(cut_art_files), cut);
+        std::ranges::copy(document_pages(), pages.begin());
         bright_backgrounds = editor.bright_backgrounds;
         page = editor.current_page, x = editor.cursor_x, y = editor.cursor_y;
         half_block_mode = editor.half_block_mode;
@@ -182,10 +176,13 @@ struct Saved {
     // Everything but the history: the question shows the pages as they were while
     // the replayed history waits for the answer.
     void show() const {
-        std::copy(std::begin(names), std::end(names), file_names);
-        std::memcpy(file_formats, formats, sizeof formats);
-        std::copy(std::begin(sauce), std::end(sauce), page_sauce);
-        std::copy(std::begin(cut), std::end(cut), cut_art_files);
+        for (int p = 0; p < page_count; ++p) {
+            Page& page = page_record(p);
+            page.file_name = pages[p].file_name;
+            page.file_format = pages[p].file_format;
+            page.sauce = pages[p].sauce;
+            page.cut = pages[p].cut;
+        }
         editor.bright_backgrounds = bright_backgrounds;
         console_set_bright_backgrounds(bright_backgrounds != 0);
         document_select_page(page);
@@ -398,7 +395,7 @@ std::vector<int> recovery_pages_of(const std::vector<uint8_t>& bytes, std::vecto
     saved.keep();
     const JournalRecovery found = journal_replay(bytes.data(), bytes.size());
     if (names && found.usable)
-        for (int page : found.pages_changed) names->emplace_back(file_names[page].c_str());
+        for (int page : found.pages_changed) names->emplace_back(page_record(page).file_name.c_str());
     saved.put_back();
     return found.usable ? found.pages_changed : std::vector<int>{};
 }

@@ -6,12 +6,6 @@
 #include <algorithm>
 #include <cstring>
 
-SauceInfo page_sauce[page_count];
-
-void sauce_reset() {
-    for (SauceInfo& info : page_sauce) info = SauceInfo{};
-}
-
 namespace {
 
 constexpr char sauce_id[] = "SAUCE00";

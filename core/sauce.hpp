@@ -1,6 +1,6 @@
 // SAUCE: the 128-byte record that art files carry at their end (after an end-of-file
 // byte 1Ah and an optional block of 64-character comment lines), read and written,
-// and the record kept with each page so that a save or an export can write it back.
+// kept with each page (core/page.hpp) so that a save or an export can write it back.
 #pragma once
 #include <array>
 #include <cstddef>
@@ -92,8 +92,3 @@ bool sauce_latin1_font(const std::string& name);
 // or the IBM VGA and EGA fonts of code page 437, ISO 8859-1 for an Amiga font, and
 // for any other (another code page, the file's own font) only CP437 in its place.
 PageFont sauce_font_glyphs(const SauceInfo& info);
-
-// The record each page was loaded with (empty when its file had none).
-extern SauceInfo page_sauce[page_count];
-// Forgets every page's record (tests).
-void sauce_reset();

@@ -15,9 +15,6 @@
 #include "files/file_layer.hpp"
 
 EditorState editor;
-FileName file_names[page_count];
-FileFormat file_formats[page_count];
-HeaderBuffer headers[page_count];
 uint8_t access_code[access_code_length];
 const uint8_t scramble_constant = 0x5A;
 std::span<uint8_t> restore_buffer;
@@ -182,7 +179,7 @@ bool allocate_page_buffers() {
     restore_buffer = page_buffers->restore;
     // Restore before any fill, width switch or load brings back a blank page.
     clear_page_buffer(restore_buffer.data());
-    for (int p = 0; p < page_count; ++p) headers[p].bytes = page_buffers->headers[p];
+    for (int p = 0; p < page_count; ++p) page_record(p).header.bytes = page_buffers->headers[p];
     line_draw_map = page_buffers->line_codes;
     return true;
 }
@@ -201,7 +198,7 @@ void resize_line_draw_map(size_t cells) {
 }
 
 void set_default_file_names() {
-    for (FileName& name : file_names) name = "MORVEX.SCN";
+    for (Page& page : document_pages()) page.file_name = "MORVEX.SCN";
     editor.aux_file_name = "MORVEX.BIT";
     editor.mask = "*.*";
 }
@@ -210,11 +207,7 @@ void state_reset() {
     editor = EditorState{};
     area_operation = AreaOperation{};
     ui_colours = built_in_ui_colours;
+    page_records_reset();
     if (!allocate_page_buffers()) std::abort();
-    for (int p = 0; p < page_count; ++p) {
-        file_formats[p] = format_normal;
-        headers[p].length = 0;
-        headers[p].security = 0;
-    }
     set_default_file_names();
 }

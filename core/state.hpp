@@ -1,4 +1,4 @@
-// The editor's process-wide records: the editing state, the per-page file settings,
+// The editor's process-wide records: the editing state, the current page's record,
 // the area operation in progress, the line connection map and the dialog colours.
 // The pages themselves belong to the document (core/document.hpp), which hands out
 // only const views of them here.
@@ -11,35 +11,7 @@
 #include "console/cell_colours.hpp"
 #include "console/display.hpp"
 #include "core/file_name.hpp"
-
-enum FileFormat : int16_t {
-    format_normal = 0,
-    format_compressed = 1,
-    format_character = 2,
-    format_ansi = 3,
-    format_guess = 4,
-    // Layouts of other programs' art, which Guess recognises and export writes.
-    format_ansi_art = 5,
-    format_xbin = 6,
-    format_bin = 7,
-    format_utf8_ansi = 8,
-    format_png = 9,  // written by export only
-    // Read only.
-    format_adf = 10,
-    format_idf = 11,
-    format_pcboard = 12,
-    format_avatar = 13,
-    format_tundra = 14,
-};
-
-// A page's header: up to this many bytes kept with the page and filed before it.
-constexpr int header_size = 2000;
-
-struct HeaderBuffer {
-    std::span<uint8_t> bytes;  // header_size bytes, from allocate_page_buffers
-    int16_t length = 0;
-    uint8_t security = 0;
-};
+#include "core/page.hpp"
 
 // What a plot paints: the symbol and the colour, the symbol alone or the colour alone.
 // The values are the letters a standard area file keeps as its mode byte.
@@ -97,10 +69,8 @@ struct EditorState {
 };
 extern EditorState editor;
 
-// Per-page file settings.
-extern FileName file_names[page_count];
-extern FileFormat file_formats[page_count];
-extern HeaderBuffer headers[page_count];
+// The record of the page the editor shows and edits (core/page.hpp).
+inline Page& current_page_record() { return page_record(editor.current_page); }
 // The access code shared by all pages; a shorter code ends with 13 (or 10).
 constexpr int access_code_length = 16;
 extern uint8_t access_code[access_code_length];

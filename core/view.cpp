@@ -22,8 +22,11 @@ struct View {
     CellPosition selection_anchor{0, 0};
     ViewFloating floating;
     int rows_shown = page_rows;
-    // The cursor the view last followed: the view scrolls only when it moves.
+    // The cursor the view last followed, and the view's size then: the view scrolls
+    // only when the cursor moves or the terminal's size changes, so that a view the
+    // wheel scrolled stays where it is.
     int followed_col = -1, followed_row = -1;
+    int followed_columns = -1, followed_rows = -1;
 };
 View view;
 
@@ -31,7 +34,7 @@ const uint8_t status_attribute = 0x70;
 
 int page_height() { return editor.page_height; }
 
-PageFont page_font() { return sauce_font_glyphs(page_sauce[editor.current_page]); }
+PageFont page_font() { return sauce_font_glyphs(current_page_record().sauce); }
 
 // The rows of the page a terminal of `rows` shows, leaving one for the status line
 // when there is a row more than the page needs.
@@ -50,16 +53,20 @@ Layout layout_for(int columns, int rows) {
     return l;
 }
 
-// Scrolls so that the cursor is in sight, when it has moved since the last frame.
+// Scrolls so that the cursor is in sight, when it has moved since the last frame or
+// the view has another size (a smaller terminal would otherwise leave it out of sight).
 void follow_cursor(const Layout& l) {
     const int col = console_state.view_cursor_col, row = console_state.view_cursor_row;
-    if (col != view.followed_col || row != view.followed_row) {
+    if (col != view.followed_col || row != view.followed_row || l.view_columns != view.followed_columns ||
+        l.view_rows != view.followed_rows) {
         if (col < view.origin.col) view.origin.col = col;
         if (col >= view.origin.col + l.view_columns) view.origin.col = col - l.view_columns + 1;
         if (row < view.origin.row) view.origin.row = row;
         if (row >= view.origin.row + l.view_rows) view.origin.row = row - l.view_rows + 1;
         view.followed_col = col;
         view.followed_row = row;
+        view.followed_columns = l.view_columns;
+        view.followed_rows = l.view_rows;
     }
 }
 
@@ -206,9 +213,9 @@ StatusText status_text() {
     status.symbol_at = status.text.size();
     status.text += ' ';
     // The file's own name: a long path would push the rest past the screen.
-    const std::string path = file_names[page].c_str();
+    const std::string path = page_record(page).file_name.c_str();
     const std::string name = path.substr(path.find_last_of('/') + 1);
-    status.text += modes + "  " + name + " (" + format_name(file_formats[page]) + ")";
+    status.text += modes + "  " + name + " (" + format_name(page_record(page).file_format) + ")";
     if (view.page_unsaved && view.page_unsaved(page)) status.text += " modified";
     if (view.character_set) {
         status.text += "  F:";

@@ -128,7 +128,7 @@ void export_text_looks(const ExportPage& page, ExportSauceType& type) {
 int export_page_rows(int page) {
     // A canvas is exported whole, as tall as it is.
     if (const PageSize size = document_page_size(page); size.canvas) return size.height;
-    const int art_rows = art_file_rows[page];
+    const int art_rows = page_record(page).art_rows;
     if (art_rows <= 0 || art_rows >= page_rows) return page_rows;
     const int width = editor.screen_width;
     const Cell* cells = document_page(page);

@@ -66,7 +66,7 @@ bool choose_png_cell(PngOptions& png) {
 
 // The record's fields: those the page's file came with, else the settings'.
 ExportMetadata default_metadata() {
-    ExportMetadata metadata = export_metadata_of(page_sauce[editor.current_page]);
+    ExportMetadata metadata = export_metadata_of(current_page_record().sauce);
     if (metadata.author.empty()) metadata.author = settings().author;
     if (metadata.group.empty()) metadata.group = settings().group;
     return metadata;
@@ -127,7 +127,7 @@ void export_dialog() {
     last_format() = format;
     PngOptions png;
     if (format == ExportFormat::png && !choose_png_cell(png)) return;
-    std::string name = export_file_name(file_names[editor.current_page].c_str(), format);
+    std::string name = export_file_name(current_page_record().file_name.c_str(), format);
     ExportMetadata metadata = default_metadata();
     if (!ask_names(format, name, metadata) || !may_replace(name)) return;
 

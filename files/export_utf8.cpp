@@ -23,7 +23,7 @@ char32_t glyph_of(uint8_t code, bool latin1) {
 
 }  // namespace
 
-PageFont export_page_font(int page) { return sauce_font_glyphs(page_sauce[page]); }
+PageFont export_page_font(int page) { return sauce_font_glyphs(page_record(page).sauce); }
 
 std::string export_utf8(const ExportPage& page) {
     const bool latin1 = export_latin1_font(page.metadata.font);

@@ -236,7 +236,7 @@ void enter_new_filename(FileName& name) {
 }
 
 void choose_file_format() {
-    FileFormat& format = file_formats[editor.current_page];
+    FileFormat& format = current_page_record().file_format;
     const FormatInfo* current = format_info(format);
     const uint8_t initial = current && current->in_format_menu ? current->letter : 'G';
     open_window(20, 9, 40, 8, ui_colour(UiSlot::file_format), framed_window, nullptr);

@@ -247,7 +247,7 @@ bool key_matches(KeyCode table_key, KeyCode key) {
 }  // namespace
 
 void header_editor() {
-    HeaderEditor ed{headers[editor.current_page]};
+    HeaderEditor ed{current_page_record().header};
     ed.header.length = static_cast<int16_t>(std::clamp<int>(ed.header.length, 0, header_size));
 
     // The grid fills 2000 cells of the screen whatever the page width, and the menus

@@ -22,9 +22,6 @@
 #include "ui/dialogs.hpp"
 #include "ui/window.hpp"
 
-CutArtFile cut_art_files[page_count];
-int art_file_rows[page_count];
-
 namespace {
 
 constexpr int load_column = 10;
@@ -38,7 +35,7 @@ struct LoadResult {
 
 int page_size() { return page_size_of(editor.screen_width); }
 int page_cell_count() { return page_cells_of(editor.screen_width); }
-const char* current_file_name() { return file_names[editor.current_page].c_str(); }
+const char* current_file_name() { return current_page_record().file_name.c_str(); }
 
 // The cells the load buffer held when the load began: the page as it was.
 uint8_t original_cells[max_page_size];
@@ -65,9 +62,10 @@ void set_line_codes(const uint8_t* cells, int count) {
 // line codes for the first `coded` cells.
 LoadResult take(FileFormat format, const uint8_t* cells, int coded) {
     // What the page kept of an art file goes with the cells it came with.
-    cut_art_files[editor.current_page] = CutArtFile{};
-    art_file_rows[editor.current_page] = 0;
-    page_sauce[editor.current_page] = SauceInfo{};
+    Page& page = current_page_record();
+    page.cut = CutArtFile{};
+    page.art_rows = 0;
+    page.sauce = SauceInfo{};
     set_line_codes(cells, coded);
     finish(cells);
     return {format, true};
@@ -215,9 +213,10 @@ LoadResult load_compressed(uint8_t* cells) {
         }
         close_window();
     }
-    art_file_rows[editor.current_page] = 0;
-    page_sauce[editor.current_page] = SauceInfo{};
-    HeaderBuffer& header = headers[editor.current_page];
+    Page& page = current_page_record();
+    page.art_rows = 0;
+    page.sauce = SauceInfo{};
+    HeaderBuffer& header = page.header;
     header.security = content.security;
     if (content.security == 1) std::memcpy(access_code, content.access_code, sizeof access_code);
     header.length = content.header_length;
@@ -288,19 +287,20 @@ LoadResult load_art(const FileLayout& layout, FileFormat given, const std::vecto
     }
     const int width = forty ? 40 : std::max(image.used_columns, 80);
     LoadResult result{layout.format, true};
-    cut_art_files[editor.current_page] = CutArtFile{};
-    art_file_rows[editor.current_page] = 0;
+    Page& page = current_page_record();
+    page.cut = CutArtFile{};
+    page.art_rows = 0;
     if (image.kept_rows() > page_rows || width > 80) {
         take_as_canvas(image, width);
     } else {
         put_art_rows(image, 0, cells);
         result = take(layout.format, cells, page_cell_count());
-        art_file_rows[editor.current_page] = short_rows(image, 0);
+        page.art_rows = short_rows(image, 0);
     }
-    page_sauce[editor.current_page] = sauce;
+    page.sauce = sauce;
     if (image.rows > art_max_rows) {
         // Cut at the largest canvas, and said so: a save must not replace the taller file.
-        cut_art_files[editor.current_page] = CutArtFile{current_file_name(), image.rows};
+        page.cut = CutArtFile{current_file_name(), image.rows};
         char message[200];
         std::snprintf(message, sizeof message,
                       "%.56s:\n  %d rows past the largest page (%d rows) were\n  left out.",
@@ -394,11 +394,11 @@ void load_page() {
     static uint8_t cells[max_page_size];
     std::memcpy(cells, editor.page_cells, page_size());
 
-    const FileFormat format = file_formats[editor.current_page];
+    const FileFormat format = current_page_record().file_format;
     open_window(20, 9, 40, 6, ui_colour(UiSlot::loading_file), framed_window, " Loading file ");
     window_printf("  Filename: %s\n", current_file_name());
     window_printf("  Format: %s\n", format_name(format));
-    file_formats[editor.current_page] = load_screen_file(format, cells);
+    current_page_record().file_format = load_screen_file(format, cells);
     if (before.canvas && !last_load_taken && !document_page_size(page).canvas) {
         document_set_page_size(page, before.width, before.height);
         document_put_page(canvas.data(), static_cast<int>(canvas.size()));

@@ -32,7 +32,7 @@ void show_progress(const char* name, int column, int percent, int& last_shown) {
 }
 
 void show_file_progress(int column, int percent, int& last_shown) {
-    show_progress(file_names[editor.current_page].c_str(), column, percent, last_shown);
+    show_progress(current_page_record().file_name.c_str(), column, percent, last_shown);
 }
 
 // Bell, backspace, tab, line feed, return, end of file and escape: a terminal would act
@@ -135,7 +135,7 @@ bool may_replace_changed_file(const char* name) {
 bool save_compressed(const char* name, const uint8_t* cells) {
     window_puts("  Saving");
     static CompressedContent content;
-    const HeaderBuffer& header = headers[editor.current_page];
+    const HeaderBuffer& header = current_page_record().header;
     content.security = header.security;
     content.header_length = header.length;
     std::memcpy(content.header, header.bytes.data(), sizeof content.header);
@@ -152,7 +152,7 @@ namespace {
 
 // A canvas in a layout that holds any size: every cell, as the art writers take it.
 void save_canvas(const char* name, const FileLayout& layout, const PageSize& size) {
-    const CutArtFile& cut = cut_art_files[editor.current_page];
+    const CutArtFile& cut = current_page_record().cut;
     if (cut.rows > 0 && cut.name == name) {
         char message[80];
         std::snprintf(message, sizeof message, "It has %d rows, the page %d: save\n  under a new name (n)",
@@ -169,7 +169,7 @@ void save_canvas(const char* name, const FileLayout& layout, const PageSize& siz
     page.width = size.width;
     page.rows = size.height;
     page.bright_backgrounds = editor.bright_backgrounds != 0;
-    page.sauce = &page_sauce[editor.current_page];
+    page.sauce = &current_page_record().sauce;
     const bool saved = save_stream(name, layout.write, page);
     close_window();
     if (!saved) return;
@@ -181,8 +181,8 @@ void save_canvas(const char* name, const FileLayout& layout, const PageSize& siz
 
 void save_page() {
     const int page_size = page_size_of(editor.screen_width);
-    const FileFormat format = file_formats[editor.current_page];
-    const char* name = file_names[editor.current_page].c_str();
+    const FileFormat format = current_page_record().file_format;
+    const char* name = current_page_record().file_name.c_str();
     const FileLayout* layout = find_layout(format);
     // A canvas goes only to a layout that holds it whole: a cut file is never written.
     const PageSize size = document_page_size(editor.current_page);
@@ -202,7 +202,7 @@ void save_page() {
     static uint8_t cells[max_page_size];
     for (int i = 0; i < max_page_cells; ++i) cells[2 * i] = ' ', cells[2 * i + 1] = 0x07;
     std::memcpy(cells, editor.page_cells, page_size);
-    const CutArtFile& cut = cut_art_files[editor.current_page];
+    const CutArtFile& cut = current_page_record().cut;
     const bool cut_short = cut.rows > 0 && cut.name == name;
     const bool writable = format == format_compressed || !layout || layout->write;
     if (!cut_short && writable && !may_replace_changed_file(name)) return;
@@ -214,7 +214,7 @@ void save_page() {
     page.cells = cells;
     page.width = editor.screen_width;
     page.bright_backgrounds = editor.bright_backgrounds != 0;
-    page.sauce = &page_sauce[editor.current_page];
+    page.sauce = &current_page_record().sauce;
     page.rows = export_page_rows(editor.current_page);
     char message[80];
     bool saved = false;
@@ -237,7 +237,4 @@ void save_page() {
 void screen_files_reset() {
     std::memset(access_code, 0, sizeof access_code);
     file_stamps_reset();
-    sauce_reset();
-    for (CutArtFile& cut : cut_art_files) cut = CutArtFile{};
-    std::fill(std::begin(art_file_rows), std::end(art_file_rows), 0);
 }

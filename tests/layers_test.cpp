@@ -35,6 +35,7 @@ namespace {
 const std::set<std::string> core_state_files = {
     "core/state",    "core/file_name", "core/document",    "core/extended_plane", "core/plot",
     "core/read_key", "core/settings",  "core/file_format", "core/sauce",          "core/view",
+    "core/page",
 };
 
 // A path without its extension: a module is its .hpp and .cpp together.

@@ -73,8 +73,8 @@ void show_settings() {
     window_printf("  Erase flag  : %s\n", on_off(erasing));
     window_printf("  Paint flag  : %s\n", paint_flag_name(editor.paint_flag));
     window_printf("  Screen mode : %c0 column colour\n", editor.text_mode == 3 ? '8' : '4');
-    window_printf("  Filename    : %s\n", file_names[page].c_str());
-    window_printf("  File format : %s\n", format_name(file_formats[page]));
+    window_printf("  Filename    : %s\n", page_record(page).file_name.c_str());
+    window_printf("  File format : %s\n", format_name(page_record(page).file_format));
     window_printf("  Line draw   : %s\n", line_draw_name(editor.line_draw_mode));
     char copy_page[8] = "Off";
     if (editor.copy_page != -1) std::snprintf(copy_page, sizeof copy_page, "%i", editor.copy_page);
@@ -274,9 +274,9 @@ void show_information() {
     window_cell(23, 6).attr = cell.attr;
     window_cell(24, 6).attr = cell.attr;
     window_puts("\n                       Press any key");
-    const SauceInfo& sauce = page_sauce[editor.current_page];
+    const SauceInfo& sauce = current_page_record().sauce;
     const bool has_sauce = sauce.present || !sauce.file_font.empty();
-    if (has_sauce) show_sauce_window(page_sauce[editor.current_page]);
+    if (has_sauce) show_sauce_window(current_page_record().sauce);
     console_wait_any_key();
     if (has_sauce) close_window();
     close_window();

@@ -78,7 +78,7 @@ protected:
     Bytes session() {
         EXPECT_TRUE(journal_open());
         keys("Space F6 Right*3 F6 p 2 x hi Enter Down Space Ctrl-Z");
-        file_names[2] = "PAGE2.SCN";
+        page_record(2).file_name = "PAGE2.SCN";
         keys("Right");  // a name change goes in with the pass after it
         keys("Left Space");
         return journal_bytes();
@@ -116,7 +116,7 @@ TEST_F(JournalTest, ReplayBringsBackPagesNamesAndHistory) {
     EXPECT_EQ(history_undo_count(), steps);
     EXPECT_EQ(history_redo_count(), redo);
     EXPECT_EQ(editor.current_page, page);
-    EXPECT_STREQ(file_names[2].c_str(), "PAGE2.SCN");
+    EXPECT_STREQ(page_record(2).file_name.c_str(), "PAGE2.SCN");
     keys("Ctrl-Z");
     EXPECT_TRUE(document_image_now() == after_undo) << "the recovered history undoes as the first did";
 }
@@ -313,7 +313,7 @@ TEST_F(JournalTest, AForkedChildDoesNotMapTheJournal) {
 
 TEST_F(JournalTest, TheAccessCodeIsNeverInTheClear) {
     std::memcpy(access_code, "Zq7#wordOK\r", 11);
-    headers[0].security = 1;
+    page_record(0).header.security = 1;
     history_start();
     ASSERT_TRUE(journal_open());
     keys("Space");
@@ -325,7 +325,7 @@ TEST_F(JournalTest, TheAccessCodeIsNeverInTheClear) {
     reset_program_state();
     journal_replay(bytes.data(), bytes.size());
     EXPECT_EQ(std::memcmp(access_code, "Zq7#wordOK\r", 11), 0);
-    EXPECT_EQ(headers[0].security, 1);
+    EXPECT_EQ(page_record(0).header.security, 1);
 }
 
 TEST_F(JournalTest, ASaveOfEveryChangedPageRemovesTheJournal) {
@@ -415,13 +415,13 @@ TEST_F(JournalTest, RecoveredArtKeepsItsSizeRecordAndLayout) {
     write_file("TALL.ANS", art);
 
     ASSERT_TRUE(journal_open());
-    file_names[0] = "TALL.ANS";
-    file_formats[0] = format_guess;
+    page_record(0).file_name = "TALL.ANS";
+    page_record(0).file_format = format_guess;
     keys("l Space");  // a plot
-    ASSERT_EQ(file_formats[0], format_ansi_art);
+    ASSERT_EQ(page_record(0).file_format, format_ansi_art);
     ASSERT_EQ(document_page_size(0).height, 31);
-    ASSERT_TRUE(page_sauce[0].present);
-    const SauceInfo loaded = page_sauce[0];
+    ASSERT_TRUE(page_record(0).sauce.present);
+    const SauceInfo loaded = page_record(0).sauce;
     const Bytes bytes = journal_bytes();
     journal_close_and_remove();
 
@@ -430,7 +430,7 @@ TEST_F(JournalTest, RecoveredArtKeepsItsSizeRecordAndLayout) {
     const std::string name = leave_journal_of_ended_session(bytes);
     console->keys("n Space");
     run([] { recovery_offer_journals(); });
-    EXPECT_FALSE(page_sauce[0].present) << "N leaves the pages as they were";
+    EXPECT_FALSE(page_record(0).sauce.present) << "N leaves the pages as they were";
     EXPECT_FALSE(document_page_size(0).canvas);
     EXPECT_EQ(editor.bright_backgrounds, 0);
 
@@ -439,16 +439,16 @@ TEST_F(JournalTest, RecoveredArtKeepsItsSizeRecordAndLayout) {
     bool recovered = false;
     run([&] { recovered = recovery_offer_journals(); });
     ASSERT_TRUE(recovered);
-    EXPECT_TRUE(page_sauce[0] == loaded);
-    EXPECT_EQ(page_sauce[0].comments, (std::vector<std::string>{"first line", "second"}));
-    EXPECT_EQ(file_formats[0], format_ansi_art);
+    EXPECT_TRUE(page_record(0).sauce == loaded);
+    EXPECT_EQ(page_record(0).sauce.comments, (std::vector<std::string>{"first line", "second"}));
+    EXPECT_EQ(page_record(0).file_format, format_ansi_art);
     EXPECT_EQ(editor.bright_backgrounds, 1);
     EXPECT_EQ(fixture_page(0)[0].ch, 'r');
     EXPECT_EQ(document_page_size(0).height, 31);
     EXPECT_EQ(page_cell(4, 30).ch, '3');
 
     // Under a new name the page saves as ANSI art, every row and its record.
-    file_names[0] = "TOP.ANS";
+    page_record(0).file_name = "TOP.ANS";
     keys("w");
     size_t content = 0;
     const std::string top = read_file("TOP.ANS");
@@ -849,8 +849,8 @@ TEST_F(JournalTest, RecoverListsKeptDrawingsAndOpensTheOneChosen) {
         reset_program_state();
         console = &install_scripted_console();
         editor.symbol = '#';
-        file_names[2] = "TWO.SCN";
-        file_names[3] = "THREE.SCN";
+        page_record(2).file_name = "TWO.SCN";
+        page_record(3).file_name = "THREE.SCN";
         ASSERT_TRUE(journal_open());
         keys(keys_of_one);
         drawings.push_back(journal_bytes());

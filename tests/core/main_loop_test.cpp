@@ -176,7 +176,7 @@ TEST_F(RunProgramTest, NoTitleWindowWithFileNames) {
     run([&] { run_program(2, argv); });
     testing::internal::GetCapturedStdout();
     for (const Frame& f : console->frames) EXPECT_EQ(f.row_text(7).find("M O R V E X"), std::string::npos);
-    EXPECT_STREQ(file_names[0].c_str(), "nothere.scn");
+    EXPECT_STREQ(page_record(0).file_name.c_str(), "nothere.scn");
 }
 
 TEST_F(RunProgramTest, NamesAfterTheFourthAreIgnored) {
@@ -190,7 +190,7 @@ TEST_F(RunProgramTest, NamesAfterTheFourthAreIgnored) {
     run([&] { status = run_program(6, argv); });
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Thank you for using MORVEX\n");
     EXPECT_EQ(status, 0);
-    EXPECT_STREQ(file_names[3].c_str(), "nothere4.scn");
+    EXPECT_STREQ(page_record(3).file_name.c_str(), "nothere4.scn");
     EXPECT_EQ(editor.current_page, 0);
 }
 

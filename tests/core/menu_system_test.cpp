@@ -257,7 +257,7 @@ TEST_F(MenuSystemTest, QuitFromTheMenusEndsTheMainLoop) {
 }
 
 TEST_F(MenuSystemTest, LoadFailureShowsTheErrorAndThenTheMenus) {
-    file_names[0] = "NOFILE.SCN";
+    page_record(0).file_name = "NOFILE.SCN";
     EXPECT_EQ(menus("F L x Esc Esc"), 0);
     bool error_shown = false;
     for (const Frame& f : console->frames) error_shown |= has_text(f, "No such file or directory");
@@ -305,7 +305,8 @@ TEST_F(MenuSystemTest, HalfBlockChoicesInOneSessionKeepTheCursorOnThePage) {
         EXPECT_EQ(editor.cursor_y, c.y) << c.keys;
         EXPECT_EQ(editor.plot_columns, c.columns) << c.keys;
         EXPECT_EQ(editor.plot_rows, c.rows) << c.keys;
-        const CellPosition anchor = cell_under(area_operation.second_anchor.x, area_operation.second_anchor.y);
+        const CellPosition anchor =
+            cell_under(area_operation.second_anchor.x, area_operation.second_anchor.y);
         EXPECT_EQ(anchor.col, 40) << c.keys;
         EXPECT_EQ(anchor.row, 12) << c.keys;
     }

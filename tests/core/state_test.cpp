@@ -50,13 +50,13 @@ TEST_F(StateTest, InitialValues) {
     EXPECT_EQ(initial.toolbox_symbols[34], 0x2B);
     EXPECT_EQ(initial.toolbox_colours[20], 0x8F);
 
-    file_names[3] = "OTHER.SCN";
+    page_record(3).file_name = "OTHER.SCN";
     editor.aux_file_name = "OTHER.BIT";
     editor.mask = "*.ANS";
     std::fill(restore_buffer.begin(), restore_buffer.end(), 0xEE);
     std::fill(line_draw_map.begin(), line_draw_map.end(), 4);
     run([] { start_up(true); });
-    EXPECT_STREQ(file_names[3].c_str(), "MORVEX.SCN");
+    EXPECT_STREQ(page_record(3).file_name.c_str(), "MORVEX.SCN");
     EXPECT_STREQ(editor.aux_file_name.c_str(), "MORVEX.BIT");
     EXPECT_STREQ(editor.mask.c_str(), "*.*");
     ASSERT_EQ(restore_buffer.size(), 4000u);
@@ -66,12 +66,44 @@ TEST_F(StateTest, InitialValues) {
     }
     ASSERT_EQ(line_draw_map.size(), 2000u);
     EXPECT_EQ(std::count(line_draw_map.begin(), line_draw_map.end(), 0), 2000);
-    for (const HeaderBuffer& header : headers) EXPECT_EQ(header.bytes.size(), 2000u);
+    for (const Page& page : document_pages()) EXPECT_EQ(page.header.bytes.size(), 2000u);
     EXPECT_EQ(ui_colours[0], 0x70);
     EXPECT_EQ(ui_colours[28], 0x4E);
     EXPECT_EQ(window_stack.top, -1);  // no title window when files are given
     // Page 2 starts at byte 8192 in both widths.
     EXPECT_EQ(reinterpret_cast<uint8_t*>(display_memory.page(2)) - display_memory.bytes(), 8192);
+}
+
+// A reset leaves nothing of a page's record behind: a test after one that loaded art
+// must not save with its SAUCE record, its cut guard or its header.
+TEST_F(StateTest, ResetEmptiesEveryPageRecord) {
+    Page& page = page_record(2);
+    page.file_name = "ART.ANS";
+    page.file_format = format_ansi_art;
+    page.header.length = 3;
+    page.header.bytes[0] = 'H';
+    page.header.security = 1;
+    page.sauce.present = true;
+    page.sauce.title = "Title";
+    page.cut = CutArtFile{"ART.ANS", 30000};
+    page.art_rows = 23;
+    document_page_saved(2);
+    reset_program_state();
+    for (int p = 0; p < page_count; ++p) {
+        const Page& after = page_record(p);
+        SCOPED_TRACE(p);
+        EXPECT_STREQ(after.file_name.c_str(), "MORVEX.SCN");
+        EXPECT_EQ(after.file_format, format_normal);
+        EXPECT_EQ(after.header.length, 0);
+        EXPECT_EQ(after.header.security, 0);
+        ASSERT_EQ(after.header.bytes.size(), 2000u);
+        EXPECT_EQ(after.header.bytes[0], 0);
+        EXPECT_EQ(after.sauce, SauceInfo{});
+        EXPECT_EQ(after.cut, CutArtFile{});
+        EXPECT_EQ(after.art_rows, 0);
+        EXPECT_EQ(document_save_count(p), 0u);
+    }
+    EXPECT_EQ(&current_page_record(), &page_record(0));
 }
 
 struct ColourCase {

@@ -76,7 +76,7 @@ TEST_F(ViewTest, APageFontChoosesItsGlyphsAndTheStatusLineSaysWhatIsShown) {
     EXPECT_TRUE(plain.latin1.empty());
     EXPECT_FALSE(says_cp437(plain));
 
-    page_sauce[0].font = "Amiga Topaz 1";
+    page_record(0).sauce.font = "Amiga Topaz 1";
     open_window(10, 5, 20, 3, 0x1F, framed_window, " T ");
     const ScreenImage amiga = screen(80, 26);
     EXPECT_TRUE(latin1(amiga, 0, 0));
@@ -94,7 +94,7 @@ TEST_F(ViewTest, APageFontChoosesItsGlyphsAndTheStatusLineSaysWhatIsShown) {
     view_show_editor_marks(false);
     editor.half_block_mode = 0;
 
-    page_sauce[0].font = "IBM VGA 850";
+    page_record(0).sauce.font = "IBM VGA 850";
     const ScreenImage own = screen(80, 26);
     EXPECT_TRUE(own.latin1.empty());
     EXPECT_TRUE(says_cp437(own));
@@ -170,6 +170,30 @@ TEST_F(ViewTest, TheViewFollowsTheCursorAndStaysOnTheCanvas) {
     EXPECT_EQ(view_origin().row, 0);
     EXPECT_EQ(tall.columns, 120);
     EXPECT_EQ(tall.rows, 31);
+}
+
+// A terminal made smaller or larger with the cursor where it is keeps the cursor in
+// the view, which moves only as far as it must.
+TEST_F(ViewTest, ATerminalOfAnotherSizeKeepsTheCursorInView) {
+    document_set_page_size(0, 300, 200);
+    view_place_cursor(250, 150);
+    struct Case {
+        int columns, rows;  // the terminal
+        int left, top;      // where the view then starts
+    } cases[] = {
+        {200, 60, 51, 92},                        // 59 rows above the status line
+        {80, 25, 171, 126}, {200, 60, 100, 126},  // as far right as the canvas goes
+        {300, 201, 0, 0},                         // the whole canvas
+        {80, 25, 171, 126},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.columns) + " x " + std::to_string(c.rows));
+        const ScreenImage image = screen(c.columns, c.rows);
+        EXPECT_EQ(view_origin().col, c.left);
+        EXPECT_EQ(view_origin().row, c.top);
+        EXPECT_EQ(image.cursor_col, 250 - c.left);
+        EXPECT_EQ(image.cursor_row, 150 - c.top);
+    }
 }
 
 // Ctrl-PgDn and Ctrl-PgUp move the cursor and the view by the rows the view shows;

@@ -25,8 +25,8 @@ TEST_F(AnsiInteropTest, PyteShowsTheSavedPage) {
         if (ch == 0x7F) ch = 0xFE;
         fixture_cell(i) = Cell{ch, static_cast<uint8_t>(i / 3 * 7)};
     }
-    file_names[0] = "PAGE.ANS";
-    file_formats[0] = format_ansi;
+    page_record(0).file_name = "PAGE.ANS";
+    page_record(0).file_format = format_ansi;
     run([] { save_page(); });
 
     const std::string command =

@@ -25,14 +25,14 @@ int as_int(Cell cell) { return cell.ch + 256 * cell.attr; }
 class ArtImportTest : public FileTest {
 protected:
     void load_guessing(const std::string& name) {
-        file_names[0] = name;
-        file_formats[0] = format_guess;
+        page_record(0).file_name = name;
+        page_record(0).file_format = format_guess;
         run([] { load_page(); });
     }
     void save_normal(const std::string& name) { save_as(name, format_normal); }
     void save_as(const std::string& name, FileFormat format) {
-        file_names[0] = name;
-        file_formats[0] = format;
+        page_record(0).file_name = name;
+        page_record(0).file_format = format;
         run([] { save_page(); });
     }
     static bool have_oracle() {
@@ -85,7 +85,7 @@ TEST_F(ArtImportTest, RealArtMatchesAnsiloveOnEveryRow) {
         std::filesystem::copy_file(std::string(MORVEX_SOURCE_DIR "/tests/files/art/") + c.file, c.file);
         editor.bright_backgrounds = 0;
         load_guessing(c.file);
-        EXPECT_EQ(file_formats[0], c.format);
+        EXPECT_EQ(page_record(0).file_format, c.format);
         EXPECT_EQ(editor.bright_backgrounds != 0, c.ice);
         std::filesystem::remove("SAVED.BIN");
         save_as("SAVED.BIN", format_bin);
@@ -612,7 +612,7 @@ TEST_F(ArtImportTest, SmallFixturesMatchAnsilove) {
         write_file("SMALL.ANS", c.bytes);
         editor.bright_backgrounds = c.ice ? 1 : 0;
         load_guessing("SMALL.ANS");
-        ASSERT_EQ(file_formats[0], format_ansi_art);
+        ASSERT_EQ(page_record(0).file_format, format_ansi_art);
         save_normal("SAVED.BIN");
         int compared = 0;
         EXPECT_EQ(oracle_differences("SMALL.ANS", "SAVED.BIN", c.ice, &compared), c.known);
@@ -630,7 +630,7 @@ TEST_F(ArtImportTest, SequenceTableIsWhatAnsiloveDraws) {
         reset_program_state();
         console = &install_scripted_console();
         load_guessing("ROW.ANS");
-        ASSERT_EQ(file_formats[0], format_ansi_art);
+        ASSERT_EQ(page_record(0).file_format, format_ansi_art);
         std::filesystem::remove("SAVED.BIN");
         save_as("SAVED.BIN", format_bin);
         int compared = 0;
@@ -667,7 +667,7 @@ TEST_F(ArtImportTest, OtherLayoutsMatchAnsilove) {
         SCOPED_TRACE(c.file);
         std::filesystem::copy_file(std::string(MORVEX_SOURCE_DIR "/tests/files/art/") + c.file, c.file);
         load_guessing(c.file);
-        ASSERT_EQ(file_formats[0], c.format);
+        ASSERT_EQ(page_record(0).file_format, c.format);
         if (c.format == format_avatar) {
             int same = 0;
             for (int i = 0; i < 2000; ++i) same += as_int(page_cell(i)) == as_int(source[i]);
@@ -717,7 +717,7 @@ TEST_F(ArtImportTest, SmallBinaryFixturesMatchAnsilove) {
         SCOPED_TRACE(c.name);
         write_file(c.name, c.bytes);
         load_guessing(c.name);
-        ASSERT_EQ(file_formats[0], c.format);
+        ASSERT_EQ(page_record(0).file_format, c.format);
         std::filesystem::remove("SAVED.BIN");
         save_as("SAVED.BIN", format_bin);
         int compared = 0;
@@ -748,7 +748,7 @@ TEST_F(ArtImportTest, ATallPieceLoadsWholeOntoOnePage) {
     }
     EXPECT_FALSE(some_frame_shows(*console, "left out"));
     EXPECT_EQ(as_int(fixture_page(1)[0]), as_int(page_1));
-    EXPECT_EQ(file_formats[0], format_ansi_art);
+    EXPECT_EQ(page_record(0).file_format, format_ansi_art);
 }
 
 // A tall piece drawn on at row 120 through the keys and through the mouse, a stroke
@@ -801,16 +801,16 @@ TEST_F(ArtImportTest, ACanvasSavesWholeOrIsRefused) {
     write_file("TALL.ANS", tall_art(31));
     load_guessing("TALL.ANS");
     ASSERT_EQ(document_page_size(0).height, 31);
-    file_names[0] = "TALL.SCN";
-    file_formats[0] = format_normal;
+    page_record(0).file_name = "TALL.SCN";
+    page_record(0).file_format = format_normal;
     console->keys("Space");
     run([] { save_page(); });
     EXPECT_TRUE(some_frame_shows(*console, "The page is 80 x 31: save it as"));
     EXPECT_TRUE(some_frame_shows(*console, "ANSI art, XBin, BIN or UTF-8 ANSI"));
     EXPECT_FALSE(std::filesystem::exists("TALL.SCN"));
 
-    file_names[0] = "BACK.ANS";
-    file_formats[0] = format_ansi_art;
+    page_record(0).file_name = "BACK.ANS";
+    page_record(0).file_format = format_ansi_art;
     run([] { save_page(); });
     reset_program_state();
     console = &install_scripted_console();
@@ -827,15 +827,15 @@ TEST_F(ArtImportTest, BadArtShowsWhyAndChangesNothing) {
     load_guessing("BAD.XB");
     EXPECT_TRUE(some_frame_shows(*console, "Not a valid XBin file"));
     EXPECT_EQ(as_int(page_cell(0)), as_int(Cell{'Q', 0x11}));
-    EXPECT_EQ(file_formats[0], format_guess);
-    EXPECT_FALSE(page_sauce[0].present);
+    EXPECT_EQ(page_record(0).file_format, format_guess);
+    EXPECT_FALSE(page_record(0).sauce.present);
 }
 
 TEST_F(ArtImportTest, SauceIsKeptWithThePageAndShownByTheInformationPanel) {
     write_file("S.ANS", "\x1b[0mHi" + ansi_sauce(80, sauce_flag_ice));
     load_guessing("S.ANS");
-    ASSERT_TRUE(page_sauce[0].present);
-    EXPECT_EQ(page_sauce[0].title, "Fixture");
+    ASSERT_TRUE(page_record(0).sauce.present);
+    EXPECT_EQ(page_record(0).sauce.title, "Fixture");
     EXPECT_NE(editor.bright_backgrounds, 0);
     console->frames.clear();
     console->keys("Space");
@@ -844,7 +844,7 @@ TEST_F(ArtImportTest, SauceIsKeptWithThePageAndShownByTheInformationPanel) {
     EXPECT_TRUE(some_frame_shows(*console, "ANSI art, 80 x 25, iCE colours"));
     EXPECT_FALSE(some_frame_shows(*console, "Font  :"));
     // A record that names its font shows it.
-    SauceInfo amiga = page_sauce[0];
+    SauceInfo amiga = page_record(0).sauce;
     amiga.font = "Amiga Topaz 1+";
     std::vector<uint8_t> record;
     sauce_append(amiga, record);
@@ -865,7 +865,7 @@ TEST_F(ArtImportTest, SauceIsKeptWithThePageAndShownByTheInformationPanel) {
     // A page of MORVEX's own layout loaded over it has no record of its own.
     write_file("PLAIN.SCN", std::string(4000, '\x07'));
     load_guessing("PLAIN.SCN");
-    EXPECT_FALSE(page_sauce[0].present);
+    EXPECT_FALSE(page_record(0).sauce.present);
 }
 
 }  // namespace
@@ -889,10 +889,10 @@ TEST_F(ArtImportTest, AnsiColourPageLoadsOtherArtAsArt) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         write_file("PAGE.ANS", c.bytes);
-        file_names[0] = "PAGE.ANS";
-        file_formats[0] = format_ansi;
+        page_record(0).file_name = "PAGE.ANS";
+        page_record(0).file_format = format_ansi;
         run([] { load_page(); });
-        EXPECT_EQ(file_formats[0], c.format);
+        EXPECT_EQ(page_record(0).file_format, c.format);
         EXPECT_EQ(as_int(page_cell(0)), as_int(Cell{'R', 0x04}));
         EXPECT_EQ(as_int(page_cell(1)), as_int(c.cell_1));
     }

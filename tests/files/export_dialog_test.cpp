@@ -22,7 +22,7 @@ protected:
         settings() = Settings{};
         settings().author = "Ada";
         settings().group = "Crew";
-        file_names[0] = "ART.SCN";
+        page_record(0).file_name = "ART.SCN";
         draw_test_page();
     }
     void TearDown() override {
@@ -170,10 +170,10 @@ SauceInfo record_of(const std::string& bytes, size_t* content = nullptr) {
 TEST_F(ExportDialogTest, LoadedArtKeepsItsRecordAndItsHeight) {
     std::filesystem::copy_file(MORVEX_SOURCE_DIR "/tests/files/art/ansilove__examples_burps_bs-ansilove.ans",
                                "BURPS.ANS");
-    file_names[0] = "BURPS.ANS";
-    file_formats[0] = format_guess;
+    page_record(0).file_name = "BURPS.ANS";
+    page_record(0).file_format = format_guess;
     run([] { load_page(); });
-    ASSERT_EQ(page_sauce[0].flags, 0x13);
+    ASSERT_EQ(page_record(0).sauce.flags, 0x13);
 
     const struct {
         const char* keys;

@@ -120,14 +120,14 @@ TEST_F(ExportTest, APageFontIsWhatTheTerminalViewCanShow) {
         {"C64 PETSCII unshifted", PageFont::other},
     };
     for (const auto& [name, font] : names) {
-        page_sauce[1] = SauceInfo{};
-        page_sauce[1].font = name;
+        page_record(1).sauce = SauceInfo{};
+        page_record(1).sauce.font = name;
         EXPECT_EQ(export_page_font(1), font) << name;
     }
-    page_sauce[1].font = "IBM VGA";
-    page_sauce[1].file_font.assign(256 * 16, 0);
+    page_record(1).sauce.font = "IBM VGA";
+    page_record(1).sauce.file_font.assign(256 * 16, 0);
     EXPECT_EQ(export_page_font(1), PageFont::other);
-    page_sauce[1] = SauceInfo{};
+    page_record(1).sauce = SauceInfo{};
 }
 
 TEST_F(ExportTest, Utf8ColoursChangeOnlyWhereTheAttributeDoes) {

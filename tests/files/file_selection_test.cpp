@@ -269,11 +269,11 @@ TEST_F(FileSelectionTest, FormatChoiceSetsTheCurrentPagesFormat) {
     };
     editor.current_page = 2;
     for (const Case& c : cases) {
-        file_formats[2] = c.start;
+        page_record(2).file_format = c.start;
         console->keys(c.keys);
         run(choose_file_format);
-        EXPECT_EQ(file_formats[2], c.want) << c.keys;
-        EXPECT_EQ(file_formats[0], format_normal);
+        EXPECT_EQ(page_record(2).file_format, c.want) << c.keys;
+        EXPECT_EQ(page_record(0).file_format, format_normal);
         EXPECT_EQ(window_stack.top, -1);
     }
 }

@@ -12,7 +12,7 @@ namespace {
 
 class HeaderEditorTest : public FileTest {
 protected:
-    HeaderBuffer& header() { return headers[editor.current_page]; }
+    HeaderBuffer& header() { return current_page_record().header; }
     void set_header(const std::string& bytes) {
         std::memcpy(header().bytes.data(), bytes.data(), bytes.size());
         header().length = static_cast<int16_t>(bytes.size());

@@ -20,13 +20,13 @@ protected:
         document_select_page(page);
     }
     void save_as(const char* name, FileFormat format) {
-        file_names[editor.current_page] = name;
-        file_formats[editor.current_page] = format;
+        current_page_record().file_name = name;
+        current_page_record().file_format = format;
         run([] { save_page(); });
     }
     void load_as(const char* name, FileFormat format) {
-        file_names[editor.current_page] = name;
-        file_formats[editor.current_page] = format;
+        current_page_record().file_name = name;
+        current_page_record().file_format = format;
         run([] { load_page(); });
     }
     // The page's cells, each as character + 256 * attribute, so that pages compare.
@@ -75,7 +75,7 @@ TEST_F(ScreenLoadTest, RoundTripInEveryLayoutAtBothWidths) {
             for (Cell cell : expected) expected_ints.push_back(as_int(cell));
             EXPECT_EQ(page_copy(), expected_ints);
             for (int i = 0; i < cells; ++i) ASSERT_EQ(line_draw_map[i], line_code_of(page_cell(i).ch)) << i;
-            EXPECT_EQ(file_formats[0], format == format_guess ? format_normal : format);
+            EXPECT_EQ(page_record(0).file_format, format == format_guess ? format_normal : format);
             EXPECT_EQ(window_stack.top, -1);
             EXPECT_FALSE(some_frame_shows(*console, "MORVEX error:"));
         }
@@ -117,7 +117,7 @@ TEST_F(ScreenLoadTest, GuessDecidesFromLengthAndFirstBytes) {
         console->frames.clear();
         console->keys("Space");
         load_as("GUESS.ME", format_guess);
-        EXPECT_EQ(file_formats[0], c.decided);
+        EXPECT_EQ(page_record(0).file_format, c.decided);
         const bool refused = c.decided == format_guess;
         EXPECT_EQ(some_frame_shows(*console, "Not a valid compressed screen file"), refused);
         EXPECT_EQ(page_cell(0).ch == 'Q', refused);
@@ -171,7 +171,7 @@ TEST_F(ScreenLoadTest, ShortAndBrokenFiles) {
             EXPECT_EQ(as_int(page_cell(1999)),
                       as_int(Cell{' ', static_cast<uint8_t>(c.format == format_ansi ? 0x07 : 0x1E)}));
         }
-        EXPECT_EQ(file_formats[0], c.format);
+        EXPECT_EQ(page_record(0).file_format, c.format);
     }
 }
 
@@ -214,18 +214,18 @@ TEST_F(ScreenLoadTest, AccessCodeQuestion) {
 TEST_F(ScreenLoadTest, ProtectedFileAsksForItsCode) {
     draw_test_page();
     const std::vector<int> drawn = page_copy();
-    headers[0].length = 6;
-    std::memcpy(headers[0].bytes.data(), "SECRET", 6);
-    headers[0].security = 1;
+    page_record(0).header.length = 6;
+    std::memcpy(page_record(0).header.bytes.data(), "SECRET", 6);
+    page_record(0).header.security = 1;
     std::memcpy(access_code, "k3y\r", 4);
     save_as("LOCKED.CMP", format_compressed);
 
     // The page as the user has it before the load.
     fill_page(Cell{'Q', 0x11});
     const std::vector<int> before = page_copy();
-    headers[0].length = 2;
-    std::memcpy(headers[0].bytes.data(), "hi", 2);
-    headers[0].security = 0;
+    page_record(0).header.length = 2;
+    std::memcpy(page_record(0).header.bytes.data(), "hi", 2);
+    page_record(0).header.security = 0;
     std::memset(access_code, 0, 16);
     std::memcpy(access_code, "old\r", 4);
 
@@ -235,30 +235,30 @@ TEST_F(ScreenLoadTest, ProtectedFileAsksForItsCode) {
     EXPECT_TRUE(some_frame_shows(*console, "WRONG ACCESS CODE! ACCESS DENIED"));
     EXPECT_FALSE(some_frame_shows(*console, "k3"));  // the code never shows
     EXPECT_EQ(page_copy(), before);
-    EXPECT_EQ(headers[0].length, 2);
-    EXPECT_EQ(std::memcmp(headers[0].bytes.data(), "hi", 2), 0);
-    EXPECT_EQ(headers[0].security, 0);
+    EXPECT_EQ(page_record(0).header.length, 2);
+    EXPECT_EQ(std::memcmp(page_record(0).header.bytes.data(), "hi", 2), 0);
+    EXPECT_EQ(page_record(0).header.security, 0);
     EXPECT_EQ(std::memcmp(access_code, "old\r", 4), 0);
-    EXPECT_EQ(file_formats[0], format_compressed);
+    EXPECT_EQ(page_record(0).file_format, format_compressed);
     EXPECT_EQ(window_stack.top, -1);
 
     console->keys("k3y Enter");
     load_as("LOCKED.CMP", format_compressed);
     EXPECT_EQ(page_copy(), drawn);
-    EXPECT_EQ(headers[0].length, 6);
-    EXPECT_EQ(std::memcmp(headers[0].bytes.data(), "SECRET", 6), 0);
-    EXPECT_EQ(headers[0].security, 1);
+    EXPECT_EQ(page_record(0).header.length, 6);
+    EXPECT_EQ(std::memcmp(page_record(0).header.bytes.data(), "SECRET", 6), 0);
+    EXPECT_EQ(page_record(0).header.security, 1);
     EXPECT_EQ(std::memcmp(access_code, "k3y\r", 4), 0);
-    EXPECT_EQ(file_formats[0], format_compressed);
+    EXPECT_EQ(page_record(0).file_format, format_compressed);
     EXPECT_TRUE(console->queue.empty());
 
     // A file without a code turns security off and keeps the shared code.
     save_as("OPEN.CMP", format_compressed);
-    headers[0].security = 0;
+    page_record(0).header.security = 0;
     save_as("OPEN.CMP", format_compressed);
-    headers[0].security = 1;
+    page_record(0).header.security = 1;
     load_as("OPEN.CMP", format_compressed);
-    EXPECT_EQ(headers[0].security, 0);
+    EXPECT_EQ(page_record(0).header.security, 0);
     EXPECT_EQ(std::memcmp(access_code, "k3y\r", 4), 0);
 }
 
@@ -298,7 +298,7 @@ TEST_F(ScreenLoadTest, FailedLoadsChangeNothing) {
         fixture_cell(5) = Cell{0xC4, 0x11};
         set_line_code(5, 0xC4);
         const std::vector<int> before = page_copy();
-        headers[0].security = 1;
+        page_record(0).header.security = 1;
         std::memcpy(access_code, "old\r", 4);
         std::memset(restore_buffer.data(), 0, 4000);
         if (c.error_number) file_inject_fault(c.op, c.error_number, c.skip);
@@ -309,8 +309,8 @@ TEST_F(ScreenLoadTest, FailedLoadsChangeNothing) {
         EXPECT_EQ(page_copy(), before);
         EXPECT_EQ(line_draw_map[5], line_code_of(0xC4));
         EXPECT_EQ(line_draw_map[6], 0);
-        EXPECT_EQ(file_formats[0], c.format);
-        EXPECT_EQ(headers[0].security, 1);
+        EXPECT_EQ(page_record(0).file_format, c.format);
+        EXPECT_EQ(page_record(0).header.security, 1);
         EXPECT_EQ(std::memcmp(access_code, "old\r", 4), 0);
         EXPECT_EQ(std::memcmp(restore_buffer.data(), fixture_page(0), 4000),
                   0);  // replaced even when the load fails
@@ -341,8 +341,8 @@ TEST_F(ScreenLoadTest, CommandLineFilesLoadIntoTheirPagesWithGuess) {
         run([&] { load_command_line_files(4, const_cast<char**>(names)); });
         for (int page = 0; page < 4; ++page) {
             const bool missing = with_missing_file && page == 1;
-            EXPECT_STREQ(file_names[page].c_str(), names[page]);
-            EXPECT_EQ(file_formats[page], missing ? format_guess : formats[page]) << page;
+            EXPECT_STREQ(page_record(page).file_name.c_str(), names[page]);
+            EXPECT_EQ(page_record(page).file_format, missing ? format_guess : formats[page]) << page;
             EXPECT_EQ(fixture_page(page)[7].ch, missing ? 'Q' : 0xB3 + (7 + page) % 40) << page;
         }
         EXPECT_EQ(editor.current_page, 0);

@@ -16,8 +16,8 @@ namespace {
 class ScreenSaveTest : public FileTest {
 protected:
     void save_as(const char* name, FileFormat format) {
-        file_names[editor.current_page] = name;
-        file_formats[editor.current_page] = format;
+        current_page_record().file_name = name;
+        current_page_record().file_format = format;
         run([] { save_page(); });
     }
     static std::string page_bytes() {
@@ -42,7 +42,7 @@ TEST_F(ScreenSaveTest, LayoutsAtBothWidths) {
 
         save_as("G.SCN", format_guess);  // a Guess page saves as Normal and stays Guess
         EXPECT_EQ(read_file("G.SCN"), page) << width;
-        EXPECT_EQ(file_formats[0], format_guess);
+        EXPECT_EQ(page_record(0).file_format, format_guess);
 
         save_as("C.TXT", format_character);
         const std::string text = read_file("C.TXT");
@@ -96,9 +96,9 @@ TEST_F(ScreenSaveTest, AnsiSequences) {
 
 TEST_F(ScreenSaveTest, CompressedSaveCarriesHeaderAndCode) {
     draw_test_page();
-    headers[0].length = 3;
-    std::memcpy(headers[0].bytes.data(), "XYZ", 3);
-    headers[0].security = 1;  // turned on before any code was entered: sixteen zero bytes
+    page_record(0).header.length = 3;
+    std::memcpy(page_record(0).header.bytes.data(), "XYZ", 3);
+    page_record(0).header.security = 1;  // turned on before any code was entered: sixteen zero bytes
     save_as("P.CMP", format_compressed);
     const std::string file = read_file("P.CMP");
     ASSERT_GT(file.size(), 24u);
@@ -108,8 +108,8 @@ TEST_F(ScreenSaveTest, CompressedSaveCarriesHeaderAndCode) {
     CompressedContent content;
     ASSERT_EQ(read_compressed_file("P.CMP", content), 1);
     EXPECT_EQ(std::memcmp(content.cells, fixture_page(0), 4000), 0);
-    EXPECT_EQ(file_formats[0], format_compressed);
-    EXPECT_EQ(headers[0].security, 1);
+    EXPECT_EQ(page_record(0).file_format, format_compressed);
+    EXPECT_EQ(page_record(0).header.security, 1);
 }
 
 // Takes a picture of the saving window when the device question comes up.
@@ -242,7 +242,7 @@ TEST_F(ScreenSaveTest, AFileChangedOnDiskSinceItWasSeenIsReplacedOnlyOnYes) {
                 write_file("PAGE.SCN", std::string(4000, 'O'));
                 set_modification_time("PAGE.SCN", march_5_1993_at_9_07_44());
             }
-            file_names[0] = "PAGE.SCN";
+            page_record(0).file_name = "PAGE.SCN";
             if (!c.there_before) console->keys("Space");  // for the error box of the load
             run([] { load_page(); });
             fixture_cell(0) = Cell{'X', 0x1E};

@@ -43,7 +43,7 @@ const std::filesystem::path& save_directory() {
 // blocks, a page fill, the information panel, saves, a width switch and a restore,
 // and every step undone again.
 void use_the_document(ScriptedConsole& console) {
-    for (auto& name : file_names) name = "PAGE.SCN";
+    for (Page& page : document_pages()) page.file_name = "PAGE.SCN";
     console.keys(
         "Space Right Space F6 Down Down F6 b J b i Escape w p 1 t ~ Escape Space Down Space * i Escape w m "
         "Space u w");

@@ -63,8 +63,8 @@ inline void load(int format, int width, const std::string& typed) {
         for (int i = 0; i < max_page_cells; ++i) document_put_cell(i, Cell{0xA5, 0xA5});
     }
     document_select_page(1);
-    file_names[1] = std::string(directory()) + "/FUZZ.SCN";
-    file_formats[1] = static_cast<FileFormat>(format);
+    page_record(1).file_name = std::string(directory()) + "/FUZZ.SCN";
+    page_record(1).file_format = static_cast<FileFormat>(format);
     try {
         load_page();
     } catch (const ScriptEnded&) {
@@ -76,7 +76,7 @@ inline void load(int format, int width, const std::string& typed) {
         for (int i = 0; i < max_page_size; ++i)
             if (bytes[i] != 0xA5) std::abort();
     }
-    if (!format_info(file_formats[1])) std::abort();
+    if (!format_info(page_record(1).file_format)) std::abort();
 }
 
 inline int run(int format, const uint8_t* data, size_t size, const std::string& typed = "") {

@@ -43,8 +43,8 @@ TEST_F(HelpTest, SettingsShowTheDrawingState) {
     editor.copy_page = 3;
     editor.half_block_mode = 1;
     editor.bright_backgrounds = 1;
-    file_names[0] = "PIC.SCN";
-    file_formats[0] = format_ansi;
+    page_record(0).file_name = "PIC.SCN";
+    page_record(0).file_format = format_ansi;
     console->keys("x");
     run([] { show_help(); });
 
@@ -107,8 +107,8 @@ TEST_F(HelpTest, SettingsValueNames) {
         {5, [] { editor.paint_flag = PaintFlag::symbols; }, "  Paint flag  : Symbols"},
         {5, [] {}, "  Paint flag  : Off"},
         {6, [] {}, "  Screen mode : 80 column colour"},
-        {8, [] { file_formats[0] = format_compressed; }, "  File format : Compressed"},
-        {8, [] { file_formats[0] = format_guess; }, "  File format : Guess"},
+        {8, [] { page_record(0).file_format = format_compressed; }, "  File format : Compressed"},
+        {8, [] { page_record(0).file_format = format_guess; }, "  File format : Guess"},
         {9, [] { editor.line_draw_mode = 5; }, "  Line draw   : Erase"},
         {9, [] {}, "  Line draw   : Off"},
         {10, [] {}, "  Page copy   : Off"},
