@@ -23,12 +23,12 @@
 
 #include "console/console.hpp"
 #include "console/display.hpp"
+#include "core/art_file.hpp"
 #include "core/document.hpp"
 #include "core/history.hpp"
 #include "core/journal.hpp"
 #include "core/sauce.hpp"
 #include "core/state.hpp"
-#include "files/screen_files.hpp"
 #include "ui/window.hpp"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/art_file.hpp"
 #include "core/file_format.hpp"
 #include "core/state.hpp"
 
@@ -34,18 +35,6 @@ void show_file_progress(int column, int percent, int& last_shown);
 void save_page();
 void write_ansi_attribute(uint8_t attribute, FileStream* stream);
 void load_page();
-// The art file a page was loaded from when the art had more rows than even the
-// largest canvas holds: saving the page under that name would cut the file short, so
-// save_page refuses it.
-struct CutArtFile {
-    std::string name;
-    int rows = 0;  // 0: the page holds all of its file
-    bool operator==(const CutArtFile&) const = default;
-};
-extern CutArtFile cut_art_files[page_count];
-// The rows of its art file a page holds when the file had fewer rows than the page
-// (23-row art), so that an export is as tall as the art; 0 for a whole page.
-extern int art_file_rows[page_count];
 // Loads the current page's file in `format` into `cells` (which holds the page) and
 // onto the page; returns the format used.
 FileFormat load_screen_file(FileFormat format, uint8_t* cells);

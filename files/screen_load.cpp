@@ -22,9 +22,6 @@
 #include "ui/dialogs.hpp"
 #include "ui/window.hpp"
 
-CutArtFile cut_art_files[page_count];
-int art_file_rows[page_count];
-
 namespace {
 
 constexpr int load_column = 10;

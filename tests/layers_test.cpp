@@ -34,7 +34,7 @@ namespace {
 // file not named here is a command of the top layer.
 const std::set<std::string> core_state_files = {
     "core/state", "core/file_name", "core/document", "core/plot", "core/read_key", "core/settings",
-    "core/file_format", "core/sauce", "core/view",
+    "core/file_format", "core/sauce", "core/view", "core/art_file",
 };
 
 // A path without its extension: a module is its .hpp and .cpp together.
