@@ -1,19 +1,7 @@
-// The layers of the source tree, checked on every build's test run. From the bottom:
-//
-//   0 console      the display memory, the consoles, the key codes and the platform
-//                  file calls: console/*, core/keys.hpp, files/file_layer.*
-//   1 core state   the editor's records and the calls that change the page:
-//                  the core files named in core_state_files below
-//   2 ui           windows and dialog primitives: ui/*
-//   3 draw, files  drawing commands and file commands: draw/*, files/*; each may use
-//                  the other
-//   4 commands     every other core file: the page commands, the menus, the main loop,
-//                  start-up; and main.cpp
-//
-// A file includes only files of its own layer or a layer below. Only console/terminal_*
-// includes curses, and only they and main.cpp include a console/terminal_* header, so
-// the model library never needs curses. No two modules include each other, directly or
-// through others.
+// The layers of the source tree, as layers.txt lists them for the build: a file
+// includes only files of its own layer or of the layers that its layer links, only
+// the terminal console includes curses, and no two modules include each other. The
+// linker checks the calls; this checks the includes, headers and inline code too.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,6 +11,7 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,31 +19,82 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The core files that hold state or change the page for the layers above; a core
-// file not named here is a command of the top layer.
-const std::set<std::string> core_state_files = {
-    "core/state",    "core/file_name", "core/document",    "core/extended_plane", "core/plot",
-    "core/read_key", "core/settings",  "core/file_format", "core/sauce",          "core/view",
-    "core/page",
+struct Layer {
+    std::string name;
+    std::string folder;
+    std::vector<std::string> links;
+    std::vector<std::string> patterns;
 };
+
+std::vector<std::string> words_of(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;) words.push_back(word);
+    return words;
+}
+
+// The lines of layers.txt: NAME FOLDER : LINKS : PATTERNS, comments and blank lines aside.
+std::vector<Layer> read_layers(std::istream& in) {
+    static const std::regex line_form(R"(^([a-z_]+)\s+([^\s:]+)\s*:([^:]*):(.*)$)");
+    std::vector<Layer> layers;
+    for (std::string text; std::getline(in, text);) {
+        if (text.empty() || text[0] == '#') continue;
+        std::smatch m;
+        if (!std::regex_match(text, m, line_form)) {
+            ADD_FAILURE() << "layers.txt: cannot read \"" << text << "\"";
+            continue;
+        }
+        layers.push_back({m[1], m[2], words_of(m[3]), words_of(m[4])});
+    }
+    return layers;
+}
+
+const std::vector<Layer>& layers() {
+    static const std::vector<Layer> all = [] {
+        std::ifstream in(fs::path(MORVEX_SOURCE_DIR) / "layers.txt");
+        return read_layers(in);
+    }();
+    return all;
+}
+
+bool starts_with(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
 
 // A path without its extension: a module is its .hpp and .cpp together.
 std::string module_of(const std::string& path) { return path.substr(0, path.rfind('.')); }
 
-bool starts_with(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
-
-// The layer of a source file, or -1 for a file outside every layer.
-int layer_of(const std::string& path) {
-    const std::string module = module_of(path);
-    if (starts_with(path, "console/") || module == "core/keys" || module == "files/file_layer") return 0;
-    if (core_state_files.count(module)) return 1;
-    if (starts_with(path, "ui/")) return 2;
-    if (starts_with(path, "draw/") || starts_with(path, "files/")) return 3;
-    if (starts_with(path, "core/") || path == "main.cpp") return 4;
-    return -1;
+// "dir/*" matches a folder's modules, "dir/name*" those whose name begins so (in that
+// folder only), a plain path only itself.
+bool pattern_matches(const std::string& pattern, const std::string& module) {
+    if (pattern.empty() || pattern.back() != '*') return pattern == module;
+    const std::string prefix = pattern.substr(0, pattern.size() - 1);
+    return starts_with(module, prefix) && module.find('/', prefix.size()) == std::string::npos;
 }
 
-const char* const layer_names[] = {"console", "core state", "ui", "draw / files", "commands"};
+// The layer of the longest matching pattern, or "" for a module outside every layer.
+std::string layer_of(const std::vector<Layer>& all, const std::string& module) {
+    std::string best;
+    size_t best_length = 0;
+    for (const Layer& layer : all)
+        for (const std::string& pattern : layer.patterns)
+            if (pattern_matches(pattern, module) && pattern.size() > best_length) {
+                best = layer.name;
+                best_length = pattern.size();
+            }
+    return best;
+}
+
+// A layer and every layer it links, directly or through others.
+std::set<std::string> reach_of(const std::vector<Layer>& all, const std::string& name) {
+    std::set<std::string> reach;
+    std::function<void(const std::string&)> add = [&](const std::string& layer) {
+        if (!reach.insert(layer).second) return;
+        for (const Layer& l : all)
+            if (l.name == layer)
+                for (const std::string& link : l.links) add(link);
+    };
+    add(name);
+    return reach;
+}
 
 struct Include {
     std::string target;
@@ -74,18 +114,26 @@ std::vector<Include> includes_of(const fs::path& file) {
     return found;
 }
 
-// Every source file of the program, as a path from the source directory.
+// Every source file of the program, as a path from the source directory: the files
+// of each folder that a pattern names, and the top-level files named by a pattern.
 std::vector<std::string> program_sources() {
     const fs::path root = MORVEX_SOURCE_DIR;
-    std::vector<std::string> files = {"main.cpp"};
-    for (const char* folder : {"console", "core", "ui", "draw", "files"})
-        for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
-            const std::string ext = entry.path().extension().string();
-            if (entry.is_regular_file() && (ext == ".cpp" || ext == ".hpp"))
-                files.push_back(fs::relative(entry.path(), root).generic_string());
+    std::set<std::string> files;
+    for (const Layer& layer : layers())
+        for (const std::string& pattern : layer.patterns) {
+            const size_t slash = pattern.find('/');
+            if (slash == std::string::npos) {
+                for (const char* ext : {".cpp", ".hpp"})
+                    if (fs::exists(root / (pattern + ext))) files.insert(pattern + ext);
+                continue;
+            }
+            for (const auto& entry : fs::recursive_directory_iterator(root / pattern.substr(0, slash))) {
+                const std::string ext = entry.path().extension().string();
+                if (entry.is_regular_file() && (ext == ".cpp" || ext == ".hpp"))
+                    files.insert(fs::relative(entry.path(), root).generic_string());
+            }
         }
-    std::sort(files.begin(), files.end());
-    return files;
+    return {files.begin(), files.end()};
 }
 
 bool is_curses_header(const std::string& name) {
@@ -94,40 +142,75 @@ bool is_curses_header(const std::string& name) {
     return headers.count(name) || starts_with(name, "ncurses") || starts_with(name, "ncursesw/");
 }
 
-bool is_terminal_file(const std::string& path) { return starts_with(path, "console/terminal_"); }
-
 }  // namespace
 
-TEST(LayersTest, EveryFileHasALayerAndIncludesNothingAbove) {
+TEST(LayersTest, ReadsLayersAndMatchesModules) {
+    std::istringstream in(
+        "# a comment\n"
+        "low   low  :      : low/* top/keys\n"
+        "side  low  : low  : low/side_*\n"
+        "high  high : side : top/*\n");
+    const std::vector<Layer> all = read_layers(in);
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[2].folder, "high");
+    EXPECT_EQ(all[1].links, std::vector<std::string>{"low"});
+
+    const struct {
+        const char* module;
+        const char* layer;
+    } cases[] = {
+        {"low/display", "low"},    {"low/side_keys", "side"},
+        {"top/keys", "low"},       {"top/keys_more", "high"},
+        {"top/main_loop", "high"}, {"low/sub/display", ""},
+        {"lower/display", ""},     {"main", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(layer_of(all, c.module), c.layer) << c.module;
+    EXPECT_EQ(reach_of(all, "high"), (std::set<std::string>{"high", "side", "low"}));
+    EXPECT_EQ(reach_of(all, "low"), std::set<std::string>{"low"});
+}
+
+// Each layer links only layers listed before it, so the list reads from the bottom
+// and has no cycle.
+TEST(LayersTest, EveryLayerLinksOnlyLayersBelowIt) {
+    const std::vector<Layer>& all = layers();
+    ASSERT_GT(all.size(), 3u);
+    std::set<std::string> below;
+    for (const Layer& layer : all) {
+        for (const std::string& link : layer.links)
+            EXPECT_TRUE(below.count(link)) << layer.name << " links " << link << ", which is not below it";
+        EXPECT_TRUE(below.insert(layer.name).second) << layer.name << " is listed twice";
+    }
+}
+
+TEST(LayersTest, EveryFileHasALayerAndIncludesOnlyWhatItLinks) {
     const std::vector<std::string> sources = program_sources();
     ASSERT_GT(sources.size(), 20u);
     for (const std::string& file : sources) {
-        const int layer = layer_of(file);
-        EXPECT_NE(layer, -1) << file << " lies outside the layers";
+        const std::string layer = layer_of(layers(), module_of(file));
+        EXPECT_NE(layer, "") << file << " lies outside the layers";
+        if (layer.empty()) continue;
+        const std::set<std::string> reach = reach_of(layers(), layer);
         for (const Include& inc : includes_of(fs::path(MORVEX_SOURCE_DIR) / file)) {
             if (inc.angled) continue;
-            const int target = layer_of(inc.target);
-            EXPECT_NE(target, -1) << file << ":" << inc.line << " includes " << inc.target
+            const std::string target = layer_of(layers(), module_of(inc.target));
+            EXPECT_NE(target, "") << file << ":" << inc.line << " includes " << inc.target
                                   << ", which lies outside the layers";
-            if (layer < 0 || target < 0) continue;
-            EXPECT_LE(target, layer) << file << ":" << inc.line << " (" << layer_names[layer] << ") includes "
-                                     << inc.target << " (" << layer_names[target] << ")";
+            if (target.empty()) continue;
+            EXPECT_TRUE(reach.count(target)) << file << ":" << inc.line << " (" << layer << ") includes "
+                                             << inc.target << " (" << target << ")";
         }
     }
 }
 
 TEST(LayersTest, OnlyTheTerminalConsoleUsesCurses) {
-    for (const std::string& file : program_sources())
+    for (const std::string& file : program_sources()) {
         for (const Include& inc : includes_of(fs::path(MORVEX_SOURCE_DIR) / file)) {
             if (inc.angled && is_curses_header(inc.target)) {
-                EXPECT_TRUE(is_terminal_file(file))
+                EXPECT_EQ(layer_of(layers(), module_of(file)), "terminal")
                     << file << ":" << inc.line << " includes <" << inc.target << ">";
             }
-            if (!inc.angled && is_terminal_file(inc.target)) {
-                EXPECT_TRUE(is_terminal_file(file) || file == "main.cpp")
-                    << file << ":" << inc.line << " includes " << inc.target;
-            }
         }
+    }
 }
 
 TEST(LayersTest, NoModulesIncludeEachOther) {
