@@ -1,4 +1,6 @@
-// Keyboard, speaker and delay on top of whichever backend is installed.
+// Keyboard, speaker and delay on top of whichever backend is installed. Every read of
+// the keyboard takes its input from the one event source here, which also runs the
+// idle work and types pastes for the reads that do not take them whole.
 #include "console/console.hpp"
 
 #include <cstdio>
