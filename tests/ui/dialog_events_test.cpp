@@ -1,8 +1,9 @@
 // The console's one event source under the dialogs: each read takes the events it
 // asks for, and a mouse event, a resize, a paste or an idle tick that arrives while a
 // dialog waits is dealt with by the source, never by the dialog.
-#include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "../support.hpp"
 #include "core/journal.hpp"
@@ -30,46 +31,48 @@ protected:
     }
 };
 
+// An event as the table below names it: a key by its character (an extended key by
+// its scan code), "mouse", or "paste" and its bytes.
+std::string event_name(const InputEvent& event) {
+    switch (event.kind) {
+        case InputEvent::Kind::key:
+            if (event.key.ch == 0) return "scan " + std::to_string(event.key.scan);
+            return std::string(1, static_cast<char>(event.key.ch));
+        case InputEvent::Kind::mouse: return "mouse";
+        case InputEvent::Kind::paste: return "paste " + event.pasted;
+        default: return "other";
+    }
+}
+
 // What each reader gets first of one event followed by the key z: the event itself
 // where the reader takes it, else z, or for a paste its first character, typed.
 TEST_F(DialogEventsTest, EachReaderTakesWhatItAsksForAndTheSourceTheRest) {
     struct Case {
         const char* event;
         const char* pasted;
-        InputEvent::Kind pc, dialog, editor;  // what each reader returns
-        char pc_key;                          // the key the PC's reads return
+        const char *pc, *dialog, *editor;  // what each reader returns
     };
-    using K = InputEvent::Kind;
     const Case cases[] = {
-        {"a", "", K::key, K::key, K::key, 'a'},
-        {"Alt-x", "", K::key, K::key, K::key, 'z'},
-        {"Click:5,5", "", K::key, K::mouse, K::mouse, 'z'},
-        {"WheelDown", "", K::key, K::mouse, K::mouse, 'z'},
-        {"Resize:100,30", "", K::key, K::key, K::key, 'z'},
-        {"Tick", "", K::key, K::key, K::key, 'z'},
-        {"", "xy", K::key, K::key, K::paste, 'x'},
+        {"a", "", "a", "a", "a"},
+        {"Alt-x", "", "z", "z", "x"},
+        {"Ctrl-Left", "", "z", "z", "scan 75"},
+        {"Click:5,5", "", "z", "mouse", "mouse"},
+        {"WheelDown", "", "z", "mouse", "mouse"},
+        {"Resize:100,30", "", "z", "z", "z"},
+        {"Tick", "", "z", "z", "z"},
+        {"", "xy", "x", "x", "paste xy"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(*c.event ? c.event : "a paste");
-        const struct {
-            EventReader reader;
-            K kind;
-        } readers[] = {{pc_key_reader, c.pc}, {dialog_reader, c.dialog}, {editor_reader, c.editor}};
-        for (const auto& r : readers) {
+        const std::pair<EventReader, std::string> readers[] = {
+            {pc_key_reader, c.pc}, {dialog_reader, c.dialog}, {editor_reader, c.editor}};
+        for (const auto& [reader, want] : readers) {
             console_keyboard_reset();
             console->queue.clear();
             queue(c.event, c.pasted, "z");
-            const InputEvent got = console_next_event(r.reader);
-            EXPECT_EQ(got.kind, r.kind);
-            if (got.kind == K::key && &r != &readers[2]) {
-                EXPECT_EQ(got.key.ch, c.pc_key);
-            }
+            EXPECT_EQ(event_name(console_next_event(reader)), want);
         }
     }
-    // The editor takes a key with Alt as it is.
-    console->queue.clear();
-    console->keys("Alt-x");
-    EXPECT_EQ(console_next_event(editor_reader).key.ch, 'x');
 }
 
 // An entry field types on through whatever else arrives: only a paste adds to it,
