@@ -1,4 +1,6 @@
-// Keyboard, speaker and delay on top of whichever backend is installed.
+// Keyboard, speaker and delay on top of whichever backend is installed. Every read of
+// the keyboard takes its input from the one event source here, which also runs the
+// idle work and types pastes for the reads that do not take them whole.
 #include "console/console.hpp"
 
 #include <cstdio>
@@ -21,12 +23,36 @@ int function_key_index(uint8_t scan_code, int group) {
     return -1;
 }
 
-// The next event: a typed key of a paste first, then the backend's.
+// Whether `reader` takes `event`; what it does not take is dealt with by the caller.
+bool takes(EventReader reader, const InputEvent& event) {
+    switch (event.kind) {
+        case InputEvent::Kind::key: return reader.modified_keys || reaches_pc_reads(event.key);
+        case InputEvent::Kind::mouse: return reader.mouse;
+        case InputEvent::Kind::paste: return reader.pastes;
+        case InputEvent::Kind::resize:
+        case InputEvent::Kind::tick: return false;
+    }
+    return false;
+}
+
+// The next event: a typed key of a paste first, then the backend's, which waits no
+// longer than the idle work allows.
 InputEvent next_event(ConsoleBackend& backend) {
-    if (typed_keys.empty()) return backend.wait_event();
+    if (typed_keys.empty()) return backend.wait_event(console_idle_timeout_ms());
     const PcKey key = typed_keys.front();
     typed_keys.pop_front();
     return key;
+}
+
+// The event source over `backend`: the first event `reader` takes. A tick runs the
+// idle work and a paste is typed; a resize needs nothing (the backend has repainted).
+InputEvent next_event_for(ConsoleBackend& backend, EventReader reader) {
+    for (;;) {
+        InputEvent event = next_event(backend);
+        if (takes(reader, event)) return event;
+        if (event.kind == InputEvent::Kind::tick) console_run_idle();
+        if (event.kind == InputEvent::Kind::paste) console_type_pasted(event.pasted);
+    }
 }
 
 // The length of the UTF-8 character that `lead` begins, 0 for a byte that begins none.
@@ -99,23 +125,14 @@ ConsoleBackend& console_backend() {
     return *installed;
 }
 
-PcKey ConsoleBackend::wait_key() {
-    for (;;) {
-        const InputEvent event = next_event(*this);
-        if (event.kind == InputEvent::Kind::paste) console_type_pasted(event.pasted);
-        if (event.kind == InputEvent::Kind::key && reaches_pc_reads(event.key)) return event.key;
-    }
-}
+PcKey ConsoleBackend::wait_key() { return next_event_for(*this, pc_key_reader).key; }
+
+InputEvent console_next_event(EventReader reader) { return next_event_for(console_backend(), reader); }
 
 InputEvent console_read_event() {
     // A scan code left over from a plain read is dropped, as the BIOS read drops it.
     pending_scan = -1;
-    for (;;) {
-        InputEvent event = next_event(console_backend());
-        if (event.kind == InputEvent::Kind::paste) console_type_pasted(event.pasted);
-        if (event.kind == InputEvent::Kind::mouse) return event;
-        if (event.kind == InputEvent::Kind::key && reaches_pc_reads(event.key)) return event;
-    }
+    return console_next_event(dialog_reader);
 }
 
 InputEvent console_read_editor_event() {
@@ -123,10 +140,7 @@ InputEvent console_read_editor_event() {
     // What a dialog left of a paste it was typing (its Enter closed the dialog, or a
     // "press any key" took one key of it) is not typed into the editor.
     typed_keys.clear();
-    for (;;) {
-        InputEvent event = next_event(console_backend());
-        if (event.kind != InputEvent::Kind::resize) return event;
-    }
+    return console_next_event(editor_reader);
 }
 
 int console_getch() {

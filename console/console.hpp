@@ -48,14 +48,16 @@ struct MouseEvent {
 };
 
 // What the console delivers: a key, a mouse event, the news that the terminal
-// changed size (the console has repainted by itself), or text the terminal pasted
-// (bracketed paste), as the bytes it sent.
+// changed size (the console has repainted by itself), text the terminal pasted
+// (bracketed paste), as the bytes it sent, or a tick: a wait that lasted as long as
+// it was allowed to without any input.
 struct InputEvent {
-    enum class Kind : uint8_t { key, mouse, resize, paste };
+    enum class Kind : uint8_t { key, mouse, resize, paste, tick };
     Kind kind = Kind::key;
     PcKey key{};
     MouseEvent mouse{};
     std::string pasted;
+    int16_t columns = 0, rows = 0;  // a resize's new size, in terminal columns and rows
 
     InputEvent() = default;
     InputEvent(PcKey k) : kind(Kind::key), key(k) {}
@@ -66,6 +68,12 @@ struct InputEvent {
         event.pasted = std::move(bytes);
         return event;
     }
+    static InputEvent resize(int columns, int rows) {
+        InputEvent event(Kind::resize);
+        event.columns = static_cast<int16_t>(columns);
+        event.rows = static_cast<int16_t>(rows);
+        return event;
+    }
 };
 
 // A console backend. Frames are shown only at waits: wait_event, sleep_ms and bell
@@ -73,8 +81,9 @@ struct InputEvent {
 class ConsoleBackend {
 public:
     virtual ~ConsoleBackend() = default;
-    // Shows the display (shown page, cursor, border) and blocks until an event arrives.
-    virtual InputEvent wait_event() = 0;
+    // Shows the display (shown page, cursor, border) and blocks until an event
+    // arrives, or for `timeout_ms` at most (-1: for ever), after which it gives a tick.
+    virtual InputEvent wait_event(int timeout_ms) = 0;
     virtual void bell(int hz) = 0;
     virtual void sleep_ms(int ms) = 0;
     // Takes the terminal (or nothing) and gives it back.
@@ -83,8 +92,8 @@ public:
     // Puts text on the terminal's own clipboard where the terminal allows it.
     virtual void set_clipboard(std::string_view /*utf8*/) {}
 
-    // Waits for the next key the PC's reads see; mouse and resize events and keys
-    // with Alt or Ctrl on the way are dropped, and a paste is typed key by key.
+    // The next key the PC's reads see, from this backend's events (console_next_event
+    // with pc_key_reader).
     PcKey wait_key();
 };
 
@@ -92,18 +101,32 @@ void console_install(std::unique_ptr<ConsoleBackend> backend);
 
 // Work for a quiet moment: `work` runs once when a wait for input has lasted
 // `after_ms` without any (the journal goes to disk after a second without keys).
-// Setting it again starts the time again. A backend's wait asks
-// console_idle_timeout_ms how long it may block before it calls console_run_idle;
-// -1 is for ever.
+// Setting it again starts the time again; -1 from console_idle_timeout_ms is no work.
 void console_set_idle_work(void (*work)(), int after_ms);
 int console_idle_timeout_ms();
 void console_run_idle();
 ConsoleBackend& console_backend();
 
-// The next key or mouse event, for the dialogs that take clicks. Resize events and
-// keys the PC's reads do not see are dropped, and a paste is typed key by key, as a
-// terminal without bracketed paste would type it. Every other read below sees keys
-// only, so a mouse event never answers a question that waits for a key.
+// What a read takes of the events. The event source deals with everything a read does
+// not take, the same way for every read: a tick runs the idle work, a paste is typed
+// key by key (as a terminal without bracketed paste would type it), and a resize, a
+// mouse event or a key the PC's reads do not see is passed over. So no read, and no
+// dialog, ever has a case of its own for them.
+struct EventReader {
+    bool mouse = false;          // mouse events
+    bool pastes = false;         // a paste whole, as one event
+    bool modified_keys = false;  // keys with Alt, and Ctrl on keys the PC has no code for
+};
+constexpr EventReader pc_key_reader{};
+constexpr EventReader dialog_reader{.mouse = true};
+constexpr EventReader editor_reader{.mouse = true, .pastes = true, .modified_keys = true};
+
+// The one wait for input: typed keys of a paste first, then the backend's events,
+// waiting no longer than the idle work allows; returns the first event `reader` takes.
+InputEvent console_next_event(EventReader reader);
+
+// The next key or mouse event, for the dialogs that take clicks. Every other read
+// below sees keys only, so a mouse event never answers a question that waits for a key.
 InputEvent console_read_event();
 // The same for the editor's own loop, which also takes keys with Alt and Ctrl, and a
 // paste whole. The rest of a paste that a read above was typing is dropped.

@@ -2,6 +2,7 @@
 #include "console/scripted_console.hpp"
 
 #include <cctype>
+#include <charconv>
 #include <cstdlib>
 
 #include "core/keys.hpp"
@@ -91,6 +92,15 @@ bool parse_mouse_position(std::string_view text, MouseEvent& event) {
     event.half = static_cast<uint8_t>(numbers[2]);
     return true;
 }
+// Reads "C,R", two numbers from 1 to 999; false if it is not that.
+bool parse_size(std::string_view text, int& columns, int& rows) {
+    const char* end = text.data() + text.size();
+    const auto [after_columns, error] = std::from_chars(text.data(), end, columns);
+    if (error != std::errc() || after_columns == end || *after_columns != ',') return false;
+    const auto [after_rows, error2] = std::from_chars(after_columns + 1, end, rows);
+    return error2 == std::errc() && after_rows == end && columns > 0 && rows > 0 && columns < 1000 &&
+           rows < 1000;
+}
 }  // namespace
 
 PcKey key_by_name(std::string_view name) {
@@ -125,8 +135,16 @@ std::optional<MouseEvent> mouse_by_name(std::string_view name) {
     return std::nullopt;
 }
 
+std::optional<InputEvent> console_event_by_name(std::string_view name) {
+    if (name == "Tick") return InputEvent(InputEvent::Kind::tick);
+    if (!name.starts_with("Resize:")) return std::nullopt;
+    int columns = 0, rows = 0;
+    if (!parse_size(name.substr(7), columns, rows)) return std::nullopt;
+    return InputEvent::resize(columns, rows);
+}
+
 static bool is_event_name(std::string_view name) {
-    if (mouse_by_name(name)) return true;
+    if (mouse_by_name(name) || console_event_by_name(name)) return true;
     try {
         key_by_name(name);
         return true;
@@ -137,6 +155,7 @@ static bool is_event_name(std::string_view name) {
 
 static InputEvent event_by_name(std::string_view name) {
     if (auto mouse = mouse_by_name(name)) return *mouse;
+    if (auto event = console_event_by_name(name)) return *event;
     return key_by_name(name);
 }
 
@@ -191,11 +210,16 @@ void ScriptedConsole::record_frame() {
     frames.push_back(f);
 }
 
-InputEvent ScriptedConsole::wait_event() {
+InputEvent ScriptedConsole::wait_event(int timeout_ms) {
     record_frame();
+    wait_limits.push_back(timeout_ms);
     if (queue.empty()) throw ScriptEnded();
     InputEvent event = queue.front();
     queue.pop_front();
+    if (event.kind == InputEvent::Kind::resize) {
+        screen_columns = event.columns;
+        screen_rows = event.rows;
+    }
     return event;
 }
 

@@ -45,6 +45,9 @@ public:
     // cell ("Click:10,5,1"), "@A,D" after the numbers the halves of the cell across and
     // down that a terminal reporting pixels gives ("Drag:10,5@0,1"), and Shift-, Alt-
     // and Ctrl- in front add modifiers.
+    // Console events: Tick (a wait that lasted as long as it might: the idle work runs)
+    // and Resize:C,R (the terminal is now C columns by R rows; the frames from the
+    // next wait on have that size).
     // "Name*N" repeats a named key or event N times. Any other token is typed character
     // by character ("abc"), so "x Space y" types x, a space and y.
     void keys(std::string_view spec);
@@ -53,7 +56,9 @@ public:
     void type(std::string_view text);  // every byte as an ordinary key
     void paste(std::string bytes) { queue.push_back(InputEvent::paste(std::move(bytes))); }
 
-    InputEvent wait_event() override;
+    // Delivers the next queued event, whatever the wait's time limit: a tick comes only
+    // where a test queues one.
+    InputEvent wait_event(int timeout_ms) override;
     void bell(int hz) override;
     void sleep_ms(int ms) override;
     void set_clipboard(std::string_view utf8) override { clipboard_texts.emplace_back(utf8); }
@@ -62,6 +67,7 @@ public:
     std::vector<Frame> frames;  // one per wait_event, sleep_ms and bell
     std::vector<int> tones;
     std::vector<int> delays;
+    std::vector<int> wait_limits;              // the time limit each wait_event was given, -1 for none
     std::vector<std::string> clipboard_texts;  // what was offered to the terminal's clipboard
     // The terminal's size, in terminal columns and rows (80 x 25 unless a test says).
     int screen_columns = 80, screen_rows = page_rows;
@@ -76,6 +82,8 @@ private:
 PcKey key_by_name(std::string_view name);
 // Parses one mouse event name ("Click:10,5", "Shift-WheelUp"); nothing if it is none.
 std::optional<MouseEvent> mouse_by_name(std::string_view name);
+// Parses a console event name ("Tick", "Resize:100,30"); nothing if it is none.
+std::optional<InputEvent> console_event_by_name(std::string_view name);
 
 // Installs a fresh scripted console and returns it (owned by the console module).
 ScriptedConsole& install_scripted_console();

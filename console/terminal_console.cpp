@@ -308,7 +308,7 @@ ColourDepth terminal_depth() {
 class TerminalConsole : public ConsoleBackend {
 public:
     TerminalConsole(bool mouse, TerminalClipboard clipboard) : mouse_wanted(mouse), clipboard(clipboard) {}
-    InputEvent wait_event() override;
+    InputEvent wait_event(int timeout_ms) override;
     void set_clipboard(std::string_view utf8) override;
     void bell(int hz) override;
     void sleep_ms(int ms) override;
@@ -523,11 +523,13 @@ bool TerminalConsole::learn_cell_pixels() {
 
 // A frame is shown only when no input is waiting: a paste or a key repeat is taken
 // whole before the screen catches up, and the last frame before every wait is complete.
-InputEvent TerminalConsole::wait_event() {
+// A lone ESC, or the start of a sequence, is the decoder's to settle: it waits no
+// longer than the escape delay, and the wait for `timeout_ms` starts again after it.
+InputEvent TerminalConsole::wait_event(int timeout_ms) {
     for (;;) {
         if (resized) {
             take_resize();
-            if (!too_small()) return InputEvent(InputEvent::Kind::resize);
+            if (!too_small()) return InputEvent::resize(COLS, LINES);
         }
         if (!pending.empty()) {
             InputEvent event = std::move(pending.front());
@@ -537,17 +539,13 @@ InputEvent TerminalConsole::wait_event() {
         const Read now = read_input(0);
         if (now != Read::nothing) continue;
         show_frame();
-        // A lone ESC, or the start of a sequence, waits no longer than the escape delay.
         const bool holding = decoder->holding();
         const int delay = TerminalDecoder::escape_delay_ms;
-        // Idle work (the journal's flush) bounds a wait for a key; it runs once when that passes.
-        const Read waited = read_input(holding ? delay : console_idle_timeout_ms());
-        if (waited == Read::nothing && holding) {
-            decoder->idle(delay);
-            take_decoded();
-        } else if (waited == Read::nothing) {
-            console_run_idle();
-        }
+        const Read waited = read_input(holding ? delay : timeout_ms);
+        if (waited != Read::nothing) continue;
+        if (!holding) return InputEvent(InputEvent::Kind::tick);
+        decoder->idle(delay);
+        take_decoded();
     }
 }
 

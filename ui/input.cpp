@@ -27,22 +27,13 @@ void step_back() {
     window_gotoxy(col, row);
 }
 
-// Reads one character; an extended key (0, then its scan code) is read whole and
-// dropped, so neither half reaches a field.
-int read_field_char() {
-    for (;;) {
-        const int c = console_getch();
-        if (c != 0) return c;
-        console_getch();
-    }
-}
-
 // The keys of a field from its `i`th character on; returns the key that ended it,
 // Enter or (with `escape_ends`) Escape. The entry field takes every code but line
 // feed, Escape included; a field that Escape ends takes only printable characters.
 int read_field(int max_len, char* buffer, int i, bool escape_ends) {
     for (;;) {
-        const int c = read_field_char();
+        // An extended key is read whole and dropped, so neither half reaches a field.
+        const int c = console_read_character();
         if (c == key::enter || (escape_ends && c == key::escape)) {
             buffer[i] = 0;
             return c;

@@ -667,6 +667,38 @@ TEST(TerminalPty, ABurstOfKeysShowsOneFrame) {
     child.wait_exit();
 }
 
+// The idle work of a quiet terminal runs once its time has passed, and once only: a
+// key that sets it again starts the time again.
+int idle_report_fd = -1;
+void report_idle() { report(idle_report_fd, PcKey{'!', 0}); }
+
+TEST(TerminalPty, IdleWorkRunsOnceAfterAQuietSpell) {
+    PtyChild child("xterm-256color", 80, 25, [](int fd) {
+        idle_report_fd = fd;
+        console_install(make_terminal_console());
+        console_backend().start();
+        report(fd, ready_marker);
+        for (PcKey key{'r', 0}; key.ch != 17; key = console_backend().wait_key()) {
+            if (key.ch == 'r') console_set_idle_work(report_idle, 50);
+            report(fd, key);
+        }
+        console_backend().stop();
+        return 0;
+    });
+    ASSERT_TRUE(child.wait_ready());
+    for (int round = 0; round < 2; ++round) {
+        auto key = child.next_key();
+        ASSERT_TRUE(key);
+        EXPECT_EQ(key->ch, 'r');
+        ASSERT_TRUE((key = child.next_key()));
+        EXPECT_EQ(key->ch, '!');
+        EXPECT_FALSE(child.next_event(200)) << "it runs once";
+        child.send("r");
+    }
+    child.send("\021");
+    child.wait_exit();
+}
+
 // After a stop and `fg`, the shell has left the terminal cooked and its text on the
 // screen: the program takes its modes back and repaints everything. A stop that can
 // be caught gives the terminal back to the shell first; SIGSTOP cannot.

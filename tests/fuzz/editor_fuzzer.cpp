@@ -300,8 +300,10 @@ void check_editor() {
 // selection's and the floating paste's keys with modifiers below; 0xD7-0xD9 a
 // selecting mouse event at the cell the next two bytes give; 0xDA and 0xDB Ctrl-PgUp
 // and Ctrl-PgDn, which page the view; 0xDC a canvas of the size the next two bytes
-// give (Alt-S, its two fields, and y to a question about a smaller size); anything
-// else the character of that code.
+// give (Alt-S, its two fields, and y to a question about a smaller size); 0xDD an
+// idle tick (the journal's sync runs, in a dialog or not); 0xDE a resize of the
+// terminal to the size the next two bytes give, never below 80 x 25 (a smaller
+// terminal's console holds its events); anything else the character of that code.
 constexpr uint8_t extended_scan_codes[] = {59,  60, 61, 62, 63, 64, 65, 66, 67, 68, 133,  // F1-F11
                                            134, 71, 72, 73, 75, 77, 79, 80, 81, 82, 83};  // F12, Home..Del
 constexpr PcKey modified_keys[] = {
@@ -327,6 +329,7 @@ constexpr MouseEvent selecting_mouse_events[] = {
 constexpr uint8_t selecting_mouse_byte = 0xD7;
 constexpr uint8_t paste_byte = 0xC8;
 constexpr uint8_t view_up_byte = 0xDA, view_down_byte = 0xDB, canvas_size_byte = 0xDC;
+constexpr uint8_t tick_byte = 0xDD, resize_byte = 0xDE;
 const char* const sample_names[] = {"MORVEX.SCN",       "PIC.TXT",    "PIC.ANS",  "PIC.CMP",
                                     "LOCKED.CMP",       "MORVEX.BIT", "PAL.PAL",  "SHORT.SCN",
                                     "SUB\\IN.SCN",      "FIFO.SCN",   "LINK.SCN", "NEW.SCN",
@@ -417,6 +420,12 @@ void decode_input(const uint8_t* data, size_t size, ScriptedConsole& console) {
             const int columns = 1 + data[++i] * 3, rows = 1 + data[++i] * 7;
             console.key(modified_pc_key(PcKey{'s', 0}, key_modifier::alt));
             console.keys("Bksp*5 " + std::to_string(columns) + " Enter Bksp*5 " + std::to_string(rows) + " Enter y");
+        } else if (b == tick_byte) {
+            console.queue.emplace_back(InputEvent::Kind::tick);
+        } else if (b == resize_byte) {
+            if (i + 2 >= size) break;
+            const int columns = 80 + data[++i] % 48, rows = 25 + data[++i] % 32;
+            console.queue.push_back(InputEvent::resize(columns, rows));
         } else if (b == 0xC9 || b == 0xCA) {
             if (i + 1 >= size) break;
             harms.push_back({console.queue.size(), b == 0xC9, data[++i]});
