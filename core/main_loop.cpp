@@ -4,15 +4,12 @@
 #include "core/main_loop.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <iterator>
-#include <memory>
-#include <new>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "console/console.hpp"
 #include "console/display.hpp"
@@ -21,7 +18,6 @@
 #include "core/cursor_commands.hpp"
 #include "core/disk_error.hpp"
 #include "core/document.hpp"
-#include "core/editor_commands.hpp"
 #include "core/history.hpp"
 #include "core/journal.hpp"
 #include "core/journal_notices.hpp"
@@ -33,23 +29,15 @@
 #include "core/plot.hpp"
 #include "core/read_key.hpp"
 #include "core/recovery.hpp"
-#include "core/screen_commands.hpp"
 #include "core/state.hpp"
 #include "core/view.hpp"
-#include "draw/area_ops.hpp"
 #include "draw/character_sets.hpp"
 #include "draw/clipboard.hpp"
 #include "draw/clipboard_text.hpp"
 #include "draw/selection.hpp"
-#include "draw/toggles.hpp"
-#include "draw/toolbox.hpp"
-#include "files/export_dialog.hpp"
 #include "files/file_layer.hpp"
-#include "files/file_selection.hpp"
-#include "files/header_editor.hpp"
 #include "files/screen_files.hpp"
 #include "ui/dialogs.hpp"
-#include "ui/help.hpp"
 #include "ui/window.hpp"
 
 namespace {
