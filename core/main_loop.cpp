@@ -161,7 +161,8 @@ CommandBinding pc_command_of(KeyCode key) {
     if (area_operation.steps_left > 0)
         if (const auto command = command_find(Keymap::area, key)) return *command;
     if (const auto command = command_find(Keymap::editing, key)) return *command;
-    return {&command_named("unbound-key"), 0};
+    static const CommandEntry& unbound = command_named("unbound-key");
+    return {&unbound, 0};
 }
 
 // One PC key's pass after it has been read; false when quitting was confirmed.
@@ -284,7 +285,8 @@ bool run_modified_event(const InputEvent& event) {
     if (const auto command = command_find(Keymap::modified, modified_key_of(event.key)))
         return run_alone(*command);
     if (reaches_pc_reads(event.key)) return false;
-    return run_alone({&command_named("unknown-key"), 0});
+    static const CommandEntry& unknown = command_named("unknown-key");
+    return run_alone({&unknown, 0});
 }
 
 }  // namespace
