@@ -25,7 +25,11 @@ protected:
     // Puts the editor where the key table is the one looked up.
     static void enter(Keymap map) {
         if (map == Keymap::floating) {
-            clipboard_set(Clipboard{1, 1, {Cell{'P', 0x1E}}, {0}});
+            Clipboard clip;
+            clip.columns = clip.rows = 1;
+            clip.cells = {Cell{'P', 0x1E}};
+            clip.codes = {0};
+            clipboard_set(std::move(clip));
             clipboard_float();
         }
         if (map == Keymap::area) {
