@@ -3,6 +3,7 @@
 #include "core/editor_commands.hpp"
 
 #include "console/console.hpp"
+#include "core/history.hpp"
 #include "core/plot.hpp"
 #include "core/state.hpp"
 #include "draw/area_ops.hpp"
@@ -38,7 +39,7 @@ void choose_page_file() { file_selection(" File selection ", current_page_record
 
 void rename_page_file() { enter_new_filename(current_page_record().file_name); }
 
-void open_bits_and_bobs() { bits_and_bobs_menu(false); }
+void open_bits_and_bobs(int with_instructions) { bits_and_bobs_menu(with_instructions != 0); }
 
 void plot_at_cursor() { plot(editor.cursor_x, editor.cursor_y); }
 
@@ -82,3 +83,6 @@ bool confirm_quit() {
     close_window();
     return c == 'Y' || c == 'y';
 }
+
+void undo_step() { history_undo(); }
+void redo_step() { history_redo(); }

@@ -18,8 +18,9 @@ void pick_current_colour();
 void choose_page_file();
 // A typed new name for the current page's file.
 void rename_page_file();
-// The bits-and-bobs menu from its key, without the instructions.
-void open_bits_and_bobs();
+// The bits-and-bobs menu: with its instructions from the menus (1), without them from
+// its key (0).
+void open_bits_and_bobs(int with_instructions);
 // Plots at the cursor as Space does.
 void plot_at_cursor();
 void toggle_draw_flag();
@@ -28,5 +29,8 @@ void enter_hex_colour();
 int read_hex_digit();
 // Turns the paint flag off, or waits for S or C and paints symbols or colours alone.
 void ask_paint_flag();
+// Ctrl-Z and Ctrl-Y; a history with no step to take changes nothing.
+void undo_step();
+void redo_step();
 // Asks "Are you sure you want to quit (Y/N)"; true for Y.
 bool confirm_quit();

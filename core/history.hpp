@@ -10,6 +10,13 @@
 #include <span>
 #include <vector>
 
+// A build for measuring what the history and the journal cost leaves both out.
+#ifdef MORVEX_WITHOUT_HISTORY
+constexpr bool history_kept = false;
+#else
+constexpr bool history_kept = true;
+#endif
+
 // How a pass's changes were taken.
 enum class HistoryEvent : uint8_t {
     new_step = 1,   // a step of its own

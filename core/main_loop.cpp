@@ -1,23 +1,23 @@
-// Program start, the editing loop and its direct keys, and the quit sequence.
-// Every direct key and the command it runs stands in one of the two tables below.
+// Program start, the editing loop and the quit sequence. A key's pass finds its
+// command in the command table and runs it where the entry's stage says; how the pass
+// joins the undo step before comes from the same entry.
 #include "core/main_loop.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <iterator>
-#include <memory>
-#include <new>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "console/console.hpp"
 #include "console/display.hpp"
+#include "core/clipboard_commands.hpp"
+#include "core/command_table.hpp"
+#include "core/cursor_commands.hpp"
 #include "core/disk_error.hpp"
 #include "core/document.hpp"
-#include "core/editor_commands.hpp"
 #include "core/history.hpp"
 #include "core/journal.hpp"
 #include "core/journal_notices.hpp"
@@ -29,23 +29,15 @@
 #include "core/plot.hpp"
 #include "core/read_key.hpp"
 #include "core/recovery.hpp"
-#include "core/screen_commands.hpp"
 #include "core/state.hpp"
 #include "core/view.hpp"
-#include "draw/area_ops.hpp"
 #include "draw/character_sets.hpp"
 #include "draw/clipboard.hpp"
 #include "draw/clipboard_text.hpp"
 #include "draw/selection.hpp"
-#include "draw/toggles.hpp"
-#include "draw/toolbox.hpp"
-#include "files/export_dialog.hpp"
 #include "files/file_layer.hpp"
-#include "files/file_selection.hpp"
-#include "files/header_editor.hpp"
 #include "files/screen_files.hpp"
 #include "ui/dialogs.hpp"
-#include "ui/help.hpp"
 #include "ui/window.hpp"
 
 namespace {
@@ -58,271 +50,7 @@ struct StartScreen {
     uint8_t cells[max_page_size] = {};
 } start_screen;
 
-constexpr bool is_letter_key(KeyCode key, char lower) { return key == lower || key == lower - 32; }
-
-// Command keys; a letter answers to both cases. 'q', 'b' and Enter are handled
-// before this table because they end the pass.
-struct CommandKey {
-    KeyCode key;
-    void (*action)();
-};
-constexpr CommandKey command_keys[] = {
-    {'*', fill_page},          {'m', switch_screen_mode},  {'x', type_text},
-    {'l', load_page},          {'u', restore_page},        {'r', find_and_replace},
-    {'b', open_bits_and_bobs}, {'c', pick_current_colour}, {'s', pick_current_symbol},
-    {'w', save_page},          {'d', toggles_window},      {'f', choose_file_format},
-    {'h', header_editor},      {key::f1, show_help},       {'t', symbol_toolbox},
-    {'n', choose_page_file},   {'i', show_information},    {'p', select_page},
-    {'o', optimize_page},      {'e', toggle_flashing},     {'a', choose_border_colour},
-    {key::f2, typed_symbol},   {'g', export_dialog},
-};
-
-// A build for measuring what the history and the journal cost leaves both out.
-#ifdef MORVEX_WITHOUT_HISTORY
-constexpr bool keeps_history = false;
-#else
-constexpr bool keeps_history = true;
-#endif
-
-void undo_step() { history_undo(); }
-void redo_step() { history_redo(); }
-
-// Ctrl-Z and Ctrl-Y arrive as plain characters 26 and 25.
-constexpr CommandKey history_keys[] = {{26, undo_step}, {25, redo_step}};
-
-// Function keys, run after the half-block geometry step.
-constexpr CommandKey function_keys[] = {
-    {key::f3, enter_hex_colour}, {key::f4, rename_page_file}, {key::f5, ask_paint_flag},
-    {key::f6, toggle_draw_flag}, {key::f7, toggle_erase},
-};
-
-// Keys with modifiers that have a meaning of their own in the editor: the ten glyphs
-// of the character set in use on Shift-F1 to Shift-F10, and on Alt-1 to Alt-0 for
-// terminals that send no Shift with the F-keys; Alt-, and Alt-. step through the sets.
-struct ModifiedCommandKey {
-    ModifiedKey key;
-    void (*action)(int);
-    int argument;
-    PassKind kind;  // how the pass joins the step before
-};
-constexpr ModifiedCommandKey modified_command_keys[] = {
-    {key::shift_f(1), character_set_plot, 0, PassKind::space},
-    {key::shift_f(2), character_set_plot, 1, PassKind::space},
-    {key::shift_f(3), character_set_plot, 2, PassKind::space},
-    {key::shift_f(4), character_set_plot, 3, PassKind::space},
-    {key::shift_f(5), character_set_plot, 4, PassKind::space},
-    {key::shift_f(6), character_set_plot, 5, PassKind::space},
-    {key::shift_f(7), character_set_plot, 6, PassKind::space},
-    {key::shift_f(8), character_set_plot, 7, PassKind::space},
-    {key::shift_f(9), character_set_plot, 8, PassKind::space},
-    {key::shift_f(10), character_set_plot, 9, PassKind::space},
-    {key::with_alt('1'), character_set_plot, 0, PassKind::space},
-    {key::with_alt('2'), character_set_plot, 1, PassKind::space},
-    {key::with_alt('3'), character_set_plot, 2, PassKind::space},
-    {key::with_alt('4'), character_set_plot, 3, PassKind::space},
-    {key::with_alt('5'), character_set_plot, 4, PassKind::space},
-    {key::with_alt('6'), character_set_plot, 5, PassKind::space},
-    {key::with_alt('7'), character_set_plot, 6, PassKind::space},
-    {key::with_alt('8'), character_set_plot, 7, PassKind::space},
-    {key::with_alt('9'), character_set_plot, 8, PassKind::space},
-    {key::with_alt('0'), character_set_plot, 9, PassKind::space},
-    {key::alt_comma, character_set_step, -1, PassKind::move},
-    {key::alt_period, character_set_step, +1, PassKind::move},
-    {key::ctrl_page_up, page_view, -1, PassKind::move},
-    {key::ctrl_page_down, page_view, +1, PassKind::move},
-    {key::with_alt('s'), [](int) { change_canvas_size(); }, 0, PassKind::command},
-};
-
-// The selection's and the clipboard's keys, which the PC's editor left without a
-// meaning: Shift with a cursor key selects from the cursor; Ctrl-C copies, Ctrl-X
-// cuts, Delete blanks and Ctrl-F fills the selection, Alt-m lifts it to be moved;
-// Ctrl-V floats the clipboard.
-// While a paste floats, the cursor keys move it, Enter stamps it, Escape leaves it,
-// Alt-h and Alt-v flip it, Alt-r turns it round and Alt-t makes its spaces transparent.
-struct ClipboardKey {
-    ModifiedKey key;
-    void (*action)();
-    PassKind kind;
-};
-constexpr KeyCode ctrl_c = 3, ctrl_f = 6, ctrl_v = 22, ctrl_x = 24;
-
-// A copy or a cut goes to the terminal's clipboard too.
-void copy_selection() {
-    if (clipboard_copy()) clipboard_text_offer(clipboard());
-}
-void cut_selection() {
-    if (clipboard_cut()) clipboard_text_offer(clipboard());
-}
-// Whether the left button went down over the floating paste: only its release stamps.
-struct FloatingDrag {
-    bool pressed = false;
-} floating_drag;
-
-void lift_selection() {
-    floating_drag.pressed = false;
-    if (clipboard_lift()) clipboard_text_offer(clipboard());
-}
-
-void float_clipboard() {
-    floating_drag.pressed = false;
-    if (clipboard_float()) selection_clear();
-}
-void erase_selection() {
-    clipboard_forget_cut();
-    selection_erase();
-}
-void fill_selection() {
-    clipboard_forget_cut();
-    selection_fill();
-}
-// A stamp right after its cut, with only moves between, completes a move: one step.
-void stamp_clipboard() {
-    if (keeps_history && clipboard_cut_pending()) history_continue_step();
-    clipboard_forget_cut();
-    clipboard_stamp();
-}
-void flip_clipboard_across() { clipboard_turn(ClipboardTurn::flip_horizontal); }
-void flip_clipboard_down() { clipboard_turn(ClipboardTurn::flip_vertical); }
-void turn_clipboard_round() { clipboard_turn(ClipboardTurn::rotate_half); }
-
-constexpr ClipboardKey clipboard_keys[] = {
-    {ctrl_c, copy_selection, PassKind::move},
-    {ctrl_x, cut_selection, PassKind::command},
-    {ctrl_v, float_clipboard, PassKind::move},
-    {key::del, erase_selection, PassKind::command},
-    {ctrl_f, fill_selection, PassKind::command},
-    {key::with_alt('m'), lift_selection, PassKind::command},
-    {key::with_alt('M'), lift_selection, PassKind::command},
-};
-constexpr ClipboardKey floating_keys[] = {
-    {key::enter, stamp_clipboard, PassKind::command},
-    {key::escape, clipboard_leave, PassKind::move},
-    {key::with_alt('h'), flip_clipboard_across, PassKind::move},
-    {key::with_alt('H'), flip_clipboard_across, PassKind::move},
-    {key::with_alt('v'), flip_clipboard_down, PassKind::move},
-    {key::with_alt('V'), flip_clipboard_down, PassKind::move},
-    {key::with_alt('r'), turn_clipboard_round, PassKind::move},
-    {key::with_alt('R'), turn_clipboard_round, PassKind::move},
-    {key::with_alt('t'), clipboard_toggle_transparent, PassKind::move},
-    {key::with_alt('T'), clipboard_toggle_transparent, PassKind::move},
-    {ctrl_v, float_clipboard, PassKind::move},
-};
-
-// The cursor keys as steps in plot units; a diagonal moves only where both of its
-// steps stay on the page, as the plain keys do.
-struct CursorStep {
-    KeyCode key;
-    int dx, dy;
-};
-constexpr CursorStep cursor_steps[] = {
-    {key::up, 0, -1},    {key::down, 0, 1},     {key::left, -1, 0}, {key::right, 1, 0},
-    {key::home, -1, -1}, {key::page_up, 1, -1}, {key::end, -1, 1},  {key::page_down, 1, 1},
-};
-
-template <typename Table>
-const auto* find_key(const Table& table, ModifiedKey key) {
-    for (const auto& entry : table)
-        if (entry.key == key) return &entry;
-    return static_cast<decltype(&table[0])>(nullptr);
-}
-
-// The step of a cursor key with Shift, and of a plain one too with `plain_too`.
-const CursorStep* cursor_step_of(ModifiedKey key, bool plain_too) {
-    if ((key & ~ModifiedKey{0xFFFF}) == key::shift || (plain_too && key <= 0xFFFF))
-        return find_key(cursor_steps, key & 0xFFFF);
-    return nullptr;
-}
-
-// Moves the cursor without plotting: a selection or a floating paste follows it.
-void step_cursor(const CursorStep& step) {
-    const int x = editor.cursor_x + step.dx, y = editor.cursor_y + step.dy;
-    if (x < 0 || x >= editor.plot_columns || y < 0 || y >= editor.plot_rows) return;
-    editor.cursor_x = static_cast<int16_t>(x);
-    editor.cursor_y = static_cast<int16_t>(y);
-}
-
-const ModifiedCommandKey* modified_command_of(ModifiedKey key) {
-    for (const auto& command : modified_command_keys)
-        if (command.key == key) return &command;
-    return nullptr;
-}
-
-constexpr bool matches(const CommandKey& command, KeyCode key) {
-    if (command.key >= 'a' && command.key <= 'z') return is_letter_key(key, static_cast<char>(command.key));
-    return command.key == key;
-}
-
-// The command key table by key code, so that a key finds its command without a walk
-// of the table: the entry's index, or -1. The first entry that matches wins.
-constexpr size_t key_codes = 512;  // characters, and 256 + a scan code
-constexpr std::array<int8_t, key_codes> command_index = [] {
-    std::array<int8_t, key_codes> index{};
-    for (size_t key = 0; key < key_codes; ++key) {
-        index[key] = -1;
-        for (size_t i = 0; i < std::size(command_keys) && index[key] < 0; ++i)
-            if (matches(command_keys[i], static_cast<KeyCode>(key))) index[key] = static_cast<int8_t>(i);
-    }
-    return index;
-}();
-
-const CommandKey* command_of(KeyCode key) {
-    const int i = key < key_codes ? command_index[key] : -1;
-    return i < 0 ? nullptr : &command_keys[i];
-}
-
-// Moves the cursor for a cursor key; returns nothing, keys without a move are ignored.
-void move_cursor(KeyCode key) {
-    int16_t& x = editor.cursor_x;
-    int16_t& y = editor.cursor_y;
-    const int columns = editor.plot_columns, rows = editor.plot_rows;
-    switch (key) {
-        case key::up:
-            if (y >= 1) --y;
-            break;
-        case key::left:
-            if (x >= 1) --x;
-            break;
-        case key::right:
-            if (x < columns - 1) ++x;
-            break;
-        case key::down:
-            if (y < rows - 1) ++y;
-            break;
-        case key::page_down:
-            if (x < columns - 1 && y < rows - 1) diagonal_step(+1, +1);
-            break;
-        case key::home:
-            if (x >= 1 && y >= 1) diagonal_step(-1, -1);
-            break;
-        case key::page_up:
-            if (x < columns - 1 && y >= 1) diagonal_step(+1, -1);
-            break;
-        case key::end:
-            if (x >= 1 && y < rows - 1) diagonal_step(-1, +1);
-            break;
-        case '1':
-            x = 0;
-            y = static_cast<int16_t>(rows - 1);
-            break;
-        case '2': y = static_cast<int16_t>(rows - 1); break;
-        case '3':
-            x = static_cast<int16_t>(columns - 1);
-            y = static_cast<int16_t>(rows - 1);
-            break;
-        case '4': x = 0; break;
-        case '6': x = static_cast<int16_t>(columns - 1); break;
-        case '7':
-            x = 0;
-            y = 0;
-            break;
-        case '8': y = 0; break;
-        case '9':
-            x = static_cast<int16_t>(columns - 1);
-            y = 0;
-            break;
-        default: break;
-    }
-}
+constexpr bool keeps_history = history_kept;
 
 // Undoes the plot units of a half-block mode that was left this pass.
 void settle_half_block_geometry() {
@@ -394,58 +122,64 @@ void start_up(bool files_given) {
     show_title_window();
 }
 
-void diagonal_step(int dx, int dy) {
-    editor.cursor_x = static_cast<int16_t>(editor.cursor_x + dx);
-    record_move(editor.cursor_x, editor.cursor_y);
-    if (editor.line_draw_mode != 0 && editor.draw_flag == 1) plot(editor.cursor_x, editor.cursor_y);
-    editor.cursor_y = static_cast<int16_t>(editor.cursor_y + dy);
-}
-
 namespace {
 
-// One pass's key after it has been read; false when quitting was confirmed.
-bool run_pass_key(KeyCode key) {
-    if (key == key::escape && menu_system()) return false;
-    move_cursor(key);
-    record_move(editor.cursor_x, editor.cursor_y);
-    if (key == key::space || editor.draw_flag == 1 || (key == key::enter && area_operation.steps_left == 0))
-        plot(editor.cursor_x, editor.cursor_y);
+using Stage = CommandStage;
 
-    if ((is_letter_key(key, 'b') || key == key::enter) && area_operation.steps_left > 0) {
-        advance_area_operation();
-        return true;
+// What the pass in progress runs, and how it joined the step before.
+PassRecord last_pass;
+
+// Ends a key's pass as its command's entry says, and notes how.
+void end_command_pass(const CommandEntry& entry, bool drawing_before) {
+    last_pass.kind = command_pass_kind(entry, drawing_before, editor.draw_flag == 1);
+    if (keeps_history && last_pass.kind) {
+        history_end_pass(*last_pass.kind);
+        journal_end_pass();
     }
-    if (is_letter_key(key, 'q')) {
-        if (confirm_quit()) return false;
-    } else {
-        if (const CommandKey* command = command_of(key)) command->action();
-    }
-    settle_half_block_geometry();
-    for (const auto& command : function_keys)
-        if (command.key == key) command.action();
-    return true;
 }
 
-// How a pass's changes may join the step before: every key that runs a command ends
-// the step in progress; cursor keys and Space plot.
-PassKind pass_kind(KeyCode key, bool drawing_before) {
-    const auto in = [key](const auto& table) {
-        return std::any_of(std::begin(table), std::end(table),
-                           [key](const CommandKey& c) { return matches(c, key); });
-    };
-    if (key == key::escape || key == key::enter || is_letter_key(key, 'q') || command_of(key) ||
-        in(function_keys))
-        return PassKind::command;
-    if (drawing_before && editor.draw_flag == 1) return PassKind::trail;
-    return key == key::space ? PassKind::space : PassKind::move;
-}
-
-// Ends a pass that ran no key of the tables above.
+// Ends a pass of the mouse or a paste, which have no command of the table.
 void end_pass(PassKind kind) {
+    last_pass.kind = kind;
     if (keeps_history) {
         history_end_pass(kind);
         journal_end_pass();
     }
+}
+
+// A command that takes its key's whole pass: no move and no plot.
+bool run_alone(const CommandBinding& command) {
+    last_pass.command = command.entry->name;
+    command.entry->run(command.argument);
+    end_command_pass(*command.entry, false);
+    return true;
+}
+
+// The command of a PC key: an area operation waiting for its corner takes its keys
+// first.
+CommandBinding pc_command_of(KeyCode key) {
+    if (area_operation.steps_left > 0)
+        if (const auto command = command_find(Keymap::area, key)) return *command;
+    if (const auto command = command_find(Keymap::editing, key)) return *command;
+    static const CommandEntry& unbound = command_named("unbound-key");
+    return {&unbound, 0};
+}
+
+// One PC key's pass after it has been read; false when quitting was confirmed.
+bool run_pass_key(const CommandBinding& command) {
+    const CommandEntry& entry = *command.entry;
+    if (entry.stage == Stage::menu && menu_system()) return false;
+    if (entry.stage == Stage::move) entry.run(command.argument);
+    record_move(editor.cursor_x, editor.cursor_y);
+    if (entry.stage == Stage::plot || editor.draw_flag == 1) plot(editor.cursor_x, editor.cursor_y);
+    if (entry.stage == Stage::area) {
+        entry.run(command.argument);
+        return true;
+    }
+    if (entry.stage == Stage::command && entry.run(command.argument)) return false;
+    settle_half_block_geometry();
+    if (entry.stage == Stage::settled) entry.run(command.argument);
+    return true;
 }
 
 // A paste is read as art and floats at the cursor; it is never typed as keys.
@@ -454,7 +188,7 @@ void float_pasted_art(const std::string& pasted) {
     if (std::optional<Clipboard> art = clipboard_text_read(take_pasted_bytes())) {
         selection_clear();
         clipboard_set(std::move(*art));
-        floating_drag.pressed = false;
+        clipboard_commands_hold(false);
         clipboard_float();
     }
 }
@@ -474,11 +208,11 @@ std::optional<PassKind> run_floating_mouse(const MouseEvent& mouse) {
         const PlotPosition p = mouse_plot_position(mouse);
         editor.cursor_x = p.x;
         editor.cursor_y = p.y;
-        floating_drag.pressed = true;
+        clipboard_commands_hold(true);
         return PassKind::move;
     }
-    if (mouse.action == MouseAction::release && floating_drag.pressed) {
-        floating_drag.pressed = false;
+    if (mouse.action == MouseAction::release && clipboard_commands_held()) {
+        clipboard_commands_hold(false);
         stamp_clipboard();
         return PassKind::command;
     }
@@ -502,16 +236,7 @@ bool run_selecting_mouse(const MouseEvent& mouse) {
 // A key while a paste floats: its own keys and the cursor keys; any other key lets
 // the paste go and does what it does. True when the pass is done.
 bool run_floating_key(ModifiedKey key) {
-    if (const ClipboardKey* command = find_key(floating_keys, key)) {
-        command->action();
-        end_pass(command->kind);
-        return true;
-    }
-    if (const CursorStep* step = cursor_step_of(key, true)) {
-        step_cursor(*step);
-        end_pass(PassKind::move);
-        return true;
-    }
+    if (const auto command = command_find(Keymap::floating, key)) return run_alone(*command);
     clipboard_leave();
     return false;
 }
@@ -543,18 +268,8 @@ bool run_clipboard_event(const InputEvent& event) {
     if (event.kind != InputEvent::Kind::key) return false;
     const ModifiedKey key = modified_key_of(event.key);
     if (clipboard_floating() && run_floating_key(key)) return true;
-    if (const CursorStep* step = cursor_step_of(key, false)) {
-        selection_begin();
-        step_cursor(*step);
-        end_pass(PassKind::move);
-        return true;
-    }
-    if (const ClipboardKey* command = find_key(clipboard_keys, key)) {
-        command->action();
-        end_pass(command->kind);
-        return true;
-    }
-    if (reaches_pc_reads(event.key) && !modified_command_of(key)) {
+    if (const auto command = command_find(Keymap::selection, key)) return run_alone(*command);
+    if (reaches_pc_reads(event.key) && !command_find(Keymap::modified, key)) {
         selection_clear();
         // Moving to where the cut goes keeps it waiting for its stamp; a plot does not.
         if (!cursor_step_of(key, true) || editor.draw_flag == 1) clipboard_forget_cut();
@@ -563,24 +278,24 @@ bool run_clipboard_event(const InputEvent& event) {
 }
 
 // A key that has a meaning only with its modifiers; false when the pass is the
-// table's to run. A key the PC's keyboard has no code for (Alt-x, Ctrl-Left) does
+// PC keys' to run. A key the PC's keyboard has no code for (Alt-x, Ctrl-Left) does
 // nothing here.
 bool run_modified_event(const InputEvent& event) {
     if (event.kind != InputEvent::Kind::key) return false;
-    if (const ModifiedCommandKey* command = modified_command_of(modified_key_of(event.key))) {
-        command->action(command->argument);
-        end_pass(command->kind);
-        return true;
-    }
+    if (const auto command = command_find(Keymap::modified, modified_key_of(event.key)))
+        return run_alone(*command);
     if (reaches_pc_reads(event.key)) return false;
-    end_pass(PassKind::move);
-    return true;
+    static const CommandEntry& unknown = command_named("unknown-key");
+    return run_alone({&unknown, 0});
 }
 
 }  // namespace
 
+PassRecord main_loop_last_pass() { return last_pass; }
+
 bool main_loop_pass() {
     place_editor_cursor();
+    last_pass = {};
     if (keeps_history) history_begin_pass();
     const InputEvent event = read_editor_event();
     if (run_clipboard_event(event)) return true;
@@ -591,6 +306,7 @@ bool main_loop_pass() {
         if (!wheel_key) {
             settle_half_block_geometry();
             // A click ends the step in progress; a drag's passes join the step it began.
+            last_pass.kind = PassKind::command;
             if (keeps_history) {
                 history_end_pass(PassKind::command);
                 journal_end_pass();
@@ -600,19 +316,18 @@ bool main_loop_pass() {
         }
         key = *wheel_key;
     }
-    // Undo and redo come before the plot a pass starts with: they must not draw.
-    for (const auto& command : history_keys)
-        if (command.key == key) {
-            command.action();
-            return true;
-        }
-    const bool drawing_before = editor.draw_flag == 1;
-    const bool going_on = run_pass_key(key);
-    if (keeps_history) {
-        history_end_pass(pass_kind(key, drawing_before));
-        journal_end_pass();
-        if (going_on) journal_notices_show();
+    // Undo and redo take their step themselves, before the plot a pass starts with.
+    if (const auto command = command_find(Keymap::history, key)) {
+        last_pass.command = command->entry->name;
+        command->entry->run(command->argument);
+        return true;
     }
+    const CommandBinding command = pc_command_of(key);
+    last_pass.command = command.entry->name;
+    const bool drawing_before = editor.draw_flag == 1;
+    const bool going_on = run_pass_key(command);
+    end_command_pass(*command.entry, drawing_before);
+    if (keeps_history && going_on) journal_notices_show();
     return going_on;
 }
 

@@ -1,24 +1,16 @@
 // The lettered menu tree that Escape opens: a main menu and five submenus reaching
-// every command by name. Commands that work on the page itself run with both menu
-// windows closed ("closed runs"), and the menus come back over the page afterwards.
+// every command by name. The entries' commands and how they run come from the command
+// table: those that work on the page itself run with both menu windows closed
+// ("closed runs"), and the menus come back over the page afterwards.
 #include "core/menu_system.hpp"
 
 #include <cstring>
 #include <iterator>
-#include <span>
 
 #include "console/display.hpp"
-#include "core/editor_commands.hpp"
-#include "core/screen_commands.hpp"
+#include "core/command_table.hpp"
 #include "core/state.hpp"
-#include "draw/area_ops.hpp"
-#include "draw/toggles.hpp"
-#include "draw/toolbox.hpp"
-#include "files/file_selection.hpp"
-#include "files/header_editor.hpp"
-#include "files/screen_files.hpp"
 #include "ui/dialogs.hpp"
-#include "ui/help.hpp"
 #include "ui/window.hpp"
 
 namespace {
@@ -116,10 +108,10 @@ void bring_back(const MenuWindow& menu) {
 }
 
 // Runs a command on the bare page, then shows the main menu and the submenu again.
-void closed_run(const MenuWindow& submenu, void (*command)()) {
+void closed_run(const MenuWindow& submenu, const CommandEntry& entry, int argument) {
     close_window();
     close_window();
-    command();
+    entry.run(argument);
     bring_back(main_menu);
     bring_back(submenu);
 }
@@ -135,78 +127,38 @@ int choose(const MenuWindow& menu, int last) {
     return menu_choice(menu.letters, 0, 1, 1, rows, menu.width, static_cast<uint8_t>(last), false);
 }
 
-void bits_and_bobs_with_instructions() { bits_and_bobs_menu(true); }
-
-// The header editor leaves the console writing in grey; the menu text goes back to
-// the colour of its window.
-void run_header_editor() {
-    header_editor();
-    console_set_text_attribute(ui_colour(others_menu.colour_slot));
-}
-
-// How an entry runs: over the menus, on the bare page with both menus closed, or as
-// the quit question, which ends the menu system on a yes.
-enum class Run { open, closed, quit };
-
-struct MenuEntry {
-    int letter;
-    void (*command)();
-    Run run;
-};
-
-constexpr MenuEntry drawing_entries[] = {
-    {'P', plot_at_cursor, Run::closed}, {'B', bits_and_bobs_with_instructions, Run::open},
-    {'S', symbol_toolbox, Run::open},   {'C', change_symbol, Run::open},
-    {'T', type_text, Run::closed},
-};
-// Flashing runs on the bare page, so the user sees its colours change.
-constexpr MenuEntry colouring_entries[] = {
-    {'T', toggles_window, Run::open},
-    {'C', pick_current_colour, Run::open},
-    {'F', toggle_flashing, Run::closed},
-};
-constexpr MenuEntry filing_entries[] = {
-    {'L', load_page, Run::closed},
-    {'S', save_page, Run::closed},
-    {'C', choose_file_format, Run::open},
-    {'E', choose_page_file, Run::open},
-};
-constexpr MenuEntry screen_entries[] = {
-    {'C', fill_page, Run::closed},        {'R', restore_page, Run::closed},
-    {'I', show_information, Run::closed}, {'S', switch_screen_mode, Run::closed},
-    {'P', select_page, Run::closed},
-};
-constexpr MenuEntry others_entries[] = {
-    {';', show_help, Run::open}, {'F', find_and_replace, Run::closed}, {'H', run_header_editor, Run::open},
-    {'Q', nullptr, Run::quit},   {'O', optimize_page, Run::closed},
-};
-
-struct Submenu {
-    int letter;
-    const MenuWindow* window;
-    std::span<const MenuEntry> entries;
-};
-constexpr Submenu submenus[] = {
-    {'D', &drawing_menu, drawing_entries}, {'C', &colouring_menu, colouring_entries},
-    {'F', &filing_menu, filing_entries},   {'S', &screen_menu, screen_entries},
-    {'O', &others_menu, others_entries},
-};
-
-Outcome run_entry(const Submenu& submenu, int letter) {
-    for (const MenuEntry& entry : submenu.entries) {
-        if (entry.letter != letter) continue;
-        switch (entry.run) {
-            case Run::open: entry.command(); break;
-            case Run::closed: closed_run(*submenu.window, entry.command); break;
-            case Run::quit:
-                if (!confirm_quit()) break;
-                close_window();
-                close_window();
-                return Outcome::quit;
-        }
+// Runs a submenu's entry as the command table places it.
+Outcome run_entry(const MenuWindow& submenu, const CommandEntry& entry) {
+    const int argument = entry.menu.argument;
+    switch (entry.menu.run) {
+        case MenuRun::none: break;
+        case MenuRun::open:
+            if (!entry.run(argument)) break;
+            // The quit question answered yes.
+            close_window();
+            close_window();
+            return Outcome::quit;
+        case MenuRun::closed: closed_run(submenu, entry, argument); break;
+        // The header editor leaves the console writing in grey; the menu text goes
+        // back to the colour of its window.
+        case MenuRun::open_recoloured:
+            entry.run(argument);
+            console_set_text_attribute(ui_colour(submenu.colour_slot));
+            break;
     }
     return Outcome::stay;
 }
+
+// The submenus by their letter in the main menu; their entries are the command
+// table's, by the submenu's letter and their own.
+struct Submenu {
+    char letter;
+    const MenuWindow* window;
+};
+constexpr Submenu submenus[] = {
+    {'D', &drawing_menu}, {'C', &colouring_menu}, {'F', &filing_menu},
+    {'S', &screen_menu},  {'O', &others_menu},
+};
 
 // Shows a submenu until Escape; its highlight starts on the first entry each time.
 Outcome run_submenu(const Submenu& submenu) {
@@ -216,11 +168,20 @@ Outcome run_submenu(const Submenu& submenu) {
         const int choice = choose(*submenu.window, last);
         if (choice == -1) return Outcome::stay;
         last = choice;
-        if (run_entry(submenu, choice) == Outcome::quit) return Outcome::quit;
+        const CommandEntry* entry = command_for_menu(submenu.letter, static_cast<char>(choice));
+        if (entry && run_entry(*submenu.window, *entry) == Outcome::quit) return Outcome::quit;
     }
 }
 
 }  // namespace
+
+std::span<const MenuLetters> menu_system_letters() {
+    static const MenuLetters letters[] = {
+        {0, main_menu.letters},     {'D', drawing_menu.letters}, {'C', colouring_menu.letters},
+        {'F', filing_menu.letters}, {'S', screen_menu.letters},  {'O', others_menu.letters},
+    };
+    return letters;
+}
 
 bool menu_system() {
     open_menu(main_menu);

@@ -204,8 +204,6 @@ void clipboard_toggle_transparent() {
     show();
 }
 
-bool clipboard_transparent() { return state.transparent; }
-
 void clipboard_reset() {
     state = ClipboardState{};
     show();

@@ -57,7 +57,6 @@ enum class ClipboardTurn : uint8_t { flip_horizontal, flip_vertical, rotate_half
 void clipboard_turn(ClipboardTurn turn);
 // Spaces of a transparent paste leave the page's cells as they are.
 void clipboard_toggle_transparent();
-bool clipboard_transparent();
 
 // The clipboard empty and nothing floating (tests).
 void clipboard_reset();

@@ -107,8 +107,6 @@ FileFormat sauce_format(const SauceInfo& sauce, std::span<const uint8_t> content
 
 }  // namespace
 
-std::span<const FileLayout> file_layouts() { return layouts; }
-
 int nearest_vga_colour(int r, int g, int b, int count) {
     int best = 0;
     long best_distance = -1;
@@ -133,7 +131,7 @@ std::string not_a_layout_message() {
 
 std::string layouts_for_any_size() {
     std::vector<const char*> names;
-    for (const FileLayout& layout : file_layouts())
+    for (const FileLayout& layout : layouts)
         if (layout.holds == LayoutHolds::any_size && layout.write && layout.format != format_png)
             names.push_back(layout.info().name);
     std::string text;

@@ -101,8 +101,6 @@ struct FileLayout {
 // XBin, BIN or UTF-8 ANSI").
 std::string layouts_for_any_size();
 
-// Every layout, in the order of format_infos().
-std::span<const FileLayout> file_layouts();
 // The layout of a format; nullptr for a value no layout has.
 const FileLayout* find_layout(FileFormat format);
 
