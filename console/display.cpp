@@ -27,6 +27,7 @@ void paint_blank_view(ScreenImage& image) {
     image.rows = image.page_rows_shown = page_rows;
     image.cells.assign(static_cast<size_t>(image.columns) * image.rows, Cell{0x20, 0x07});
     image.latin1.clear();
+    image.colours.clear();
 }
 
 }  // namespace
@@ -88,7 +89,9 @@ void console_compose(ScreenImage& image, int columns, int rows) {
             const int index = row * console_columns() + col;
             if (!covered[index]) continue;
             image.at(col, row) = cells[index];
-            if (!image.latin1.empty()) image.latin1[static_cast<size_t>(row) * image.columns + col] = 0;
+            const size_t at = static_cast<size_t>(row) * image.columns + col;
+            if (!image.latin1.empty()) image.latin1[at] = 0;
+            if (!image.colours.empty()) image.colours[at] = {};
         }
 }
 

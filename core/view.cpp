@@ -8,6 +8,7 @@
 #include <string>
 
 #include "console/cp437.hpp"
+#include "core/document.hpp"
 #include "core/file_format.hpp"
 #include "core/sauce.hpp"
 
@@ -87,11 +88,36 @@ Cell half_block_cursor(Cell cell, int h) {
     return cell;
 }
 
-// Draws a page cell's mark into the image where the view shows that cell.
-void mark(ScreenImage& image, const Layout& l, CellPosition p, Cell shown) {
+// Draws a page cell's mark into the image where the view shows that cell, in the
+// extended colours given (none: the mark's attribute alone).
+void mark(ScreenImage& image, const Layout& l, CellPosition p, Cell shown, CellColours colours = {}) {
     const int col = p.col - view.origin.col, row = p.row - view.origin.row;
-    if (col >= 0 && col < l.view_columns && row >= 0 && row < l.view_rows && cell_on_page(p))
+    if (col >= 0 && col < l.view_columns && row >= 0 && row < l.view_rows && cell_on_page(p)) {
         image.at(col, row) = shown;
+        if (!image.colours.empty()) image.colours[static_cast<size_t>(row) * image.columns + col] = colours;
+    }
+}
+
+// The extended colours of the page's cells in the view; nothing to look at for a
+// page of the 16.
+void paint_page_colours(ScreenImage& image, const Layout& l) {
+    const ExtendedPlane& plane = document_page_colours(editor.current_page);
+    if (plane.empty()) {
+        image.colours.clear();
+        return;
+    }
+    image.colours.assign(image.cells.size(), CellColours{});
+    const int width = editor.screen_width;
+    plane.for_each([&](size_t index, CellColours colours) {
+        const int col = static_cast<int>(index) % width - view.origin.col;
+        const int row = static_cast<int>(index) / width - view.origin.row;
+        if (col >= 0 && col < l.view_columns && row >= 0 && row < l.view_rows)
+            image.colours[static_cast<size_t>(row) * image.columns + col] = colours;
+    });
+}
+
+CellColours page_colours_at(CellPosition p) {
+    return document_colours(editor.current_page, p.row * editor.screen_width + p.col);
 }
 
 // A mark the editor draws over a page shown in ISO 8859-1 is a CP437 glyph.
@@ -156,7 +182,8 @@ void paint_selection(ScreenImage& image, const Layout& l) {
             Cell cell = page_cell(col, row);
             cell.attr =
                 static_cast<uint8_t>((cell.attr & 0x88) | (cell.attr & 0x07) << 4 | (cell.attr >> 4 & 0x07));
-            mark(image, l, p, cell);
+            const CellColours colours = page_colours_at(p);
+            mark(image, l, p, cell, CellColours{colours.bg, colours.fg});
         }
 }
 
@@ -227,8 +254,14 @@ void paint_status(ScreenImage& image, int row) {
         const uint8_t ch = i < status.text.size() ? static_cast<uint8_t>(status.text[i]) : glyph::space;
         image.at(col, row) = Cell{ch, status_attribute};
     }
-    if (status.symbol_at < static_cast<size_t>(image.columns))
-        image.at(static_cast<int>(status.symbol_at), row) = Cell{editor.symbol, editor.colour};
+    if (status.symbol_at < static_cast<size_t>(image.columns)) {
+        const int col = static_cast<int>(status.symbol_at);
+        image.at(col, row) = Cell{editor.symbol, editor.colour};
+        if (!editor.pen_colours.empty()) {
+            if (image.colours.empty()) image.colours.assign(image.cells.size(), CellColours{});
+            image.colours[static_cast<size_t>(row) * image.columns + col] = editor.pen_colours;
+        }
+    }
     // The ten glyphs that Shift-F1 to Shift-F10 plot, as they are.
     if (status.glyphs_at != std::string::npos) {
         const std::array<uint8_t, 10> glyphs = view.character_set();
@@ -293,6 +326,7 @@ void view_paint(ScreenImage& image, int columns, int rows) {
         std::copy(from, from + l.view_columns, &image.at(0, row));
     }
     mark_latin1_cells(image, l);
+    paint_page_colours(image, l);
     if (view.editor_marks) {
         if (view.selection) paint_selection(image, l);
         if (view.floating.cells) paint_floating(image, l);

@@ -121,6 +121,52 @@ TEST_F(ViewTest, EditorMarksAreDrawnOverThePageOnly) {
     EXPECT_EQ(screen(80, 25).at(40, 12).ch, 0xB3);
 }
 
+// The page's extended colours go with its cells to the screen, where the view shows
+// them: scrolled with the canvas, swapped inside the selection, dropped under a
+// window and a mark; the status line's symbol shows the pen's. A page of the 16 has
+// none to look at.
+TEST_F(ViewTest, ThePagesExtendedColoursGoWithItsCellsToTheScreen) {
+    const auto colours_at = [](const ScreenImage& image, int col, int row) {
+        return image.colours.empty() ? CellColours{}
+                                     : image.colours[static_cast<size_t>(row) * image.columns + col];
+    };
+    EXPECT_TRUE(screen(80, 26).colours.empty());
+
+    const CellColours teal{colour_rgb(0x008080), colour_256(52)};
+    document_set_page_size(0, 100, 30);
+    document_put_colours(28 * 100 + 90, teal);
+    document_put_colours(2 * 100 + 3, teal);
+    view_place_cursor(90, 28);
+    const ScreenImage scrolled = screen(80, 26);  // the view starts at column 11, row 4
+    EXPECT_EQ(colours_at(scrolled, 79, 24), teal);
+    EXPECT_EQ(colours_at(scrolled, 78, 24), CellColours{});
+    EXPECT_EQ(colours_at(scrolled, 0, 25), CellColours{}) << "the status line is the editor's";
+
+    view_reset();
+    view_place_cursor(0, 0);
+    editor.cursor_x = 3,
+    editor.cursor_y = 4;  // the selection reaches cell 3, 2; in half rows the cursor is on it
+    view_show_selection(true, CellPosition{2, 1});
+    view_show_editor_marks(true);
+    const ScreenImage selected = screen(80, 26);
+    EXPECT_EQ(colours_at(selected, 3, 2), (CellColours{teal.bg, teal.fg}));
+    editor.half_block_mode = 1;
+    EXPECT_EQ(colours_at(screen(80, 26), 3, 2), CellColours{}) << "the cursor shows in the 16";
+    editor.half_block_mode = 0;
+    view_show_selection(false, CellPosition{0, 0});
+    view_show_editor_marks(false);
+
+    open_window(2, 1, 10, 4, 0x1F, framed_window, nullptr);
+    EXPECT_EQ(colours_at(screen(80, 26), 3, 2), CellColours{});
+    close_window();
+    EXPECT_EQ(colours_at(screen(80, 26), 3, 2), teal);
+
+    editor.pen_colours = CellColours{colour_256(30), colour_none};
+    const ScreenImage status = screen(80, 26);
+    const size_t symbol = row_text(status, 25).find(" 07 ") + 4;
+    EXPECT_EQ(colours_at(status, static_cast<int>(symbol), 25), editor.pen_colours);
+}
+
 }  // namespace
 
 namespace {
