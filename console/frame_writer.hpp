@@ -88,20 +88,20 @@ private:
         int fg, bg;
         bool bold, blink, reverse;
     };
-    static Ink ink_of(const CellLook& how, CellColours extended);
+    static Ink ink_of(const CellLook& how, CellColours colours);
 
     void build_looks(bool bright_backgrounds);
     void repaint(std::string& out);
     void draw_row_span(std::string& out, int row, const Cell* cells, int from, int to, int cell_width,
                        const uint8_t* latin1, const CellColours* colours);
     void draw_border(std::string& out);
-    void put(std::string& out, int row, int col, char32_t glyph, uint16_t look, CellColours extended);
+    void put(std::string& out, int row, int col, char32_t glyph, uint16_t look, CellColours colours);
     void move_to(std::string& out, int row, int col);
-    void set_pen(std::string& out, const Ink& ink);
+    void set_pen(std::string& out, const Ink& how);
     struct SgrParameters;
     void add_sgr(std::string& out, const std::string& piece, const SgrParameters& parameters);
     void add_colour(std::string& out, bool foreground, int colour);
-    bool pen_draws(const Ink& ink) const;
+    bool pen_draws(const Ink& how) const;
     const CellLook& how_of(uint16_t look) const;
     CellColours as_sent(CellColours colours);
     ExtendedColour nearest_of_256(uint32_t rgb);
