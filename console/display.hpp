@@ -118,5 +118,10 @@ void console_set_view_painter(ViewPainter painter);
 // where none is installed), then every covered cell of the shown page over it.
 void console_compose(ScreenImage& image, int columns, int rows);
 
+// Colours past the attribute's for a cell of display memory that a window drew (a
+// swatch of a palette), shown while the cell covers the document; until cleared.
+void console_set_cell_colours(const Cell* cell, CellColours colours);
+void console_clear_cell_colours();
+
 // Returns display memory and the console state to their start values (tests).
 void display_reset();

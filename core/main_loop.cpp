@@ -36,6 +36,7 @@
 #include "draw/character_sets.hpp"
 #include "draw/clipboard.hpp"
 #include "draw/clipboard_text.hpp"
+#include "draw/pen_colours.hpp"
 #include "draw/selection.hpp"
 #include "draw/toggles.hpp"
 #include "draw/toolbox.hpp"
@@ -131,6 +132,8 @@ constexpr ModifiedCommandKey modified_command_keys[] = {
     {key::ctrl_page_up, page_view, -1, PassKind::move},
     {key::ctrl_page_down, page_view, +1, PassKind::move},
     {key::with_alt('s'), [](int) { change_canvas_size(); }, 0, PassKind::command},
+    {key::with_alt('c'), [](int) { choose_pen_colours(); }, 0, PassKind::command},
+    {key::with_alt('C'), [](int) { choose_pen_colours(); }, 0, PassKind::command},
 };
 
 // The selection's and the clipboard's keys, which the PC's editor left without a

@@ -199,6 +199,22 @@ void paint_floating(ScreenImage& image, const Layout& l) {
         }
 }
 
+// "256:30", "#008080", or "-" for a side that shows the attribute's colour.
+std::string pen_colour_text(ExtendedColour c) {
+    char text[16] = "-";
+    if (colour_is_256(c)) std::snprintf(text, sizeof text, "256:%u", static_cast<unsigned>(c & 0xFF));
+    if (colour_is_rgb(c)) std::snprintf(text, sizeof text, "#%06X", static_cast<unsigned>(c & 0xFFFFFF));
+    return text;
+}
+
+// The pen's colours past the 16 after the symbol that shows them: its foreground,
+// and its background after a slash where it has one.
+std::string pen_colours_text() {
+    const CellColours& pen = editor.pen_colours;
+    if (pen.empty()) return "";
+    return " " + pen_colour_text(pen.fg) + (pen.bg != colour_none ? "/" + pen_colour_text(pen.bg) : "");
+}
+
 // The status line's text, and where in it the symbol and the F-key glyphs go.
 struct StatusText {
     std::string text;
@@ -208,7 +224,7 @@ struct StatusText {
 StatusText status_text() {
     const int page = editor.current_page;
     const CellPosition at = cell_under(editor.cursor_x, editor.cursor_y);
-    std::string modes;
+    std::string modes = pen_colours_text();
     if (editor.draw_flag) modes += " draw";
     if (editor.erase_flag) modes += " erase";
     if (editor.half_block_mode) modes += editor.half_block_mode == 1 ? " half-rows" : " half-columns";

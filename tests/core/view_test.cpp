@@ -165,6 +165,33 @@ TEST_F(ViewTest, ThePagesExtendedColoursGoWithItsCellsToTheScreen) {
     const ScreenImage status = screen(80, 26);
     const size_t symbol = row_text(status, 25).find(" 07 ") + 4;
     EXPECT_EQ(colours_at(status, static_cast<int>(symbol), 25), editor.pen_colours);
+
+    // A window's own cells show the colours it gives them while they cover the page.
+    open_window(40, 10, 4, 1, 0x1F, framed_window, nullptr);
+    console_set_cell_colours(&window_cell(1, 0), teal);
+    EXPECT_EQ(colours_at(screen(80, 26), 41, 10), teal);
+    close_window();
+    EXPECT_EQ(colours_at(screen(80, 26), 41, 10), CellColours{}) << "uncovered, the page shows";
+    console_clear_cell_colours();
+}
+
+// The status line names the pen's colours past the 16 after the symbol, and leaves
+// everything before them where it was.
+TEST_F(ViewTest, TheStatusLineNamesThePensColours) {
+    struct Case {
+        CellColours pen;
+        const char* text;
+    } cases[] = {
+        {{}, " p0  40,12  80x25  07    MORVEX.SCN"},
+        {{colour_256(30), colour_none}, " p0  40,12  80x25  07   256:30  MORVEX.SCN"},
+        {{colour_rgb(0x008080), colour_rgb(0)}, " p0  40,12  80x25  07   #008080/#000000  MORVEX.SCN"},
+        {{colour_none, colour_256(52)}, " p0  40,12  80x25  07   -/256:52  MORVEX.SCN"},
+    };
+    for (const Case& c : cases) {
+        editor.pen_colours = c.pen;
+        const std::string status = row_text(screen(80, 26), 25);
+        EXPECT_EQ(status.substr(0, std::string(c.text).size()), c.text);
+    }
 }
 
 }  // namespace
