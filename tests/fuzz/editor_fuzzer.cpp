@@ -184,7 +184,18 @@ void make_journal_samples() {
     const int width_at = document_image::screen_width;
     std::string pass(1 + 2 * 5, '\0');
     pass[0] = 1;
-    pass += {static_cast<char>(width_at & 0xFF), static_cast<char>(width_at >> 8), 0, 0, 2, 0, 0, 0, 80, 0, '\xff', 0};
+    pass += {static_cast<char>(width_at & 0xFF),
+             static_cast<char>(width_at >> 8),
+             0,
+             0,
+             2,
+             0,
+             0,
+             0,
+             80,
+             0,
+             '\xff',
+             0};
     std::string damaged = whole;
     damaged[journal_record_size(whole, 0) + 20] ^= 0x10;
     journal_samples = {whole, whole + journal_record('P', pass), damaged};
@@ -283,8 +294,7 @@ void check_editor() {
         broken("the width and the text mode disagree");
     // The journal's file is the one descriptor that stays open between passes, and
     // open_descriptors leaves it out.
-    if (open_descriptors() != descriptors_at_start)
-        broken("a descriptor was left open");
+    if (open_descriptors() != descriptors_at_start) broken("a descriptor was left open");
     check_directories();
 }
 
@@ -300,8 +310,8 @@ void check_editor() {
 // selection's and the floating paste's keys with modifiers below; 0xD7-0xD9 a
 // selecting mouse event at the cell the next two bytes give; 0xDA and 0xDB Ctrl-PgUp
 // and Ctrl-PgDn, which page the view; 0xDC a canvas of the size the next two bytes
-// give (Alt-S, its two fields, and y to a question about a smaller size); anything
-// else the character of that code.
+// give (Alt-S, its two fields, and y to a question about a smaller size); 0xDD Alt-C,
+// the palette picker; anything else the character of that code.
 constexpr uint8_t extended_scan_codes[] = {59,  60, 61, 62, 63, 64, 65, 66, 67, 68, 133,  // F1-F11
                                            134, 71, 72, 73, 75, 77, 79, 80, 81, 82, 83};  // F12, Home..Del
 constexpr PcKey modified_keys[] = {
@@ -327,6 +337,7 @@ constexpr MouseEvent selecting_mouse_events[] = {
 constexpr uint8_t selecting_mouse_byte = 0xD7;
 constexpr uint8_t paste_byte = 0xC8;
 constexpr uint8_t view_up_byte = 0xDA, view_down_byte = 0xDB, canvas_size_byte = 0xDC;
+constexpr uint8_t pen_colours_byte = 0xDD;
 const char* const sample_names[] = {"MORVEX.SCN",       "PIC.TXT",    "PIC.ANS",  "PIC.CMP",
                                     "LOCKED.CMP",       "MORVEX.BIT", "PAL.PAL",  "SHORT.SCN",
                                     "SUB\\IN.SCN",      "FIFO.SCN",   "LINK.SCN", "NEW.SCN",
@@ -402,7 +413,8 @@ void decode_input(const uint8_t* data, size_t size, ScriptedConsole& console) {
         } else if (b >= selection_key_byte && b < selection_key_byte + std::size(selection_keys)) {
             const PcKey& k = selection_keys[b - selection_key_byte];
             console.key(modified_pc_key(k, k.modifiers));
-        } else if (b >= selecting_mouse_byte && b < selecting_mouse_byte + std::size(selecting_mouse_events)) {
+        } else if (b >= selecting_mouse_byte &&
+                   b < selecting_mouse_byte + std::size(selecting_mouse_events)) {
             if (i + 2 >= size) break;
             MouseEvent event = selecting_mouse_events[b - selecting_mouse_byte];
             event.column = static_cast<int16_t>(data[++i] % 80);
@@ -416,7 +428,10 @@ void decode_input(const uint8_t* data, size_t size, ScriptedConsole& console) {
             // Small canvases, wide and tall ones, so that a run stays quick.
             const int columns = 1 + data[++i] * 3, rows = 1 + data[++i] * 7;
             console.key(modified_pc_key(PcKey{'s', 0}, key_modifier::alt));
-            console.keys("Bksp*5 " + std::to_string(columns) + " Enter Bksp*5 " + std::to_string(rows) + " Enter y");
+            console.keys("Bksp*5 " + std::to_string(columns) + " Enter Bksp*5 " + std::to_string(rows) +
+                         " Enter y");
+        } else if (b == pen_colours_byte) {
+            console.key(modified_pc_key(PcKey{'c', 0}, key_modifier::alt));
         } else if (b == 0xC9 || b == 0xCA) {
             if (i + 1 >= size) break;
             harms.push_back({console.queue.size(), b == 0xC9, data[++i]});
