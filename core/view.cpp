@@ -106,14 +106,15 @@ void paint_page_colours(ScreenImage& image, const Layout& l) {
         image.colours.clear();
         return;
     }
+    // The cells in view, not the plane's: a canvas in colour can be far larger than
+    // the screen.
     image.colours.assign(image.cells.size(), CellColours{});
-    const int width = editor.screen_width;
-    plane.for_each([&](size_t index, CellColours colours) {
-        const int col = static_cast<int>(index) % width - view.origin.col;
-        const int row = static_cast<int>(index) / width - view.origin.row;
-        if (col >= 0 && col < l.view_columns && row >= 0 && row < l.view_rows)
-            image.colours[static_cast<size_t>(row) * image.columns + col] = colours;
-    });
+    const auto width = static_cast<size_t>(editor.screen_width);
+    for (int row = 0; row < l.view_rows; ++row) {
+        const size_t first = static_cast<size_t>(view.origin.row + row) * width + view.origin.col;
+        CellColours* to = &image.colours[static_cast<size_t>(row) * image.columns];
+        for (int col = 0; col < l.view_columns; ++col) to[col] = plane.at(first + col);
+    }
 }
 
 CellColours page_colours_at(CellPosition p) {

@@ -466,7 +466,7 @@ TEST(FrameWriter, AnExtendedCellShowsAsTheTerminalsDepthAllows) {
         out.clear();
         writer.frame(out, screen, false, 0);
         EXPECT_EQ(out.find('A'), std::string::npos);
-        screen.colours[5] = {};
+        screen.colours.clear();  // the page has none left
         out.clear();
         writer.frame(out, screen, false, 0);
         EXPECT_EQ(out.find('A') != std::string::npos, c.extended != ExtendedDepth::none);
