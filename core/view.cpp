@@ -98,11 +98,23 @@ void mark(ScreenImage& image, const Layout& l, CellPosition p, Cell shown, CellC
     }
 }
 
+// A cell's colours as the page shows them: its own, and where a side has none and
+// the page came with a palette of its own, the palette's colour of the attribute's.
+CellColours shown_colours(CellColours own, uint8_t attr, const PagePalette& palette) {
+    if (!palette.present) return own;
+    int bg = attr >> 4 & 0x07;
+    if (console_state.bright_backgrounds && (attr & 0x80)) bg |= 0x08;
+    if (own.fg == colour_none) own.fg = colour_rgb(palette.rgb[attr & 0x0F]);
+    if (own.bg == colour_none) own.bg = colour_rgb(palette.rgb[static_cast<size_t>(bg)]);
+    return own;
+}
+
 // The extended colours of the page's cells in the view; nothing to look at for a
-// page of the 16.
+// page of the 16 in the PC's palette.
 void paint_page_colours(ScreenImage& image, const Layout& l) {
     const ExtendedPlane& plane = document_page_colours(editor.current_page);
-    if (plane.empty()) {
+    const PagePalette& palette = document_page_palette(editor.current_page);
+    if (plane.empty() && !palette.present) {
         image.colours.clear();
         return;
     }
@@ -112,13 +124,17 @@ void paint_page_colours(ScreenImage& image, const Layout& l) {
     const auto width = static_cast<size_t>(editor.screen_width);
     for (int row = 0; row < l.view_rows; ++row) {
         const size_t first = static_cast<size_t>(view.origin.row + row) * width + view.origin.col;
-        CellColours* to = &image.colours[static_cast<size_t>(row) * image.columns];
-        for (int col = 0; col < l.view_columns; ++col) to[col] = plane.at(first + col);
+        const size_t at = static_cast<size_t>(row) * image.columns;
+        for (int col = 0; col < l.view_columns; ++col)
+            image.colours[at + col] =
+                shown_colours(plane.at(first + col), image.cells[at + col].attr, palette);
     }
 }
 
-CellColours page_colours_at(CellPosition p) {
-    return document_colours(editor.current_page, p.row * editor.screen_width + p.col);
+CellColours page_colours_at(CellPosition p, uint8_t attr) {
+    const int page = editor.current_page;
+    return shown_colours(document_colours(page, p.row * editor.screen_width + p.col), attr,
+                         document_page_palette(page));
 }
 
 // A mark the editor draws over a page shown in ISO 8859-1 is a CP437 glyph.
@@ -181,9 +197,9 @@ void paint_selection(ScreenImage& image, const Layout& l) {
             const CellPosition p{col, row};
             if (!cell_on_page(p)) continue;
             Cell cell = page_cell(col, row);
+            const CellColours colours = page_colours_at(p, cell.attr);
             cell.attr =
                 static_cast<uint8_t>((cell.attr & 0x88) | (cell.attr & 0x07) << 4 | (cell.attr >> 4 & 0x07));
-            const CellColours colours = page_colours_at(p);
             mark(image, l, p, cell, CellColours{colours.bg, colours.fg});
         }
 }
