@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <vector>
 
 DisplayMemory display_memory;
@@ -13,6 +14,8 @@ int console_columns() { return columns_of_mode(console_state.text_mode); }
 namespace {
 
 ViewPainter view_painter = nullptr;
+// The extended colours of display memory's cells, by the cell's place in it.
+std::map<int, CellColours> cell_colours;
 
 // A cleared page covers the document: what shows is the blank screen.
 void clear_page(int page, uint8_t attr) {
@@ -27,9 +30,35 @@ void paint_blank_view(ScreenImage& image) {
     image.rows = image.page_rows_shown = page_rows;
     image.cells.assign(static_cast<size_t>(image.columns) * image.rows, Cell{0x20, 0x07});
     image.latin1.clear();
+    image.colours.clear();
+}
+
+// The extended colours of the shown page's covered cells over the image.
+void compose_cell_colours(ScreenImage& image, int width, int height) {
+    const int page = console_state.shown_page;
+    const uint8_t* covered = display_memory.covered_on(page);
+    for (const auto& [at, colours] : cell_colours) {
+        const int index = at - page * (page_bytes / 2);
+        if (index < 0 || index >= page_bytes / 2 || !covered[index]) continue;
+        const int row = index / console_columns(), col = index % console_columns();
+        if (row >= height || col >= width) continue;
+        if (image.colours.empty()) image.colours.assign(image.cells.size(), CellColours{});
+        image.colours[static_cast<size_t>(row) * image.columns + col] = colours;
+    }
 }
 
 }  // namespace
+
+void console_set_cell_colours(const Cell* cell, CellColours colours) {
+    const auto at = static_cast<int>(cell - display_memory.cells);
+    if (at < 0 || at >= display_bytes / 2) return;
+    if (colours.empty())
+        cell_colours.erase(at);
+    else
+        cell_colours[at] = colours;
+}
+
+void console_clear_cell_colours() { cell_colours.clear(); }
 
 void console_set_text_mode(int mode) {
     console_state.text_mode = static_cast<uint8_t>(mode);
@@ -88,8 +117,11 @@ void console_compose(ScreenImage& image, int columns, int rows) {
             const int index = row * console_columns() + col;
             if (!covered[index]) continue;
             image.at(col, row) = cells[index];
-            if (!image.latin1.empty()) image.latin1[static_cast<size_t>(row) * image.columns + col] = 0;
+            const size_t at = static_cast<size_t>(row) * image.columns + col;
+            if (!image.latin1.empty()) image.latin1[at] = 0;
+            if (!image.colours.empty()) image.colours[at] = {};
         }
+    compose_cell_colours(image, width, height);
 }
 
 void console_set_bright_backgrounds(bool on) { console_state.bright_backgrounds = on; }
@@ -122,5 +154,6 @@ void display_reset() {
         clear_page(p, 0x07);
         console_uncover_page(p);
     }
+    cell_colours.clear();
     console_state = ConsoleState{};
 }

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "console/cell_colours.hpp"
+
 struct Cell {
     uint8_t ch;
     uint8_t attr;
@@ -101,6 +103,9 @@ struct ScreenImage {
     // 1 for each cell whose glyph is ISO 8859-1's rather than CP437's (a page drawn in
     // an Amiga font), rows x columns; empty where every cell is CP437.
     std::vector<uint8_t> latin1;
+    // The colours past the attribute's of each cell, rows x columns; empty where no
+    // cell has any. Only the page's own cells carry them: what covers it has none.
+    std::vector<CellColours> colours;
     int cursor_col = 0, cursor_row = 0;
     Cell& at(int col, int row) { return cells[static_cast<size_t>(row) * columns + col]; }
     const Cell& at(int col, int row) const { return cells[static_cast<size_t>(row) * columns + col]; }
@@ -112,6 +117,11 @@ void console_set_view_painter(ViewPainter painter);
 // The screen for a terminal of `columns` x `rows` text-mode cells: the view (blanks
 // where none is installed), then every covered cell of the shown page over it.
 void console_compose(ScreenImage& image, int columns, int rows);
+
+// Colours past the attribute's for a cell of display memory that a window drew (a
+// swatch of a palette), shown while the cell covers the document; until cleared.
+void console_set_cell_colours(const Cell* cell, CellColours colours);
+void console_clear_cell_colours();
 
 // Returns display memory and the console state to their start values (tests).
 void display_reset();

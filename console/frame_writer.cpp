@@ -35,7 +35,30 @@ void append_number(std::string& out, int n) {
     while (length > 0) out += digits[--length];
 }
 
+// The first and last cells of a row that look different in glyph, attribute or
+// extended colours (none where a side has no colours); false where none does.
+bool row_span_changed(const Cell* cells, const Cell* before, const CellColours* colours,
+                      const CellColours* was, int columns, int& from, int& to) {
+    const auto same = [&](int x) {
+        return cells[x].ch == before[x].ch && cells[x].attr == before[x].attr &&
+               (colours ? colours[x] : CellColours{}) == (was ? was[x] : CellColours{});
+    };
+    from = 0;
+    while (from < columns && same(from)) ++from;
+    if (from == columns) return false;
+    to = columns - 1;
+    while (same(to)) --to;
+    return true;
+}
+
 }  // namespace
+
+ExtendedDepth frame_extended_depth(ColourDepth depth, const char* colorterm, bool rgb_flag, int colours) {
+    if (depth == ColourDepth::mono) return ExtendedDepth::none;
+    const std::string_view says = colorterm != nullptr ? colorterm : "";
+    if (says == "truecolor" || says == "24bit" || rgb_flag) return ExtendedDepth::direct;
+    return colours >= 256 ? ExtendedDepth::xterm256 : ExtendedDepth::none;
+}
 
 void frame_ansi_cursor_to(std::string& out, int row, int column) {
     out += "\033[";
@@ -45,8 +68,10 @@ void frame_ansi_cursor_to(std::string& out, int row, int column) {
     out += 'H';
 }
 
-FrameWriter::FrameWriter(TerminalStrings terminal, ColourDepth colour_depth)
-    : strings(std::move(terminal)), depth(colour_depth) {
+FrameWriter::FrameWriter(TerminalStrings terminal, ColourDepth colour_depth, ExtendedDepth extended_depth)
+    : strings(std::move(terminal)),
+      depth(colour_depth),
+      extended(colour_depth == ColourDepth::mono ? ExtendedDepth::none : extended_depth) {
     const auto parse = [](const std::string& s, SgrParameters& p) { p.ok = sgr_parameters(s, p.text); };
     parse(strings.attributes_off, off_sgr);
     parse(strings.bold, bold_sgr);
@@ -104,7 +129,43 @@ void FrameWriter::add_sgr(std::string& out, const std::string& piece, const SgrP
     sgr_end = out.size();
 }
 
-void FrameWriter::set_pen(std::string& out, const CellLook& how) {
+// An extended colour is always an SGR sequence of its own making: 38;5;n for an entry
+// of the 256 (past the 16 that every terminal has its own idea of) and 38;2;r;g;b.
+void FrameWriter::add_colour(std::string& out, bool foreground, int colour) {
+    if (colour >= 0 && colour < 16) {
+        add_sgr(out, (foreground ? strings.foreground : strings.background)[colour],
+                (foreground ? fg_sgr : bg_sgr)[colour]);
+        return;
+    }
+    SgrParameters p;
+    p.ok = true;
+    p.text = foreground ? "38;" : "48;";
+    const auto c = static_cast<ExtendedColour>(colour);
+    if (colour_is_256(c)) {
+        p.text += "5;";
+        append_number(p.text, static_cast<int>(c & 0xFF));
+    } else {
+        p.text += "2;";
+        append_number(p.text, static_cast<int>(c >> 16 & 0xFF));
+        p.text += ';';
+        append_number(p.text, static_cast<int>(c >> 8 & 0xFF));
+        p.text += ';';
+        append_number(p.text, static_cast<int>(c & 0xFF));
+    }
+    add_sgr(out, "\033[" + p.text + "m", p);
+}
+
+FrameWriter::Ink FrameWriter::ink_of(const CellLook& how, CellColours colours) {
+    Ink ink{how.fg, how.bg, how.bold, how.blink, how.reverse};
+    if (colours.fg != colour_none) {
+        ink.fg = static_cast<int>(colours.fg);
+        ink.bold = false;
+    }
+    if (colours.bg != colour_none) ink.bg = static_cast<int>(colours.bg);
+    return ink;
+}
+
+void FrameWriter::set_pen(std::string& out, const Ink& how) {
     const bool colours = depth != ColourDepth::mono;
     if (pen_draws(how)) return;
     if (!pen.known || (pen.bold && !how.bold) || (pen.blink && !how.blink) || (pen.reverse && !how.reverse)) {
@@ -115,8 +176,8 @@ void FrameWriter::set_pen(std::string& out, const CellLook& how) {
     if (how.bold && !pen.bold) add_sgr(out, strings.bold, bold_sgr);
     if (how.blink && !pen.blink) add_sgr(out, strings.blink, blink_sgr);
     if (how.reverse && !pen.reverse) add_sgr(out, strings.reverse, reverse_sgr);
-    if (colours && pen.fg != how.fg) add_sgr(out, strings.foreground[how.fg & 15], fg_sgr[how.fg & 15]);
-    if (colours && pen.bg != how.bg) add_sgr(out, strings.background[how.bg & 15], bg_sgr[how.bg & 15]);
+    if (colours && pen.fg != how.fg) add_colour(out, true, how.fg);
+    if (colours && pen.bg != how.bg) add_colour(out, false, how.bg);
     pen.bold = how.bold;
     pen.blink = how.blink;
     pen.reverse = how.reverse;
@@ -127,7 +188,7 @@ void FrameWriter::set_pen(std::string& out, const CellLook& how) {
 }
 
 // The pen as it is draws cells of this look.
-bool FrameWriter::pen_draws(const CellLook& how) const {
+bool FrameWriter::pen_draws(const Ink& how) const {
     return pen.known && pen.bold == how.bold && pen.blink == how.blink && pen.reverse == how.reverse &&
            (depth == ColourDepth::mono || (pen.fg == how.fg && pen.bg == how.bg));
 }
@@ -152,7 +213,7 @@ void FrameWriter::move_to(std::string& out, int row, int col) {
             size_t bytes = 0;
             for (int k = 0; k < distance && bytes < step; ++k) {
                 const uint16_t look = between[k].look;
-                const bool same_pen = look != unknown && pen_draws(how_of(look));
+                const bool same_pen = look != unknown && pen_draws(ink_of(how_of(look), between[k].extended));
                 bytes = same_pen ? bytes + cp437_utf8_length(between[k].glyph) : step;
             }
             if (bytes < step) {
@@ -183,39 +244,60 @@ void FrameWriter::move_to(std::string& out, int row, int col) {
 
 // Writes one terminal cell unless it already shows `glyph` in `look`.
 void FrameWriter::put(std::string& out, int row, int col, char32_t glyph, uint16_t look,
-                      const CellLook& how) {
+                      CellColours colours) {
     if (row >= lines || col >= columns_on_terminal) return;
     Shown& cell = shown[static_cast<size_t>(row) * columns_on_terminal + col];
-    if (cell.look == look && cell.glyph == glyph) return;
+    if (cell.same(glyph, look, colours)) return;
     // Where writing the last cell of the screen would scroll it, that cell is left.
     if (row == lines - 1 && col == columns_on_terminal - 1 && strings.auto_margins &&
         !strings.eat_newline_glitch)
         return;
     move_to(out, row, col);
-    set_pen(out, how);
+    set_pen(out, ink_of(how_of(look), colours));
     cp437_append_utf8(out, glyph);
     sgr_end = std::string::npos;
-    cell = Shown{glyph, look};
+    cell = Shown{glyph, look, colours};
     // After the last column the terminal waits at the margin or has wrapped.
     cursor_col = col + 1 < columns_on_terminal ? col + 1 : -1;
 }
 
+// An extended colour as this terminal is sent it: exactly at 24 bits (an entry of the
+// 256 past the 16 as itself), the nearest entry of the 256 at 256 colours, and none
+// where the attribute's colours stand for it.
+CellColours FrameWriter::as_sent(CellColours colours) {
+    const auto sent = [this](ExtendedColour c) -> ExtendedColour {
+        if (c == colour_none) return c;
+        if (colour_is_256(c) && (c & 0xFF) >= 16) return c;
+        const uint32_t rgb = extended_rgb(c, 0);
+        return extended == ExtendedDepth::direct ? colour_rgb(rgb) : nearest_of_256(rgb);
+    };
+    if (extended == ExtendedDepth::none) return {};
+    return {sent(colours.fg), sent(colours.bg)};
+}
+
+ExtendedColour FrameWriter::nearest_of_256(uint32_t rgb) {
+    NearestEntry& known = nearest_entries[(rgb * 2654435761u) >> 24];
+    if (known.rgb != rgb) known = {rgb, colour_256(nearest_xterm256(rgb))};
+    return known.entry;
+}
+
 void FrameWriter::draw_row_span(std::string& out, int row, const Cell* cells, int from, int to, int width,
-                                const uint8_t* latin1) {
+                                const uint8_t* latin1, const CellColours* colours) {
     for (int x = from; x <= to; ++x) {
-        const CellLook& how = looks[cells[x].attr];
+        const uint8_t attr = cells[x].attr;
+        const CellColours sent = colours != nullptr ? as_sent(colours[x]) : CellColours{};
         const bool latin1_glyph = latin1 != nullptr && latin1[x] != 0;
         if (width == 1) {
             const char32_t glyph =
                 latin1_glyph ? latin1_to_unicode(cells[x].ch) : cp437_to_unicode(cells[x].ch);
-            put(out, row, x, glyph, cells[x].attr, how);
+            put(out, row, x, glyph, attr, sent);
         } else if (latin1_glyph) {
-            put(out, row, 2 * x, latin1_to_unicode(cells[x].ch), cells[x].attr, how);
-            put(out, row, 2 * x + 1, U' ', cells[x].attr, how);
+            put(out, row, 2 * x, latin1_to_unicode(cells[x].ch), attr, sent);
+            put(out, row, 2 * x + 1, U' ', attr, sent);
         } else {
             const WideGlyphs wide = terminal_wide_cell(cells[x].ch);
-            put(out, row, 2 * x, wide.first, cells[x].attr, how);
-            put(out, row, 2 * x + 1, wide.second, cells[x].attr, how);
+            put(out, row, 2 * x, wide.first, attr, sent);
+            put(out, row, 2 * x + 1, wide.second, attr, sent);
         }
     }
 }
@@ -227,7 +309,7 @@ void FrameWriter::draw_border(std::string& out) {
     if (depth == ColourDepth::mono) border_how.bg = 0;
     for (int y = 0; y < lines; ++y)
         for (int x = y < drawn_rows ? drawn_columns * drawn_cell_width : 0; x < columns_on_terminal; ++x)
-            put(out, y, x, U' ', border_look, border_how);
+            put(out, y, x, U' ', border_look, {});
 }
 
 // Clears the terminal. Where a clear fills with the current colours, they are light
@@ -239,10 +321,10 @@ void FrameWriter::repaint(std::string& out) {
     pen.known = true;
     Shown after_clear{};  // unknown: the terminal's own default colours
     if (depth == ColourDepth::mono) {
-        after_clear = Shown{U' ', 0x07};
+        after_clear = Shown{U' ', 0x07, {}};
     } else if (strings.back_colour_erase) {
-        set_pen(out, looks[0x07]);
-        after_clear = Shown{U' ', 0x07};
+        set_pen(out, ink_of(looks[0x07], {}));
+        after_clear = Shown{U' ', 0x07, {}};
     }
     out += strings.clear;
     sgr_end = std::string::npos;
@@ -276,6 +358,9 @@ void FrameWriter::frame(std::string& out, const ScreenImage& screen, bool bright
     const bool latin1_now = !screen.latin1.empty();
     const bool latin1_before = !full && !drawn_latin1.empty();
     const std::vector<uint8_t> none(latin1_now || latin1_before ? static_cast<size_t>(columns) : 0, 0);
+    // Extended colours count only where the terminal shows them.
+    const bool colours_now = extended != ExtendedDepth::none && !screen.colours.empty();
+    const bool colours_before = !full && !drawn_colours.empty();
     for (int y = 0; y < rows; ++y) {
         const Cell* cells = screen.cells.data() + static_cast<size_t>(y) * columns;
         Cell* before = drawn.data() + static_cast<size_t>(y) * columns;
@@ -287,16 +372,26 @@ void FrameWriter::frame(std::string& out, const ScreenImage& screen, bool bright
             glyphs_changed =
                 std::memcmp(latin1 ? latin1 : none.data(), was, static_cast<size_t>(columns)) != 0;
         }
+        const CellColours* colours = colours_now ? screen.colours.data() + row_start : nullptr;
         int from = 0, to = columns - 1;
         if (!full && !glyphs_changed) {
-            if (std::memcmp(cells, before, row_bytes) == 0) continue;
-            while (cells[from].ch == before[from].ch && cells[from].attr == before[from].attr) ++from;
-            while (cells[to].ch == before[to].ch && cells[to].attr == before[to].attr) --to;
+            if (colours_now || colours_before) {
+                const CellColours* was = colours_before ? drawn_colours.data() + row_start : nullptr;
+                if (!row_span_changed(cells, before, colours, was, columns, from, to)) continue;
+            } else {
+                if (std::memcmp(cells, before, row_bytes) == 0) continue;
+                while (cells[from].ch == before[from].ch && cells[from].attr == before[from].attr) ++from;
+                while (cells[to].ch == before[to].ch && cells[to].attr == before[to].attr) --to;
+            }
         }
-        draw_row_span(out, y, cells, from, to, screen.cell_width, latin1);
+        draw_row_span(out, y, cells, from, to, screen.cell_width, latin1, colours);
         std::copy(cells + from, cells + to + 1, before + from);
     }
     drawn_latin1 = screen.latin1;
+    if (colours_now)
+        drawn_colours = screen.colours;
+    else
+        drawn_colours.clear();
     if (full) draw_border(out);
     need_full = false;
 

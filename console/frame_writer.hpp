@@ -27,12 +27,21 @@ struct TerminalStrings {
     bool back_colour_erase = false;  // a clear fills with the current background
 };
 
+// How a terminal shows a cell's colours past its attribute's: not at all (the
+// attribute's 16 stand for them), as the nearest of xterm's 256 (38;5), or exactly
+// (38;2).
+enum class ExtendedDepth { none, xterm256, direct };
+// The depth a terminal has: direct where COLORTERM says truecolor or 24bit or its
+// entry has the RGB or Tc flag, the 256 where its entry has that many colours.
+ExtendedDepth frame_extended_depth(ColourDepth depth, const char* colorterm, bool rgb_flag, int colours);
+
 // ESC [ row ; column H, the cursor address of every ANSI terminal.
 void frame_ansi_cursor_to(std::string& out, int row, int column);
 
 class FrameWriter {
 public:
-    FrameWriter(TerminalStrings terminal, ColourDepth colour_depth);
+    FrameWriter(TerminalStrings terminal, ColourDepth colour_depth,
+                ExtendedDepth extended_depth = ExtendedDepth::none);
 
     // The terminal's size; like `forget`, the next frame repaints everything.
     void set_size(int lines, int columns);
@@ -54,35 +63,52 @@ private:
     // A terminal cell as the frame writer last left it: its glyph and look, the
     // attribute of a page cell or the border's. A blank keeps its foreground too: a
     // terminal's cursor can show it.
+    // Its extended colours are as the terminal was sent them (none at no extended
+    // depth), so that a cell is compared with what it looks like.
     struct Shown {
         char32_t glyph = 0;
         uint16_t look = unknown;
+        CellColours extended;
+        bool same(char32_t g, uint16_t l, CellColours e) const {
+            return look == l && glyph == g && extended == e;
+        }
     };
     static constexpr uint16_t unknown = 0xFFFF;
     static constexpr uint16_t border_look = 256;
 
     // The colours and attributes the terminal draws with.
     struct Pen {
-        int fg = -1, bg = -1;  // VGA colours; -1: the terminal's default
+        int fg = -1, bg = -1;  // VGA colours, or extended ones as sent; -1: the terminal's default
         bool bold = false, blink = false, reverse = false;
         bool known = false;
     };
+    // What a cell asks of the pen: its look, with the extended colours as sent in place
+    // of the VGA ones they cover (and no bold for brightness under an extended foreground).
+    struct Ink {
+        int fg, bg;
+        bool bold, blink, reverse;
+    };
+    static Ink ink_of(const CellLook& how, CellColours colours);
 
     void build_looks(bool bright_backgrounds);
     void repaint(std::string& out);
     void draw_row_span(std::string& out, int row, const Cell* cells, int from, int to, int cell_width,
-                       const uint8_t* latin1);
+                       const uint8_t* latin1, const CellColours* colours);
     void draw_border(std::string& out);
-    void put(std::string& out, int row, int col, char32_t glyph, uint16_t look, const CellLook& how);
+    void put(std::string& out, int row, int col, char32_t glyph, uint16_t look, CellColours colours);
     void move_to(std::string& out, int row, int col);
-    void set_pen(std::string& out, const CellLook& how);
+    void set_pen(std::string& out, const Ink& how);
     struct SgrParameters;
     void add_sgr(std::string& out, const std::string& piece, const SgrParameters& parameters);
-    bool pen_draws(const CellLook& how) const;
+    void add_colour(std::string& out, bool foreground, int colour);
+    bool pen_draws(const Ink& how) const;
     const CellLook& how_of(uint16_t look) const;
+    CellColours as_sent(CellColours colours);
+    ExtendedColour nearest_of_256(uint32_t rgb);
 
     TerminalStrings strings;
     ColourDepth depth;
+    ExtendedDepth extended;
     // The parameters of each SGR-form string ("1" of ESC [ 1 m), so that the changes
     // of one cell go out as one sequence; not ok where a string has another form.
     struct SgrParameters {
@@ -101,8 +127,16 @@ private:
     CellLook border_how{7, 0};
     bool looks_bright = false;
     bool looks_built = false;
-    std::vector<Cell> drawn;            // the screen as last drawn
-    std::vector<uint8_t> drawn_latin1;  // its cells drawn as ISO 8859-1 glyphs; empty for none
+    std::vector<Cell> drawn;                 // the screen as last drawn
+    std::vector<uint8_t> drawn_latin1;       // its cells drawn as ISO 8859-1 glyphs; empty for none
+    std::vector<CellColours> drawn_colours;  // its cells' extended colours; empty for none
+    // The RGBs last looked up among the 256 and what they gave, by a hash of the RGB:
+    // art has few colours, and a lookup walks the whole palette.
+    struct NearestEntry {
+        uint32_t rgb = 0xFFFFFFFF;
+        ExtendedColour entry = colour_none;
+    };
+    std::array<NearestEntry, 256> nearest_entries{};
     int drawn_columns = 0, drawn_rows = 0, drawn_cell_width = 1;
     int drawn_border = -1;
 

@@ -305,6 +305,13 @@ ColourDepth terminal_depth() {
     return ColourDepth::mono;
 }
 
+// How the terminal shows colours past the 16: the RGB flag may be a number in some
+// entries, and Tc is tmux's own flag for the same.
+ExtendedDepth terminal_extended_depth(ColourDepth depth) {
+    const bool rgb = tigetflag("RGB") > 0 || tigetnum("RGB") > 0 || tigetflag("Tc") > 0;
+    return frame_extended_depth(depth, std::getenv("COLORTERM"), rgb, tigetnum("colors"));
+}
+
 class TerminalConsole : public ConsoleBackend {
 public:
     TerminalConsole(bool mouse, TerminalClipboard clipboard) : mouse_wanted(mouse), clipboard(clipboard) {}
@@ -376,7 +383,7 @@ void TerminalConsole::start() {
     curs_set(1);
     trim_attribute_reset();
     const ColourDepth depth = terminal_depth();
-    writer.emplace(terminal_strings(depth), depth);
+    writer.emplace(terminal_strings(depth), depth, terminal_extended_depth(depth));
     writer->set_size(LINES, COLS);
     const char* name = termname();
     decoder.emplace(terminal_key_sequences(capability_string),

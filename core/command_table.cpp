@@ -12,6 +12,7 @@
 #include "draw/area_ops.hpp"
 #include "draw/character_sets.hpp"
 #include "draw/clipboard.hpp"
+#include "draw/pen_colours.hpp"
 #include "draw/toggles.hpp"
 #include "draw/toolbox.hpp"
 #include "files/export_dialog.hpp"
@@ -181,6 +182,12 @@ constexpr CommandEntry commands[] = {
      {{modified, key::ctrl_page_up, -1}, {modified, key::ctrl_page_down, +1}},
      {}},
     {"canvas-size", change_canvas_size, Stage::alone, ends_step, {{modified, key::with_alt('s')}}, {}},
+    {"pen-colours",
+     choose_pen_colours,
+     Stage::alone,
+     ends_step,
+     {{modified, key::with_alt('c')}, {modified, key::with_alt('C')}},
+     {}},
 
     // The selection's and the clipboard's keys, which the PC's editor left without a
     // meaning: Shift with a cursor key selects from the cursor.

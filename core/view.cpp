@@ -8,6 +8,7 @@
 #include <string>
 
 #include "console/cp437.hpp"
+#include "core/document.hpp"
 #include "core/file_format.hpp"
 #include "core/sauce.hpp"
 
@@ -94,11 +95,53 @@ Cell half_block_cursor(Cell cell, int h) {
     return cell;
 }
 
-// Draws a page cell's mark into the image where the view shows that cell.
-void mark(ScreenImage& image, const Layout& l, CellPosition p, Cell shown) {
+// Draws a page cell's mark into the image where the view shows that cell, in the
+// extended colours given (none: the mark's attribute alone).
+void mark(ScreenImage& image, const Layout& l, CellPosition p, Cell shown, CellColours colours = {}) {
     const int col = p.col - view.origin.col, row = p.row - view.origin.row;
-    if (col >= 0 && col < l.view_columns && row >= 0 && row < l.view_rows && cell_on_page(p))
+    if (col >= 0 && col < l.view_columns && row >= 0 && row < l.view_rows && cell_on_page(p)) {
         image.at(col, row) = shown;
+        if (!image.colours.empty()) image.colours[static_cast<size_t>(row) * image.columns + col] = colours;
+    }
+}
+
+// A cell's colours as the page shows them: its own, and where a side has none and
+// the page came with a palette of its own, the palette's colour of the attribute's.
+CellColours shown_colours(CellColours own, uint8_t attr, const PagePalette& palette) {
+    if (!palette.present) return own;
+    int bg = attr >> 4 & 0x07;
+    if (console_state.bright_backgrounds && (attr & 0x80)) bg |= 0x08;
+    if (own.fg == colour_none) own.fg = colour_rgb(palette.rgb[attr & 0x0F]);
+    if (own.bg == colour_none) own.bg = colour_rgb(palette.rgb[static_cast<size_t>(bg)]);
+    return own;
+}
+
+// The extended colours of the page's cells in the view; nothing to look at for a
+// page of the 16 in the PC's palette.
+void paint_page_colours(ScreenImage& image, const Layout& l) {
+    const ExtendedPlane& plane = document_page_colours(editor.current_page);
+    const PagePalette& palette = document_page_palette(editor.current_page);
+    if (plane.empty() && !palette.present) {
+        image.colours.clear();
+        return;
+    }
+    // The cells in view, not the plane's: a canvas in colour can be far larger than
+    // the screen.
+    image.colours.assign(image.cells.size(), CellColours{});
+    const auto width = static_cast<size_t>(editor.screen_width);
+    for (int row = 0; row < l.view_rows; ++row) {
+        const size_t first = static_cast<size_t>(view.origin.row + row) * width + view.origin.col;
+        const size_t at = static_cast<size_t>(row) * image.columns;
+        for (int col = 0; col < l.view_columns; ++col)
+            image.colours[at + col] =
+                shown_colours(plane.at(first + col), image.cells[at + col].attr, palette);
+    }
+}
+
+CellColours page_colours_at(CellPosition p, uint8_t attr) {
+    const int page = editor.current_page;
+    return shown_colours(document_colours(page, p.row * editor.screen_width + p.col), attr,
+                         document_page_palette(page));
 }
 
 // A mark the editor draws over a page shown in ISO 8859-1 is a CP437 glyph.
@@ -161,9 +204,10 @@ void paint_selection(ScreenImage& image, const Layout& l) {
             const CellPosition p{col, row};
             if (!cell_on_page(p)) continue;
             Cell cell = page_cell(col, row);
+            const CellColours colours = page_colours_at(p, cell.attr);
             cell.attr =
                 static_cast<uint8_t>((cell.attr & 0x88) | (cell.attr & 0x07) << 4 | (cell.attr >> 4 & 0x07));
-            mark(image, l, p, cell);
+            mark(image, l, p, cell, CellColours{colours.bg, colours.fg});
         }
 }
 
@@ -179,6 +223,22 @@ void paint_floating(ScreenImage& image, const Layout& l) {
         }
 }
 
+// "256:30", "#008080", or "-" for a side that shows the attribute's colour.
+std::string pen_colour_text(ExtendedColour c) {
+    char text[16] = "-";
+    if (colour_is_256(c)) std::snprintf(text, sizeof text, "256:%u", static_cast<unsigned>(c & 0xFF));
+    if (colour_is_rgb(c)) std::snprintf(text, sizeof text, "#%06X", static_cast<unsigned>(c & 0xFFFFFF));
+    return text;
+}
+
+// The pen's colours past the 16 after the symbol that shows them: its foreground,
+// and its background after a slash where it has one.
+std::string pen_colours_text() {
+    const CellColours& pen = editor.pen_colours;
+    if (pen.empty()) return "";
+    return " " + pen_colour_text(pen.fg) + (pen.bg != colour_none ? "/" + pen_colour_text(pen.bg) : "");
+}
+
 // The status line's text, and where in it the symbol and the F-key glyphs go.
 struct StatusText {
     std::string text;
@@ -188,7 +248,7 @@ struct StatusText {
 StatusText status_text() {
     const int page = editor.current_page;
     const CellPosition at = cell_under(editor.cursor_x, editor.cursor_y);
-    std::string modes;
+    std::string modes = pen_colours_text();
     if (editor.draw_flag) modes += " draw";
     if (editor.erase_flag) modes += " erase";
     if (editor.half_block_mode) modes += editor.half_block_mode == 1 ? " half-rows" : " half-columns";
@@ -234,8 +294,14 @@ void paint_status(ScreenImage& image, int row) {
         const uint8_t ch = i < status.text.size() ? static_cast<uint8_t>(status.text[i]) : glyph::space;
         image.at(col, row) = Cell{ch, status_attribute};
     }
-    if (status.symbol_at < static_cast<size_t>(image.columns))
-        image.at(static_cast<int>(status.symbol_at), row) = Cell{editor.symbol, editor.colour};
+    if (status.symbol_at < static_cast<size_t>(image.columns)) {
+        const int col = static_cast<int>(status.symbol_at);
+        image.at(col, row) = Cell{editor.symbol, editor.colour};
+        if (!editor.pen_colours.empty()) {
+            if (image.colours.empty()) image.colours.assign(image.cells.size(), CellColours{});
+            image.colours[static_cast<size_t>(row) * image.columns + col] = editor.pen_colours;
+        }
+    }
     // The ten glyphs that Shift-F1 to Shift-F10 plot, as they are.
     if (status.glyphs_at != std::string::npos) {
         const std::array<uint8_t, 10> glyphs = view.character_set();
@@ -300,6 +366,7 @@ void view_paint(ScreenImage& image, int columns, int rows) {
         std::copy(from, from + l.view_columns, &image.at(0, row));
     }
     mark_latin1_cells(image, l);
+    paint_page_colours(image, l);
     if (view.editor_marks) {
         if (view.selection) paint_selection(image, l);
         if (view.floating.cells) paint_floating(image, l);

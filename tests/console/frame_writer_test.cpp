@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -25,10 +26,12 @@ ScreenImage screen_of(const Cell* page, int columns, int cursor_col, int cursor_
     return screen;
 }
 
-// A terminal of the ANSI kind: SGR (with 38;5 and 48;5), cursor address, one step
+// A terminal of the ANSI kind: SGR (with 38;5 and 48;5, and 38;2 and 48;2, whose
+// colours it keeps as rgb_flag | 0xRRGGBB), cursor address, one step
 // right, backspace, clear (filling with the background where `bce`), shift-in,
 // UTF-8 glyphs, and a right margin that waits (xenl) or wraps and scrolls.
 struct Terminal {
+    static constexpr int rgb_flag = 1 << 24;
     struct Cell {
         char32_t glyph = U' ';
         int fg = -1, bg = -1;
@@ -67,6 +70,9 @@ struct Terminal {
             else if ((p == 38 || p == 48) && i + 2 < ps.size() && ps[i + 1] == 5) {
                 (p == 38 ? pen.fg : pen.bg) = ps[i + 2];
                 i += 2;
+            } else if ((p == 38 || p == 48) && i + 4 < ps.size() && ps[i + 1] == 2) {
+                (p == 38 ? pen.fg : pen.bg) = rgb_flag | ps[i + 2] << 16 | ps[i + 3] << 8 | ps[i + 4];
+                i += 4;
             } else
                 ADD_FAILURE() << "unexpected SGR " << p;
         }
@@ -162,6 +168,7 @@ struct TerminalSetup {
     ColourDepth depth;
     bool bce, xenl;
     const char* sgr0;
+    ExtendedDepth extended = ExtendedDepth::none;
 };
 
 TerminalStrings strings_for(const TerminalSetup& s) {
@@ -205,8 +212,20 @@ std::string wanted_look(char32_t glyph, const CellLook& how, ColourDepth depth) 
                    colours ? terminal_colour(how.bg, depth) : -1, how.bold, how.blink, how.reverse);
 }
 
+// The terminal colour an extended colour must arrive as, in the terminal's numbers:
+// an entry of the 256 past the 16 as itself, else its RGB exactly or the nearest entry.
+int wanted_extended(ExtendedColour c, ExtendedDepth extended) {
+    if (colour_is_256(c) && (c & 0xFF) >= 16) return static_cast<int>(c & 0xFF);
+    const uint32_t rgb = extended_rgb(c, 0);
+    if (extended == ExtendedDepth::direct) return Terminal::rgb_flag | static_cast<int>(rgb);
+    static std::map<uint32_t, int> nearest;  // a lookup walks the palette; pages repeat colours
+    const auto known = nearest.find(rgb);
+    return known != nearest.end() ? known->second : nearest[rgb] = nearest_xterm256(rgb);
+}
+
 void expect_page(const Terminal& term, const Cell* page, int columns, bool bright, int border,
-                 ColourDepth depth) {
+                 ColourDepth depth, const CellColours* colours = nullptr,
+                 ExtendedDepth extended = ExtendedDepth::none) {
     const int width = 80 / columns;
     for (int y = 0; y < term.lines; ++y)
         for (int x = 0; x < term.cols; ++x) {
@@ -219,7 +238,17 @@ void expect_page(const Terminal& term, const Cell* page, int columns, bool brigh
                     const WideGlyphs wide = terminal_wide_cell(cell.ch);
                     glyph = x % 2 ? wide.second : wide.first;
                 }
-                wanted = wanted_look(glyph, how, depth);
+                const CellColours c = colours ? colours[y * columns + x / width] : CellColours{};
+                if (extended == ExtendedDepth::none || depth == ColourDepth::mono || c.empty()) {
+                    wanted = wanted_look(glyph, how, depth);
+                } else {
+                    const bool fg = c.fg != colour_none;
+                    wanted =
+                        look_of(glyph, fg ? wanted_extended(c.fg, extended) : terminal_colour(how.fg, depth),
+                                c.bg != colour_none ? wanted_extended(c.bg, extended)
+                                                    : terminal_colour(how.bg, depth),
+                                how.bold && !fg, how.blink, false);
+                }
             } else {
                 CellLook how{7, static_cast<uint8_t>(depth == ColourDepth::eight ? border & 7 : border)};
                 if (depth == ColourDepth::mono) how.bg = 0;
@@ -237,11 +266,17 @@ class FrameWriterLooks : public ::testing::TestWithParam<TerminalSetup> {};
 TEST_P(FrameWriterLooks, TheTerminalLooksLikeThePageAfterEveryFrame) {
     const TerminalSetup setup = GetParam();
     for (const auto& [lines, cols] : {std::pair{25, 80}, std::pair{27, 83}}) {
-        FrameWriter writer(strings_for(setup), setup.depth);
+        FrameWriter writer(strings_for(setup), setup.depth, setup.extended);
         writer.set_size(lines, cols);
         Terminal term(lines, cols, setup.bce, setup.xenl);
         std::mt19937 random(7);
         std::vector<Cell> page(2000, Cell{' ', 0x07});
+        // Cells with extended colours beside them, from a generator of their own.
+        std::vector<CellColours> colours(2000);
+        std::mt19937 colour_random(11);
+        const ExtendedColour palette[] = {colour_none,          colour_none,         colour_256(3),
+                                          colour_256(30),       colour_256(244),     colour_rgb(0x008080),
+                                          colour_rgb(0xAA5500), colour_rgb(0x123456)};
         int columns = 80, border = 0;
         bool bright = false;
         for (int step = 0; step < 400; ++step) {
@@ -262,16 +297,19 @@ TEST_P(FrameWriterLooks, TheTerminalLooksLikeThePageAfterEveryFrame) {
                     c.ch = glyphs[random() % sizeof glyphs];
                     c.attr = static_cast<uint8_t>(random() % 4 ? (c.attr & 0xF0) | (random() % 16)
                                                                : random() % 256);
+                    CellColours& e = colours[&c - page.data()];
+                    e = {palette[colour_random() % 8], palette[colour_random() % 8]};
                 }
             }
             std::string out;
-            writer.frame(out,
-                         screen_of(page.data(), columns, static_cast<int>(random() % columns),
-                                   static_cast<int>(random() % 25)),
-                         bright, border);
+            ScreenImage screen = screen_of(page.data(), columns, static_cast<int>(random() % columns),
+                                           static_cast<int>(random() % 25));
+            screen.colours.assign(colours.begin(), colours.begin() + columns * 25);
+            writer.frame(out, screen, bright, border);
             term.run(out);
             SCOPED_TRACE("step " + std::to_string(step));
-            expect_page(term, page.data(), columns, bright, border, setup.depth);
+            expect_page(term, page.data(), columns, bright, border, setup.depth, colours.data(),
+                        setup.extended);
             ASSERT_EQ(term.scrolls, 0);
             if (HasFatalFailure()) return;
         }
@@ -280,12 +318,19 @@ TEST_P(FrameWriterLooks, TheTerminalLooksLikeThePageAfterEveryFrame) {
 
 INSTANTIATE_TEST_SUITE_P(
     Terminals, FrameWriterLooks,
-    ::testing::Values(TerminalSetup{"xterm256", ColourDepth::full, true, true, "\033[m"},
-                      TerminalSetup{"tmux256", ColourDepth::full, false, true, "\033[m\017"},
-                      TerminalSetup{"linux", ColourDepth::eight, true, true, "\033[m\017"},
-                      TerminalSetup{"sixteen", ColourDepth::sixteen, false, true, "\033[m"},
-                      TerminalSetup{"vt100", ColourDepth::mono, false, true, "\033[m\017"},
-                      TerminalSetup{"no_xenl", ColourDepth::full, true, false, "\033[m"}),
+    ::testing::Values(
+        TerminalSetup{"xterm256", ColourDepth::full, true, true, "\033[m"},
+        TerminalSetup{"tmux256", ColourDepth::full, false, true, "\033[m\017"},
+        TerminalSetup{"linux", ColourDepth::eight, true, true, "\033[m\017"},
+        TerminalSetup{"sixteen", ColourDepth::sixteen, false, true, "\033[m"},
+        TerminalSetup{"vt100", ColourDepth::mono, false, true, "\033[m\017"},
+        TerminalSetup{"no_xenl", ColourDepth::full, true, false, "\033[m"},
+        TerminalSetup{"direct", ColourDepth::full, true, true, "\033[m", ExtendedDepth::direct},
+        TerminalSetup{"tmux_direct", ColourDepth::full, false, true, "\033[m\017", ExtendedDepth::direct},
+        TerminalSetup{"xterm256_extended", ColourDepth::full, false, true, "\033[m", ExtendedDepth::xterm256},
+        TerminalSetup{"linux_truecolor", ColourDepth::eight, true, true, "\033[m\017", ExtendedDepth::direct},
+        TerminalSetup{"vt100_truecolor", ColourDepth::mono, false, true, "\033[m\017",
+                      ExtendedDepth::direct}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // What frames cost: nothing when nothing changed; a plot beside the last plot in the
@@ -351,6 +396,139 @@ TEST(FrameWriter, Latin1CellsShowLatin1Glyphs) {
         writer.frame(out, screen, false, 0);
         EXPECT_EQ(out, "");
     }
+}
+
+// A page of the 16 sends the same bytes at every extended depth, with or without an
+// all-empty colour plane beside it: a terminal of 24-bit colour costs it nothing.
+TEST(FrameWriter, APageOfTheSixteenSendsTheSameBytesAtEveryExtendedDepth) {
+    const TerminalSetup xterm{"xterm256", ColourDepth::full, true, true, "\033[m"};
+    FrameWriter plain(strings_for(xterm), ColourDepth::full);
+    FrameWriter direct(strings_for(xterm), ColourDepth::full, ExtendedDepth::direct);
+    FrameWriter nearest(strings_for(xterm), ColourDepth::full, ExtendedDepth::xterm256);
+    std::mt19937 random(3);
+    std::vector<Cell> page(2000, Cell{' ', 0x07});
+    for (int step = 0; step < 200; ++step) {
+        for (int k = random() % 40; k >= 0; --k)
+            page[random() % 2000] =
+                Cell{static_cast<uint8_t>(random() % 256), static_cast<uint8_t>(random())};
+        const int columns = step % 50 < 40 ? 80 : 40;
+        const bool bright = step % 70 > 50;
+        ScreenImage screen = screen_of(page.data(), columns, step % columns, step % 25);
+        std::string want, got_direct, got_nearest;
+        plain.frame(want, screen, bright, step % 16);
+        direct.frame(got_direct, screen, bright, step % 16);
+        if (step % 2) screen.colours.assign(screen.cells.size(), CellColours{});
+        nearest.frame(got_nearest, screen, bright, step % 16);
+        ASSERT_EQ(got_direct, want) << "step " << step;
+        ASSERT_EQ(got_nearest, want) << "step " << step;
+    }
+}
+
+// One extended cell at each depth: exactly, as the nearest of the 256 (an entry past
+// the 16 as itself), or as its attribute; foreground and background in one sequence.
+TEST(FrameWriter, AnExtendedCellShowsAsTheTerminalsDepthAllows) {
+    const TerminalSetup xterm{"xterm256", ColourDepth::full, true, true, "\033[m"};
+    const TerminalSetup linux_console{"linux", ColourDepth::eight, true, true, "\033[m\017"};
+    const CellColours teal_on_maroon{colour_rgb(0x008080), colour_256(52)};
+    const CellColours low_entry{colour_256(1), colour_none};  // xterm's red, the VGA's 04h
+    struct Case {
+        const char* name;
+        TerminalSetup terminal;
+        ExtendedDepth extended;
+        CellColours colours;
+        const char* bytes;  // what the cell's colours cost
+    } cases[] = {
+        {"direct", xterm, ExtendedDepth::direct, teal_on_maroon, "\033[38;2;0;128;128;48;5;52mA"},
+        {"256", xterm, ExtendedDepth::xterm256, teal_on_maroon, "\033[38;5;30;48;5;52mA"},
+        {"16", xterm, ExtendedDepth::none, teal_on_maroon, "\033[38;5;203mA"},
+        {"direct, low entry", xterm, ExtendedDepth::direct, low_entry, "\033[38;2;170;0;0mA"},
+        {"256, low entry", xterm, ExtendedDepth::xterm256, low_entry, "\033[38;5;124mA"},
+        // Bright red bold on an 8-colour console; its RGB foreground needs no bold.
+        {"8 colours, direct", linux_console, ExtendedDepth::direct, teal_on_maroon,
+         "\033[38;2;0;128;128;48;5;52mA"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameWriter writer(strings_for(c.terminal), c.terminal.depth, c.extended);
+        std::vector<Cell> page(2000, Cell{' ', 0x00});
+        ScreenImage screen = screen_of(page.data(), 80, 0, 0);
+        std::string out;
+        writer.frame(out, screen, false, 0);
+        page[5] = Cell{'A', 0x0C};  // bright red on black, the nearest of the 16
+        screen = screen_of(page.data(), 80, 0, 0);
+        screen.colours.assign(screen.cells.size(), CellColours{});
+        screen.colours[5] = c.colours;
+        out.clear();
+        writer.frame(out, screen, false, 0);
+        const std::string cell = "\033[1;6H" + std::string(c.bytes);
+        EXPECT_EQ(out.substr(0, cell.size()), cell);
+        // Only the colours changing redraws the cell; the same colours send nothing.
+        out.clear();
+        writer.frame(out, screen, false, 0);
+        EXPECT_EQ(out.find('A'), std::string::npos);
+        screen.colours.clear();  // the page has none left
+        out.clear();
+        writer.frame(out, screen, false, 0);
+        EXPECT_EQ(out.find('A') != std::string::npos, c.extended != ExtendedDepth::none);
+    }
+}
+
+// A page of 24-bit cells costs at most half again what a minimal program sends: a
+// cursor address per row and one 38;2;48;2 sequence per change of colour.
+TEST(FrameWriter, ATrueColourPageCostsLittleMoreThanItsColourChanges) {
+    const TerminalSetup xterm{"xterm256", ColourDepth::full, true, true, "\033[m"};
+    FrameWriter writer(strings_for(xterm), ColourDepth::full, ExtendedDepth::direct);
+    std::mt19937 random(5);
+    std::vector<Cell> page(2000);
+    std::vector<CellColours> colours(2000);
+    std::string minimal;
+    CellColours run{};
+    for (int i = 0; i < 2000; ++i) {
+        if (i % 80 == 0) frame_ansi_cursor_to(minimal, i / 80, 0);
+        if (i == 0 || random() % 4 == 0)
+            run = {colour_rgb(static_cast<uint32_t>(random())), colour_rgb(static_cast<uint32_t>(random()))};
+        page[i] = Cell{static_cast<uint8_t>(i % 3 ? 0xDB : 0xB1), nearest_attribute(run, 0x07, false)};
+        colours[i] = run;
+        if (i == 0 || !(colours[i - 1] == run)) {
+            const auto part = [](uint32_t c) {
+                return std::to_string(c >> 16 & 0xFF) + ";" + std::to_string(c >> 8 & 0xFF) + ";" +
+                       std::to_string(c & 0xFF);
+            };
+            minimal += "\033[38;2;" + part(run.fg) + ";48;2;" + part(run.bg) + "m";
+        }
+        cp437_append_utf8(minimal, cp437_to_unicode(page[i].ch));
+    }
+    ScreenImage screen = screen_of(page.data(), 80, 0, 0);
+    screen.colours = colours;
+    std::string out;
+    writer.frame(out, screen, false, 0);
+    Terminal term(25, 80, true, true);
+    term.run(out);
+    expect_page(term, page.data(), 80, false, 0, ColourDepth::full, colours.data(), ExtendedDepth::direct);
+    EXPECT_LE(out.size(), minimal.size() * 3 / 2) << minimal.size();
+}
+
+// What a terminal says of itself gives the depth its extended cells are shown at.
+TEST(FrameWriter, ATerminalsExtendedDepthComesFromWhatItSays) {
+    struct Case {
+        ColourDepth depth;
+        const char* colorterm;
+        bool rgb_flag;
+        int colours;
+        ExtendedDepth want;
+    } cases[] = {
+        {ColourDepth::full, "truecolor", false, 256, ExtendedDepth::direct},
+        {ColourDepth::sixteen, "24bit", false, 16, ExtendedDepth::direct},
+        {ColourDepth::full, nullptr, true, 256, ExtendedDepth::direct},  // RGB or Tc
+        {ColourDepth::full, nullptr, false, 256, ExtendedDepth::xterm256},
+        {ColourDepth::full, "yes", false, 256, ExtendedDepth::xterm256},
+        {ColourDepth::sixteen, nullptr, false, 88, ExtendedDepth::none},
+        {ColourDepth::eight, "", false, 8, ExtendedDepth::none},
+        {ColourDepth::mono, "truecolor", true, 256, ExtendedDepth::none},  // no colours to set at all
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(frame_extended_depth(c.depth, c.colorterm, c.rgb_flag, c.colours), c.want)
+            << (c.colorterm ? c.colorterm : "(unset)") << " " << c.rgb_flag << " " << c.colours;
 }
 
 }  // namespace

@@ -121,6 +121,112 @@ TEST_F(ViewTest, EditorMarksAreDrawnOverThePageOnly) {
     EXPECT_EQ(screen(80, 25).at(40, 12).ch, 0xB3);
 }
 
+// The page's extended colours go with its cells to the screen, where the view shows
+// them: scrolled with the canvas, swapped inside the selection, dropped under a
+// window and a mark; the status line's symbol shows the pen's. A page of the 16 has
+// none to look at.
+TEST_F(ViewTest, ThePagesExtendedColoursGoWithItsCellsToTheScreen) {
+    const auto colours_at = [](const ScreenImage& image, int col, int row) {
+        return image.colours.empty() ? CellColours{}
+                                     : image.colours[static_cast<size_t>(row) * image.columns + col];
+    };
+    EXPECT_TRUE(screen(80, 26).colours.empty());
+
+    const CellColours teal{colour_rgb(0x008080), colour_256(52)};
+    document_set_page_size(0, 100, 30);
+    document_put_colours(28 * 100 + 90, teal);
+    document_put_colours(2 * 100 + 3, teal);
+    view_place_cursor(90, 28);
+    const ScreenImage scrolled = screen(80, 26);  // the view starts at column 11, row 4
+    EXPECT_EQ(colours_at(scrolled, 79, 24), teal);
+    EXPECT_EQ(colours_at(scrolled, 78, 24), CellColours{});
+    EXPECT_EQ(colours_at(scrolled, 0, 25), CellColours{}) << "the status line is the editor's";
+
+    view_reset();
+    view_place_cursor(0, 0);
+    editor.cursor_x = 3,
+    editor.cursor_y = 4;  // the selection reaches cell 3, 2; in half rows the cursor is on it
+    view_show_selection(true, CellPosition{2, 1});
+    view_show_editor_marks(true);
+    const ScreenImage selected = screen(80, 26);
+    EXPECT_EQ(colours_at(selected, 3, 2), (CellColours{teal.bg, teal.fg}));
+    editor.half_block_mode = 1;
+    EXPECT_EQ(colours_at(screen(80, 26), 3, 2), CellColours{}) << "the cursor shows in the 16";
+    editor.half_block_mode = 0;
+    view_show_selection(false, CellPosition{0, 0});
+    view_show_editor_marks(false);
+
+    open_window(2, 1, 10, 4, 0x1F, framed_window, nullptr);
+    EXPECT_EQ(colours_at(screen(80, 26), 3, 2), CellColours{});
+    close_window();
+    EXPECT_EQ(colours_at(screen(80, 26), 3, 2), teal);
+
+    editor.pen_colours = CellColours{colour_256(30), colour_none};
+    const ScreenImage status = screen(80, 26);
+    const size_t symbol = row_text(status, 25).find(" 07 ") + 4;
+    EXPECT_EQ(colours_at(status, static_cast<int>(symbol), 25), editor.pen_colours);
+
+    // A window's own cells show the colours it gives them while they cover the page.
+    open_window(40, 10, 4, 1, 0x1F, framed_window, nullptr);
+    console_set_cell_colours(&window_cell(1, 0), teal);
+    EXPECT_EQ(colours_at(screen(80, 26), 41, 10), teal);
+    close_window();
+    EXPECT_EQ(colours_at(screen(80, 26), 41, 10), CellColours{}) << "uncovered, the page shows";
+    console_clear_cell_colours();
+}
+
+// A page that came with a palette of its own shows each attribute's colours in it,
+// where a cell has none of its own; bit 7 picks among the bright backgrounds only
+// while they are on.
+TEST_F(ViewTest, APagesOwnPaletteColoursTheAttributes) {
+    PagePalette palette;
+    palette.present = true;
+    for (int i = 0; i < 16; ++i) palette.rgb[i] = 0x010101u * static_cast<uint32_t>(i + 1);
+    document_set_page_palette(0, palette);
+    const ExtendedColour teal = colour_rgb(0x008080);
+    struct Case {
+        uint8_t attr;
+        CellColours own;
+        bool bright_backgrounds;
+        CellColours want;
+    } cases[] = {
+        {0x13, {}, false, {colour_rgb(0x040404), colour_rgb(0x020202)}},
+        {0x93, {}, false, {colour_rgb(0x040404), colour_rgb(0x020202)}},
+        {0x93, {}, true, {colour_rgb(0x040404), colour_rgb(0x0A0A0A)}},
+        {0x13, {teal, colour_none}, false, {teal, colour_rgb(0x020202)}},
+        {0x13, {colour_none, colour_256(52)}, false, {colour_rgb(0x040404), colour_256(52)}},
+    };
+    for (const Case& c : cases) {
+        document_put_cell(5, Cell{'A', c.attr}, c.own);
+        console_set_bright_backgrounds(c.bright_backgrounds);
+        const ScreenImage image = screen(80, 25);
+        ASSERT_FALSE(image.colours.empty());
+        EXPECT_EQ(image.colours[5], c.want) << std::hex << int(c.attr) << " " << c.bright_backgrounds;
+    }
+    document_set_page_palette(0, PagePalette{});
+    document_put_cell(5, Cell{'A', 0x13});
+    EXPECT_TRUE(screen(80, 25).colours.empty());
+}
+
+// The status line names the pen's colours past the 16 after the symbol, and leaves
+// everything before them where it was.
+TEST_F(ViewTest, TheStatusLineNamesThePensColours) {
+    struct Case {
+        CellColours pen;
+        const char* text;
+    } cases[] = {
+        {{}, " p0  40,12  80x25  07    MORVEX.SCN"},
+        {{colour_256(30), colour_none}, " p0  40,12  80x25  07   256:30  MORVEX.SCN"},
+        {{colour_rgb(0x008080), colour_rgb(0)}, " p0  40,12  80x25  07   #008080/#000000  MORVEX.SCN"},
+        {{colour_none, colour_256(52)}, " p0  40,12  80x25  07   -/256:52  MORVEX.SCN"},
+    };
+    for (const Case& c : cases) {
+        editor.pen_colours = c.pen;
+        const std::string status = row_text(screen(80, 26), 25);
+        EXPECT_EQ(status.substr(0, std::string(c.text).size()), c.text);
+    }
+}
+
 }  // namespace
 
 namespace {

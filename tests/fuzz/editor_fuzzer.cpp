@@ -184,7 +184,18 @@ void make_journal_samples() {
     const int width_at = document_image::screen_width;
     std::string pass(1 + 2 * 5, '\0');
     pass[0] = 1;
-    pass += {static_cast<char>(width_at & 0xFF), static_cast<char>(width_at >> 8), 0, 0, 2, 0, 0, 0, 80, 0, '\xff', 0};
+    pass += {static_cast<char>(width_at & 0xFF),
+             static_cast<char>(width_at >> 8),
+             0,
+             0,
+             2,
+             0,
+             0,
+             0,
+             80,
+             0,
+             '\xff',
+             0};
     std::string damaged = whole;
     damaged[journal_record_size(whole, 0) + 20] ^= 0x10;
     journal_samples = {whole, whole + journal_record('P', pass), damaged};
@@ -283,8 +294,7 @@ void check_editor() {
         broken("the width and the text mode disagree");
     // The journal's file is the one descriptor that stays open between passes, and
     // open_descriptors leaves it out.
-    if (open_descriptors() != descriptors_at_start)
-        broken("a descriptor was left open");
+    if (open_descriptors() != descriptors_at_start) broken("a descriptor was left open");
     check_directories();
 }
 
@@ -303,7 +313,8 @@ void check_editor() {
 // give (Alt-S, its two fields, and y to a question about a smaller size); 0xDD an
 // idle tick (the journal's sync runs, in a dialog or not); 0xDE a resize of the
 // terminal to the size the next two bytes give, never below 80 x 25 (a smaller
-// terminal's console holds its events); anything else the character of that code.
+// terminal's console holds its events); 0xDF Alt-C, the palette picker; anything
+// else the character of that code.
 constexpr uint8_t extended_scan_codes[] = {59,  60, 61, 62, 63, 64, 65, 66, 67, 68, 133,  // F1-F11
                                            134, 71, 72, 73, 75, 77, 79, 80, 81, 82, 83};  // F12, Home..Del
 constexpr PcKey modified_keys[] = {
@@ -329,7 +340,7 @@ constexpr MouseEvent selecting_mouse_events[] = {
 constexpr uint8_t selecting_mouse_byte = 0xD7;
 constexpr uint8_t paste_byte = 0xC8;
 constexpr uint8_t view_up_byte = 0xDA, view_down_byte = 0xDB, canvas_size_byte = 0xDC;
-constexpr uint8_t tick_byte = 0xDD, resize_byte = 0xDE;
+constexpr uint8_t tick_byte = 0xDD, resize_byte = 0xDE, pen_colours_byte = 0xDF;
 const char* const sample_names[] = {"MORVEX.SCN",       "PIC.TXT",    "PIC.ANS",  "PIC.CMP",
                                     "LOCKED.CMP",       "MORVEX.BIT", "PAL.PAL",  "SHORT.SCN",
                                     "SUB\\IN.SCN",      "FIFO.SCN",   "LINK.SCN", "NEW.SCN",
@@ -405,7 +416,8 @@ void decode_input(const uint8_t* data, size_t size, ScriptedConsole& console) {
         } else if (b >= selection_key_byte && b < selection_key_byte + std::size(selection_keys)) {
             const PcKey& k = selection_keys[b - selection_key_byte];
             console.key(modified_pc_key(k, k.modifiers));
-        } else if (b >= selecting_mouse_byte && b < selecting_mouse_byte + std::size(selecting_mouse_events)) {
+        } else if (b >= selecting_mouse_byte &&
+                   b < selecting_mouse_byte + std::size(selecting_mouse_events)) {
             if (i + 2 >= size) break;
             MouseEvent event = selecting_mouse_events[b - selecting_mouse_byte];
             event.column = static_cast<int16_t>(data[++i] % 80);
@@ -419,13 +431,16 @@ void decode_input(const uint8_t* data, size_t size, ScriptedConsole& console) {
             // Small canvases, wide and tall ones, so that a run stays quick.
             const int columns = 1 + data[++i] * 3, rows = 1 + data[++i] * 7;
             console.key(modified_pc_key(PcKey{'s', 0}, key_modifier::alt));
-            console.keys("Bksp*5 " + std::to_string(columns) + " Enter Bksp*5 " + std::to_string(rows) + " Enter y");
+            console.keys("Bksp*5 " + std::to_string(columns) + " Enter Bksp*5 " + std::to_string(rows) +
+                         " Enter y");
         } else if (b == tick_byte) {
             console.queue.emplace_back(InputEvent::Kind::tick);
         } else if (b == resize_byte) {
             if (i + 2 >= size) break;
             const int columns = 80 + data[++i] % 48, rows = 25 + data[++i] % 32;
             console.queue.push_back(InputEvent::resize(columns, rows));
+        } else if (b == pen_colours_byte) {
+            console.key(modified_pc_key(PcKey{'c', 0}, key_modifier::alt));
         } else if (b == 0xC9 || b == 0xCA) {
             if (i + 1 >= size) break;
             harms.push_back({console.queue.size(), b == 0xC9, data[++i]});
