@@ -1,5 +1,6 @@
 // ANSI art export: the page in CP437 for the scene's viewers and editors, with
-// ANSI colour escapes, a final reset and a SAUCE record that gives its size.
+// ANSI colour escapes (colours past the 16 in the form the page asks for, after the
+// nearest 16), a final reset and a SAUCE record that gives its size.
 #include <string>
 
 #include "files/export.hpp"
@@ -22,6 +23,40 @@ uint8_t printable_glyph(uint8_t ch) {
     }
 }
 
+// One colour past the 16: PabloDraw's form takes RGB only; the terminals' form keeps
+// an xterm index as 38;5 / 48;5, except among the first 16, which each terminal
+// colours as it likes.
+void put_colour(std::string& out, ExtendedColour colour, bool foreground, AnsiColours form) {
+    const uint32_t rgb = extended_rgb(colour, 0);
+    const std::string r = std::to_string(rgb >> 16), g = std::to_string(rgb >> 8 & 0xFF),
+                      b = std::to_string(rgb & 0xFF);
+    if (form == AnsiColours::pablo_t)
+        out += std::string("\x1b[") + (foreground ? "1;" : "0;") + r + ';' + g + ';' + b + 't';
+    else if (colour_is_256(colour) && (colour & 0xFF) >= 16)
+        out += std::string("\x1b[") + (foreground ? "38;5;" : "48;5;") + std::to_string(colour & 0xFF) + 'm';
+    else
+        out += std::string("\x1b[") + (foreground ? "38;2;" : "48;2;") + r + ';' + g + ';' + b + 'm';
+}
+
+// The colours in force as the cells go out. A 16-colour SGR starts from a reset, which
+// drops the colours past the 16 too; so a cell that loses one gets its SGR again.
+struct Pen {
+    int attribute = -1;
+    CellColours colours;
+};
+
+void put_colours(std::string& out, Pen& pen, uint8_t attr, CellColours colours, AnsiColours form) {
+    const bool dropped = (pen.colours.fg != colour_none && colours.fg == colour_none) ||
+                         (pen.colours.bg != colour_none && colours.bg == colour_none);
+    if (attr != pen.attribute || dropped) {
+        pen = Pen{attr, {}};
+        out += export_sgr(attr, false);
+    }
+    if (colours.fg != pen.colours.fg) put_colour(out, colours.fg, true, form);
+    if (colours.bg != pen.colours.bg) put_colour(out, colours.bg, false, form);
+    pen.colours = colours;
+}
+
 }  // namespace
 
 uint8_t export_ansi_art_glyph(uint8_t ch) { return printable_glyph(ch); }
@@ -29,19 +64,17 @@ uint8_t export_ansi_art_glyph(uint8_t ch) { return printable_glyph(ch); }
 std::string export_ansi_art(const ExportPage& page) {
     std::string out;
     out.reserve(static_cast<size_t>(page.width) * page.rows * 3);
-    int attribute = -1;
+    Pen pen;
     for (int row = 0; row < page.rows; ++row) {
-        const Cell* cells = page.cells + row * page.width;
+        const size_t first = static_cast<size_t>(row) * page.width;
+        const Cell* cells = page.cells + first;
         // Blanks on black end a row early, except on the last row: viewers make the
         // picture only as tall as the last cell written.
         int end = page.width;
         if (row < page.rows - 1)
-            while (end > 0 && export_blank_on_black(cells[end - 1])) --end;
+            while (end > 0 && export_blank_on_black(page, first + end - 1)) --end;
         for (int x = 0; x < end; ++x) {
-            if (cells[x].attr != attribute) {
-                attribute = cells[x].attr;
-                out += export_sgr(cells[x].attr, false);
-            }
+            put_colours(out, pen, cells[x].attr, export_cell_colours(page, first + x), page.ansi_colours);
             out += static_cast<char>(printable_glyph(cells[x].ch));
         }
         // A row that fills the page's width wraps by itself: at 80 columns on any
