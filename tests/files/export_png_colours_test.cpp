@@ -16,8 +16,8 @@ class ExportPngColoursTest : public FileTest {};
 // shows its foreground in both, an upper half block its foreground above and its
 // background below, a blank its background; other glyphs are not looked at.
 int cells_off_their_colours(const std::string& png, const ExportPage& page, int bits) {
-    const std::string command = "/usr/bin/python3 " MORVEX_SOURCE_DIR "/tests/files/png_cell_colours.py " + png +
-                                " " + std::to_string(bits);
+    const std::string command = "/usr/bin/python3 " MORVEX_SOURCE_DIR "/tests/files/png_cell_colours.py " +
+                                png + " " + std::to_string(bits);
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return -1;
     int off = 0;
@@ -32,8 +32,8 @@ int cells_off_their_colours(const std::string& png, const ExportPage& page, int 
         if (ch != 0xDB && ch != 0xDF && ch != ' ') continue;
         const unsigned want_top = ch == ' ' ? want.bg : want.fg, want_bottom = ch == 0xDB ? want.fg : want.bg;
         if ((top != want_top || bottom != want_bottom) && ++off <= 5)
-            ADD_FAILURE() << "cell " << i << std::hex << ": " << top << " over " << bottom << ", not " << want_top
-                          << " over " << want_bottom;
+            ADD_FAILURE() << "cell " << i << std::hex << ": " << top << " over " << bottom << ", not "
+                          << want_top << " over " << want_bottom;
     }
     pclose(pipe);
     return off;
