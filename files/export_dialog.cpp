@@ -68,7 +68,7 @@ bool choose_png_cell(PngOptions& png) {
 // PabloDraw's form (T) or the terminals' 38;2 (2). False on Escape.
 bool choose_ansi_colours(AnsiColours& form) {
     static AnsiColours last = AnsiColours::pablo_t;
-    open_window(15, 10, 50, 3, ui_colour(UiSlot::file_format), framed_window, " Export ");
+    open_window(13, 10, 54, 3, ui_colour(UiSlot::file_format), framed_window, " Export ");
     window_puts("  Colours past the 16 as ESC[...t or 38;2 (T/2) ? ");
     int c;
     while ((c = console_getch()) != 't' && c != 'T' && c != '2' && c != key::enter && c != key::escape) {
