@@ -162,6 +162,21 @@ bool export_blank_on_black(Cell cell);
 // The same for cell `index` of a page, whose background may be a colour past the 16.
 bool export_blank_on_black(const ExportPage& page, size_t index);
 
+// A page's colours past the 16 as the text writers look them up cell by cell: only
+// where the page has any, so that a page of the 16 costs what it always cost.
+class ExportCellColours {
+public:
+    explicit ExportCellColours(const ExportPage& page) : page(page), any(export_has_colours(page)) {}
+    CellColours at(size_t index) const { return any ? export_cell_colours(page, index) : CellColours{}; }
+    bool blank_on_black(size_t index) const {
+        return any ? export_blank_on_black(page, index) : export_blank_on_black(page.cells[index]);
+    }
+
+private:
+    const ExportPage& page;
+    bool any;
+};
+
 // What a layout that holds only the PC's 16 colours (or, for XBin, 16 of its own)
 // tells the user before it writes a page whose colours it cannot keep, or nullptr.
 const char* export_colour_loss_message(FileFormat layout, const ExportPage& page);

@@ -65,6 +65,7 @@ std::string export_ansi_art(const ExportPage& page) {
     std::string out;
     out.reserve(static_cast<size_t>(page.width) * page.rows * 3);
     Pen pen;
+    const ExportCellColours colours(page);
     for (int row = 0; row < page.rows; ++row) {
         const size_t first = static_cast<size_t>(row) * page.width;
         const Cell* cells = page.cells + first;
@@ -72,9 +73,11 @@ std::string export_ansi_art(const ExportPage& page) {
         // picture only as tall as the last cell written.
         int end = page.width;
         if (row < page.rows - 1)
-            while (end > 0 && export_blank_on_black(page, first + end - 1)) --end;
+            while (end > 0 && colours.blank_on_black(first + end - 1)) --end;
         for (int x = 0; x < end; ++x) {
-            put_colours(out, pen, cells[x].attr, export_cell_colours(page, first + x), page.ansi_colours);
+            const CellColours cell_colours = colours.at(first + x);
+            if (cells[x].attr != pen.attribute || cell_colours != pen.colours)
+                put_colours(out, pen, cells[x].attr, cell_colours, page.ansi_colours);
             out += static_cast<char>(printable_glyph(cells[x].ch));
         }
         // A row that fills the page's width wraps by itself: at 80 columns on any

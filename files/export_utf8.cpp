@@ -43,12 +43,13 @@ std::string cell_sgr(uint8_t attr, CellColours colours, bool bright_backgrounds)
     if (colours.fg != colour_none)
         sgr += extended_parameters(colours.fg, 38);
     else
-        sgr += std::to_string((attr & 0x08 ? 90 : 30) + ansi_colour_order[attr & 7]);
+        sgr += {attr & 0x08 ? '9' : '3', static_cast<char>('0' + ansi_colour_order[attr & 7])};
     sgr += ';';
     if (colours.bg != colour_none)
         sgr += extended_parameters(colours.bg, 48);
     else
-        sgr += std::to_string((bit7 && bright_backgrounds ? 100 : 40) + ansi_colour_order[attr >> 4 & 7]);
+        (sgr += bit7 && bright_backgrounds ? "10" : "4") +=
+            static_cast<char>('0' + ansi_colour_order[attr >> 4 & 7]);
     return sgr + 'm';
 }
 
@@ -60,15 +61,16 @@ std::string export_utf8(const ExportPage& page) {
     const bool latin1 = export_latin1_font(page.metadata.font);
     std::string out;
     out.reserve(static_cast<size_t>(page.width) * page.rows * 4);
+    const ExportCellColours page_colours(page);
     for (int row = 0; row < page.rows; ++row) {
         const size_t first = static_cast<size_t>(row) * page.width;
         const Cell* cells = page.cells + first;
         // Trailing blanks on black look the same as nothing at all.
         int end = page.width;
-        while (end > 0 && export_blank_on_black(page, first + end - 1)) --end;
+        while (end > 0 && page_colours.blank_on_black(first + end - 1)) --end;
         CellColours left;
         for (int x = 0; x < end; ++x) {
-            const CellColours colours = export_cell_colours(page, first + x);
+            const CellColours colours = page_colours.at(first + x);
             // Each line starts from the reset the previous one ended with.
             if (x == 0 || cells[x].attr != cells[x - 1].attr || colours != left)
                 out += cell_sgr(cells[x].attr, colours, page.bright_backgrounds);
