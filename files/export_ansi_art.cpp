@@ -3,6 +3,7 @@
 // nearest 16), a final reset and a SAUCE record that gives its size.
 #include <string>
 
+#include "console/vga_palette.hpp"
 #include "files/export.hpp"
 
 namespace {
@@ -57,6 +58,25 @@ void put_colours(std::string& out, Pen& pen, uint8_t attr, CellColours colours, 
     pen.colours = colours;
 }
 
+// What a cell's escapes say: the nearest of the 16 as its SGR, and past that only the
+// colours the SGR does not show exactly. For a page with a palette of its own the
+// attribute is an index into that palette, so its SGR is the nearest too; and
+// ansilove takes a t colour of 0 for none, so black must come from the SGR.
+struct Escapes {
+    uint8_t attr;
+    CellColours colours;
+};
+Escapes escapes_of(const ExportPage& page, uint8_t attr, CellColours colours) {
+    if (colours.empty()) return {attr, colours};
+    const uint8_t nearest = nearest_attribute(colours, attr, page.bright_backgrounds);
+    const int background = page.bright_backgrounds ? nearest >> 4 : nearest >> 4 & 7;
+    if (colours.fg != colour_none && extended_rgb(colours.fg, 0) == vga_rgb(nearest & 15))
+        colours.fg = colour_none;
+    if (colours.bg != colour_none && extended_rgb(colours.bg, 0) == vga_rgb(background))
+        colours.bg = colour_none;
+    return {nearest, colours};
+}
+
 }  // namespace
 
 uint8_t export_ansi_art_glyph(uint8_t ch) { return printable_glyph(ch); }
@@ -76,8 +96,10 @@ std::string export_ansi_art(const ExportPage& page) {
             while (end > 0 && colours.blank_on_black(first + end - 1)) --end;
         for (int x = 0; x < end; ++x) {
             const CellColours cell_colours = colours.at(first + x);
-            if (cells[x].attr != pen.attribute || cell_colours != pen.colours)
-                put_colours(out, pen, cells[x].attr, cell_colours, page.ansi_colours);
+            if (cells[x].attr != pen.attribute || cell_colours != pen.colours) {
+                const Escapes escapes = escapes_of(page, cells[x].attr, cell_colours);
+                put_colours(out, pen, escapes.attr, escapes.colours, page.ansi_colours);
+            }
             out += static_cast<char>(printable_glyph(cells[x].ch));
         }
         // A row that fills the page's width wraps by itself: at 80 columns on any

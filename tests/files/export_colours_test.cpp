@@ -14,8 +14,8 @@ namespace {
 class ExportColoursTest : public FileTest {};
 
 // One row: A in 07h; B bright red with a 24-bit foreground; C adds a 256 background;
-// D loses its foreground; E back to 07h; F a foreground among xterm's first 16, which
-// the blank after it drops again.
+// D loses its foreground; E back to 07h; F a foreground among xterm's first 16 (the
+// VGA's brown), which the blank after it drops again.
 struct Row {
     std::vector<Cell> cells;
     ExtendedPlane plane;
@@ -40,17 +40,19 @@ Row sample_row() {
     return row;
 }
 
+// ANSI art's SGR is the nearest of the 16 (dark grey for B's blue-grey, magenta
+// under C's pink), and a colour that SGR shows exactly (F's brown) needs no more.
 TEST_F(ExportColoursTest, AnsiArtWritesEachFormAfterTheNearest16) {
     const struct {
         AnsiColours form;
         const char* bytes;
     } cases[] = {
         {AnsiColours::pablo_t,
-         "\x1b[0;37;40mA\x1b[0;1;31;40m\x1b[1;18;52;86tB\x1b[0;255;0;215tC\x1b[0;1;31;40m\x1b[0;255;0;215tD"
-         "\x1b[0;37;40mE\x1b[1;170;85;0tF\x1b[0;37;40m"},
+         "\x1b[0;37;40mA\x1b[0;1;30;40m\x1b[1;18;52;86tB\x1b[0;1;30;45m\x1b[1;18;52;86t\x1b[0;255;0;215tC"
+         "\x1b[0;1;31;45m\x1b[0;255;0;215tD\x1b[0;37;40mE\x1b[0;33;40mF\x1b[0;37;40m"},
         {AnsiColours::sgr_38_2,
-         "\x1b[0;37;40mA\x1b[0;1;31;40m\x1b[38;2;18;52;86mB\x1b[48;5;200mC\x1b[0;1;31;40m\x1b[48;5;200mD"
-         "\x1b[0;37;40mE\x1b[38;2;170;85;0mF\x1b[0;37;40m"},
+         "\x1b[0;37;40mA\x1b[0;1;30;40m\x1b[38;2;18;52;86mB\x1b[0;1;30;45m\x1b[38;2;18;52;86m\x1b[48;5;200mC"
+         "\x1b[0;1;31;45m\x1b[48;5;200mD\x1b[0;37;40mE\x1b[0;33;40mF\x1b[0;37;40m"},
     };
     const Row row = sample_row();
     for (const auto& c : cases) {

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "console/vga_palette.hpp"
 #include "export_test_support.hpp"
 #include "files/export_png.hpp"
 
@@ -79,6 +80,38 @@ TEST_F(ExportPngColoursTest, AnsiloveDrawsTheXBinsOwnPaletteAsPngExportDoes) {
     EXPECT_EQ(cells_off_their_colours("export.png", page, 8), 0);
     ASSERT_TRUE(ansilove_draw("piece.xb", "reference.png"));
     EXPECT_EQ(pixel_difference("export.png", "reference.png"), "");
+}
+
+// A page with a palette of its own (as an XBin brings it, each level one of XBin's
+// 6-bit steps, half of it the VGA's, and black where the VGA has green) in every
+// attribute, with bright backgrounds: its ANSI art and its XBin, drawn by the
+// command, are what PNG export draws.
+TEST_F(ExportPngColoursTest, AnsiloveDrawsAPagesOwnPaletteAsPngExportDoes) {
+    if (!have_ansilove() || !have_pil()) GTEST_SKIP() << "no ansilove or python3-pil";
+    editor.bright_backgrounds = 1;
+    PagePalette palette;
+    palette.present = true;
+    for (int i = 0; i < 16; ++i)
+        palette.rgb[i] = i % 2 ? vga_rgb(i) : 0x410000 * (i / 4) + 0x82C3 * (i % 4 == 0);
+    document_set_page_palette(0, palette);
+    const std::vector<Cell> cells = busy_cells(80);
+    // ANSI art writes codes a driver would act on as other glyphs: the page has none.
+    for (int i = 0; i < page_cells_of(80); ++i)
+        document_put_cell(i, Cell{export_ansi_art_glyph(cells[i].ch), cells[i].attr});
+    ExportPage page = export_current_page();
+    ASSERT_TRUE(export_has_colours(page));
+    write_file("export.png", png_of(page, 8));
+    // The command takes bit 7 of ANSI art for bright backgrounds only when told to.
+    const struct {
+        const char* file;
+        std::string bytes;
+        const char* options;
+    } cases[] = {{"piece.ans", export_ansi_art(page), "-i"}, {"piece.xb", export_xbin(page), ""}};
+    for (const auto& c : cases) {
+        write_file(c.file, c.bytes);
+        ASSERT_TRUE(ansilove_draw(c.file, "reference.png", c.options)) << c.file;
+        EXPECT_EQ(pixel_difference("export.png", "reference.png"), "") << c.file;
+    }
 }
 
 // A page of the 16 alone is still the indexed picture it always was.
