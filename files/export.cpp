@@ -120,10 +120,10 @@ bool export_blank_on_black(const ExportPage& page, size_t index) {
 
 const char* export_colour_loss_message(FileFormat layout, const ExportPage& page) {
     if (!export_has_colours(page)) return nullptr;
+    // Character holds no colour at all, which is why it was chosen: nothing to say.
     switch (layout) {
         case format_normal:
         case format_compressed:
-        case format_character:
         case format_ansi:
         case format_guess:  // saves as Normal
         case format_bin: return "The page's colours past the 16 are saved as the nearest 16";

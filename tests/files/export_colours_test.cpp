@@ -202,8 +202,9 @@ TEST_F(ExportColoursTest, LayoutsThatHoldOnlyThe16SaySo) {
     plane.set(0, {colour_rgb(0x123456), colour_none});
     for (FileFormat f : all) {
         const char* message = export_colour_loss_message(f, page);
-        const bool keeps =
-            f == format_xbin || f == format_ansi_art || f == format_utf8_ansi || f == format_png;
+        // Character keeps no colour at all, and says nothing of it.
+        const bool keeps = f == format_xbin || f == format_ansi_art || f == format_utf8_ansi ||
+                           f == format_png || f == format_character;
         EXPECT_EQ(message == nullptr, keeps) << format_name(f);
     }
     for (int x = 0; x < 17; ++x) plane.set(x, {colour_rgb(0x0F0F0F * (x + 1)), colour_none});

@@ -46,12 +46,13 @@ TEST_F(SaveColoursTest, LayoutsOfThe16SaySoAndWriteAsBefore) {
         const char* name;
         FileFormat format;
         const char* said;  // what the box says of a page in 20 colours past the 16
+        bool as_before;    // the file is what the page without them gives
     } cases[] = {
-        {"N.SCN", format_normal, loss_text},    {"P.SCN", format_compressed, loss_text},
-        {"C.TXT", format_character, loss_text}, {"A.ANS", format_ansi, loss_text},
-        {"G.SCN", format_guess, loss_text},     {"B.BIN", format_bin, loss_text},
-        {"X.XB", format_xbin, xbin_loss_text},  {"T.ANS", format_ansi_art, nullptr},
-        {"U.ANS", format_utf8_ansi, nullptr},
+        {"N.SCN", format_normal, loss_text, true},   {"P.SCN", format_compressed, loss_text, true},
+        {"A.ANS", format_ansi, loss_text, true},     {"G.SCN", format_guess, loss_text, true},
+        {"B.BIN", format_bin, loss_text, true},      {"X.XB", format_xbin, xbin_loss_text, true},
+        {"C.TXT", format_character, nullptr, true},  {"T.ANS", format_ansi_art, nullptr, false},
+        {"U.ANS", format_utf8_ansi, nullptr, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -64,12 +65,9 @@ TEST_F(SaveColoursTest, LayoutsOfThe16SaySoAndWriteAsBefore) {
         console->frames.clear();
         const std::string coloured = save_as(c.name, c.format);
         EXPECT_EQ(some_frame_shows(*console, "MORVEX error:"), c.said != nullptr);
-        if (c.said) {
-            EXPECT_TRUE(some_frame_shows(*console, c.said));
-            EXPECT_TRUE(!plain.empty() && coloured == plain);  // the attributes, as they were
-        } else {
-            EXPECT_FALSE(coloured == plain);
-        }
+        EXPECT_TRUE(!c.said || some_frame_shows(*console, c.said));
+        EXPECT_FALSE(plain.empty());
+        EXPECT_EQ(coloured == plain, c.as_before);
         EXPECT_EQ(window_stack.top, -1);
     }
 }
