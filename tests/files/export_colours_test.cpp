@@ -122,13 +122,27 @@ int pyte_rgb_mismatches(const std::string& file, const ExportPage& page) {
     return mismatches;
 }
 
+// The colour piece; and every attribute, with bright backgrounds, on a page whose own
+// palette differs from the VGA's in every other entry.
 TEST_F(ExportColoursTest, PyteShowsTheUtf8ExportInTheCellsColours) {
     if (!have_program("/usr/bin/python3 -c 'import pyte' >/dev/null 2>&1")) GTEST_SKIP() << "no python3-pyte";
-    put_colour_piece();
-    const ExportPage page = export_current_page();
-    ASSERT_TRUE(export_has_colours(page));
-    write_file("piece.utf8.ans", export_utf8(page));
-    EXPECT_EQ(pyte_rgb_mismatches("piece.utf8.ans", page), 0);
+    const auto palette_page = [] {
+        editor.bright_backgrounds = 1;
+        PagePalette palette;
+        palette.present = true;
+        for (int i = 0; i < 16; ++i) palette.rgb[i] = i % 2 ? vga_rgb(i) : 0x102030 * (i + 1);
+        document_set_page_palette(0, palette);
+        const std::vector<Cell> cells = busy_cells(80);
+        for (int i = 0; i < page_cells_of(80); ++i) document_put_cell(i, cells[i]);
+    };
+    for (void (*fixture)() : {&put_colour_piece, +palette_page}) {
+        reset_program_state();
+        fixture();
+        const ExportPage page = export_current_page();
+        ASSERT_TRUE(export_has_colours(page));
+        write_file("piece.utf8.ans", export_utf8(page));
+        EXPECT_EQ(pyte_rgb_mismatches("piece.utf8.ans", page), 0);
+    }
 }
 
 // XBin's palette: the page's own as it came; colours past the 16 as a palette of
