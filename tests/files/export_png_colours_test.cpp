@@ -48,16 +48,21 @@ std::string png_of(const ExportPage& page, int bits) {
 
 TEST_F(ExportPngColoursTest, AnsiloveDrawsThe24BitAnsiArtAsPngExportDoes) {
     if (!have_ansilove() || !have_pil()) GTEST_SKIP() << "no ansilove or python3-pil";
-    put_colour_piece();
-    ExportPage page = export_current_page();
-    page.metadata.date = "20261231";
-    write_file("piece.ans", export_ansi_art(page));
-    for (int bits : {8, 9}) {
-        SCOPED_TRACE(testing::Message() << bits << "-pixel cells");
-        write_file("export.png", png_of(page, bits));
-        EXPECT_EQ(cells_off_their_colours("export.png", page, bits), 0);
-        ASSERT_TRUE(ansilove_draw("piece.ans", "reference.png", "-b " + std::to_string(bits)));
-        EXPECT_EQ(pixel_difference("export.png", "reference.png"), "");
+    for (int width : {80, 40}) {
+        use_width(width);
+        put_colour_piece();
+        ExportPage page = export_current_page();
+        page.metadata.date = "20261231";
+        write_file("piece.ans", export_ansi_art(page));
+        for (int bits : {8, 9}) {
+            SCOPED_TRACE(testing::Message() << width << " columns, " << bits << "-pixel cells");
+            write_file("export.png", png_of(page, bits));
+            EXPECT_EQ(cells_off_their_colours("export.png", page, bits), 0);
+            // The command draws 80 columns unless it is told the width.
+            const std::string options = "-c " + std::to_string(width) + " -b " + std::to_string(bits);
+            ASSERT_TRUE(ansilove_draw("piece.ans", "reference.png", options));
+            EXPECT_EQ(pixel_difference("export.png", "reference.png"), "");
+        }
     }
 }
 
