@@ -62,20 +62,23 @@ bool option_value(std::string_view arg, std::string_view name, int argc, const c
 }
 
 bool is_convert_option(std::string_view arg) {
-    static constexpr std::string_view names[] = {"--export", "-o", "--from", "--bits"};
+    static constexpr std::string_view names[] = {"--export", "-o", "--from", "--bits", "--ansi-colours"};
     return std::ranges::any_of(names, [&](std::string_view name) {
         return arg == name || (arg.starts_with(name) && arg.size() > name.size() && arg[name.size()] == '=');
     });
 }
 
 // Checks the converter's options once the whole line is read.
-CommandLine finish_convert(CommandLine line, const std::string& format, const std::string& bits) {
+CommandLine finish_convert(CommandLine line, const std::string& format, const std::string& bits,
+                           const std::string& ansi_colours) {
     const ExportFormatInfo* info = export_format_named(format);
     if (!info) return convert_error("unknown export format '" + format + "': utf8, ans, xb, bin or png");
     line.convert.format = info->format;
     if (!bits.empty() && bits != "8" && bits != "9")
         return convert_error("--bits takes 8 or 9, not '" + bits + "'");
     line.convert.png.bits = bits == "9" ? 9 : 8;
+    if (!ansi_colours.empty() && !export_ansi_colours_named(ansi_colours, line.convert.ansi_colours))
+        return convert_error("--ansi-colours takes t or 38;2, not '" + printable(ansi_colours) + "'");
     line.convert.files = line.files;
     if (line.files.empty()) return convert_error("--export needs at least one FILE");
     if (std::ranges::count(line.files, convert_standard_input) > 1)
@@ -94,7 +97,7 @@ CommandLine finish_convert(CommandLine line, const std::string& format, const st
 CommandLine command_line_parse(int argc, const char* const* argv) {
     CommandLine line;
     bool options = true, convert = false;
-    std::string format, bits;
+    std::string format, bits, ansi_colours;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (!options || arg.size() < 2 || arg[0] != '-') {
@@ -108,6 +111,7 @@ CommandLine command_line_parse(int argc, const char* const* argv) {
             if (name == "-o") line.convert.output = value;
             if (name == "--from") line.convert.from = value;
             if (name == "--bits") bits = value;
+            if (name == "--ansi-colours") ansi_colours = value;
         } else if (arg == "--") {
             options = false;
         } else if (arg == "-h" || arg == "--help") {
@@ -124,9 +128,10 @@ CommandLine command_line_parse(int argc, const char* const* argv) {
             return usage_error("unknown option '" + printable(arg) + "'", true);
         }
     }
-    if (convert) return finish_convert(std::move(line), format, bits);
+    if (convert) return finish_convert(std::move(line), format, bits, ansi_colours);
     if (!line.convert.output.empty() || !line.convert.from.empty() || !bits.empty())
         return usage_error("-o, --from and --bits go with --export FORMAT", true);
+    if (!ansi_colours.empty()) return usage_error("--ansi-colours goes with --export ans", true);
     for (size_t i = 0; i < line.files.size() && i < command_line_pages; ++i)
         if (line.files[i].size() > longest_file_name)
             return usage_error(
@@ -152,6 +157,9 @@ std::string command_line_usage() {
            "                  and - writes to standard output; --bits 9 gives PNG 9-pixel cells;\n"
            "                  a FILE of - is read from standard input and goes to standard\n"
            "                  output unless -o names a file\n"
+           "      --ansi-colours t|38;2\n"
+           "                  with --export ans: colours past the 16 as ESC[1;R;G;Bt and\n"
+           "                  ESC[0;R;G;Bt (t, the default) or as 38;2 and 48;2\n"
            "      --          end of the options: every argument after it is a file name\n";
 }
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "console/vga_palette.hpp"
 #include "core/file_format.hpp"
 #include "core/settings.hpp"
 #include "files/file_layer.hpp"
@@ -61,6 +62,77 @@ std::string export_sgr(uint8_t attribute, bool high_backgrounds) {
     sgr += static_cast<char>('0' + ansi_colour_order[(attribute >> 4) & 7]);
     sgr += 'm';
     return sgr;
+}
+
+const char* export_ansi_colours_name(AnsiColours form) { return form == AnsiColours::pablo_t ? "t" : "38;2"; }
+
+bool export_ansi_colours_named(std::string_view name, AnsiColours& form) {
+    for (const AnsiColours each : {AnsiColours::pablo_t, AnsiColours::sgr_38_2})
+        if (name == export_ansi_colours_name(each)) return form = each, true;
+    return false;
+}
+
+namespace {
+
+// A palette of the page's own that shows anything other than the VGA's colours.
+bool custom_palette(const ExportPage& page) {
+    if (!page.palette || !page.palette->present) return false;
+    for (int i = 0; i < 16; ++i)
+        if (page.palette->rgb[i] != vga_rgb(i)) return true;
+    return false;
+}
+
+// The page palette's entry `vga` as a colour past the 16, where it is not the VGA's.
+ExtendedColour palette_colour(const ExportPage& page, int vga) {
+    const uint32_t rgb = page.palette->rgb[vga] & 0xFFFFFF;
+    return rgb == vga_rgb(vga) ? colour_none : colour_rgb(rgb);
+}
+
+int background_of(const ExportPage& page, uint8_t attr) {
+    return page.bright_backgrounds ? attr >> 4 : attr >> 4 & 7;
+}
+
+}  // namespace
+
+bool export_has_colours(const ExportPage& page) {
+    return (page.colours && !page.colours->empty()) || custom_palette(page);
+}
+
+CellColours export_cell_colours(const ExportPage& page, size_t index) {
+    CellColours colours = page.colours ? page.colours->at(index) : CellColours{};
+    if (!custom_palette(page)) return colours;
+    const uint8_t attr = page.cells[index].attr;
+    if (colours.fg == colour_none) colours.fg = palette_colour(page, attr & 15);
+    if (colours.bg == colour_none) colours.bg = palette_colour(page, background_of(page, attr));
+    return colours;
+}
+
+CellRgb export_cell_rgb(const ExportPage& page, size_t index) {
+    const CellColours colours = export_cell_colours(page, index);
+    const uint8_t attr = page.cells[index].attr;
+    return {extended_rgb(colours.fg, attr & 15), extended_rgb(colours.bg, background_of(page, attr))};
+}
+
+bool export_blank_on_black(const ExportPage& page, size_t index) {
+    if (!export_blank_on_black(page.cells[index])) return false;
+    return !export_has_colours(page) || export_cell_rgb(page, index).bg == 0;
+}
+
+const char* export_colour_loss_message(FileFormat layout, const ExportPage& page) {
+    if (!export_has_colours(page)) return nullptr;
+    // Character holds no colour at all, which is why it was chosen: nothing to say.
+    switch (layout) {
+        case format_normal:
+        case format_compressed:
+        case format_ansi:
+        case format_guess:  // saves as Normal
+        case format_bin: return "The page's colours past the 16 are saved as the nearest 16";
+        case format_xbin:
+            return export_xbin_keeps_colours(page)
+                       ? nullptr
+                       : "XBin holds 16 colours: the page's others are saved as the nearest 16";
+        default: return nullptr;
+    }
 }
 
 namespace {
@@ -134,8 +206,26 @@ int export_page_rows(int page) {
     const Cell* cells = document_page(page);
     for (int row = page_rows - 1; row >= art_rows; --row)
         for (int col = 0; col < width; ++col)
-            if (!export_blank_on_black(cells[row * width + col])) return row + 1;
+            if (!export_blank_on_black(cells[row * width + col]) ||
+                document_colours(page, row * width + col).bg != colour_none)
+                return row + 1;
     return art_rows;
+}
+
+ExportPage export_current_page() {
+    const int current = editor.current_page;
+    ExportPage page;
+    page.cells = editor.page_cells;
+    page.width = editor.screen_width;
+    page.rows = export_page_rows(current);
+    page.bright_backgrounds = editor.bright_backgrounds != 0;
+    page.colours = &document_page_colours(current);
+    page.palette = &document_page_palette(current);
+    return page;
+}
+
+const char* export_current_page_colour_loss(FileFormat layout) {
+    return export_colour_loss_message(layout, export_current_page());
 }
 
 void export_install_png_writer(PngWriter writer) { installed_png_writer = writer; }
@@ -178,6 +268,8 @@ bool write_layout(FileStream* file, const PageImage& image, ExportFormat format)
     page.width = image.width;
     page.rows = image.rows;
     page.bright_backgrounds = image.bright_backgrounds;
+    page.colours = image.colours;
+    page.palette = image.palette;
     if (image.sauce) page.metadata = export_metadata_of(*image.sauce);
     if (page.metadata.author.empty()) page.metadata.author = settings().author;
     if (page.metadata.group.empty()) page.metadata.group = settings().group;

@@ -9,7 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "console/cell_colours.hpp"
 #include "console/display.hpp"
+#include "core/document.hpp"
+#include "core/extended_plane.hpp"
 #include "core/sauce.hpp"
 #include "core/state.hpp"
 
@@ -26,6 +29,14 @@ struct ExportMetadata {
     std::vector<uint8_t> file_font;  // the font the page's file brought, 256 glyphs, or empty
 };
 
+// How ANSI art writes a colour past the 16, after the SGR of the nearest 16 (which
+// readers that know neither form still take): PabloDraw's ESC[1;R;G;Bt and
+// ESC[0;R;G;Bt, which the scene's viewers draw, or the terminals' 38;2 and 48;2.
+enum class AnsiColours : uint8_t { pablo_t, sgr_38_2 };
+// The command line's names of the forms: "t" and "38;2".
+const char* export_ansi_colours_name(AnsiColours form);
+bool export_ansi_colours_named(std::string_view name, AnsiColours& form);
+
 // A page to export: `width` x `rows` cells, row by row (a page of the editor has 25
 // rows; art read by the converter may have more).
 struct ExportPage {
@@ -34,7 +45,26 @@ struct ExportPage {
     int rows = 25;
     bool bright_backgrounds = false;  // bit 7 brightens the background instead of blinking
     ExportMetadata metadata;
+    // The cells' colours past the 16, by the same index as `cells`, and the page's own
+    // 16 colours (an XBin's palette); either may be absent.
+    const ExtendedPlane* colours = nullptr;
+    const PagePalette* palette = nullptr;
+    AnsiColours ansi_colours = AnsiColours::pablo_t;
 };
+
+// True when the page shows a colour that the PC's 16 do not: a cell with extended
+// colours, or a palette of its own that differs from the VGA's.
+bool export_has_colours(const ExportPage& page);
+// What cell `index` shows past its attribute's VGA colours: its extended colours, else
+// on a page with a palette of its own the palette's entries (as RGB) where they differ
+// from the VGA's; colour_none where the VGA colour holds.
+CellColours export_cell_colours(const ExportPage& page, size_t index);
+// The RGB cell `index` shows as foreground and background, bit 7 read as the page
+// reads it.
+struct CellRgb {
+    uint32_t fg = 0, bg = 0;
+};
+CellRgb export_cell_rgb(const ExportPage& page, size_t index);
 
 // The export formats, in the order the dialog and the command line list them.
 enum class ExportFormat : uint8_t { utf8, ansi_art, xbin, binary, png };
@@ -69,8 +99,12 @@ bool export_latin1_font(const std::string& sauce_font);
 PageFont export_page_font(int page);
 // The page as CP437 ANSI art with 1Ah and a SAUCE record.
 std::string export_ansi_art(const ExportPage& page);
-// The page as XBin with the 16-colour palette and a SAUCE record.
+// The page as XBin with its palette (the page's own, one made of the colours it
+// shows when they are past the 16 and fit, else the VGA's) and a SAUCE record.
 std::string export_xbin(const ExportPage& page, bool compressed = true);
+// True when XBin holds every colour the page shows: at most 16, as its own palette,
+// and at most 8 of them as backgrounds where bit 7 blinks.
+bool export_xbin_keeps_colours(const ExportPage& page);
 // The page's cells as binary text, then 1Ah and a SAUCE record.
 std::string export_binary(const ExportPage& page);
 
@@ -117,9 +151,35 @@ ExportMetadata export_metadata_of(const SauceInfo& sauce);
 // those rows, and further down only as far as the last row that shows something.
 int export_page_rows(int page);
 
+// The current page as export takes it, with its colours, without its record's fields.
+ExportPage export_current_page();
+// export_colour_loss_message for the current page.
+const char* export_current_page_colour_loss(FileFormat layout);
+
 // True for a cell that shows nothing but black: a blank glyph on background 0. The
 // text layouts leave such cells out at the end of a row.
 bool export_blank_on_black(Cell cell);
+// The same for cell `index` of a page, whose background may be a colour past the 16.
+bool export_blank_on_black(const ExportPage& page, size_t index);
+
+// A page's colours past the 16 as the text writers look them up cell by cell: only
+// where the page has any, so that a page of the 16 costs what it always cost.
+class ExportCellColours {
+public:
+    explicit ExportCellColours(const ExportPage& page) : page(page), any(export_has_colours(page)) {}
+    CellColours at(size_t index) const { return any ? export_cell_colours(page, index) : CellColours{}; }
+    bool blank_on_black(size_t index) const {
+        return any ? export_blank_on_black(page, index) : export_blank_on_black(page.cells[index]);
+    }
+
+private:
+    const ExportPage& page;
+    bool any;
+};
+
+// What a layout that holds only the PC's 16 colours (or, for XBin, 16 of its own)
+// tells the user before it writes a page whose colours it cannot keep, or nullptr.
+const char* export_colour_loss_message(FileFormat layout, const ExportPage& page);
 // What ANSI art writes for a cell's character: the character itself, or for a code an
 // ANSI driver would act on, the printable glyph nearest to it.
 uint8_t export_ansi_art_glyph(uint8_t ch);

@@ -98,8 +98,12 @@ bool convert_one(const ConvertRequest& request, const std::string& name, FILE* i
                      art_file_max_size >> 20);
     if (!read) return false;
     ExportPage page = export_page_of(source);
+    page.ansi_colours = request.ansi_colours;
     if (page.metadata.author.empty()) page.metadata.author = settings().author;
     if (page.metadata.group.empty()) page.metadata.group = settings().group;
+    // As in the editor, colours a format cannot keep are not lost without a word.
+    if (const char* loss = export_colour_loss_message(export_format_info(request.format).layout, page))
+        std::fprintf(errors, "morvex: %s: %s\n", shown_name(name), loss);
     std::string bytes;
     if (!export_page(page, request.format, request.png, bytes, error)) return false;
     return write_output(target, bytes, out, error);
@@ -180,6 +184,8 @@ ExportPage export_page_of(const ConvertSource& source) {
     page.rows = source.rows;
     page.bright_backgrounds = source.bright_backgrounds;
     page.metadata = source.metadata;
+    page.colours = &source.colours;
+    page.palette = &source.palette;
     return page;
 }
 

@@ -16,6 +16,8 @@ struct ConvertRequest {
     std::string from;    // a layout name, or empty for Guess
     PngOptions png;
     std::vector<std::string> files;  // "-" is standard input
+    // --ansi-colours: how ANSI art writes colours past the 16.
+    AnsiColours ansi_colours = AnsiColours::pablo_t;
 };
 
 // The name that stands for standard input among the files.
@@ -29,6 +31,8 @@ struct ConvertSource {
     bool bright_backgrounds = false;
     ExportMetadata metadata;  // from the file's SAUCE record, where it had one
     bool cut = false;         // the input went on past the most MORVEX reads of a file
+    ExtendedPlane colours;    // the cells' colours past the 16, by the index of `cells`
+    PagePalette palette;      // the file's own 16 colours, where it had them
 };
 
 // The page an export writes of what was read; it points into `source`.

@@ -64,6 +64,22 @@ bool choose_png_cell(PngOptions& png) {
     return c != key::escape;
 }
 
+// How ANSI art writes colours past the 16, asked only of a page that has them:
+// PabloDraw's form (T) or the terminals' 38;2 (2). False on Escape.
+bool choose_ansi_colours(AnsiColours& form) {
+    static AnsiColours last = AnsiColours::pablo_t;
+    open_window(13, 10, 54, 3, ui_colour(UiSlot::file_format), framed_window, " Export ");
+    window_puts("  Colours past the 16 as ESC[...t or 38;2 (T/2) ? ");
+    int c;
+    while ((c = console_getch()) != 't' && c != 'T' && c != '2' && c != key::enter && c != key::escape) {
+    }
+    close_window();
+    if (c == 't' || c == 'T') last = AnsiColours::pablo_t;
+    if (c == '2') last = AnsiColours::sgr_38_2;
+    form = last;
+    return c != key::escape;
+}
+
 // The record's fields: those the page's file came with, else the settings'.
 ExportMetadata default_metadata() {
     ExportMetadata metadata = export_metadata_of(current_page_record().sauce);
@@ -127,16 +143,19 @@ void export_dialog() {
     last_format() = format;
     PngOptions png;
     if (format == ExportFormat::png && !choose_png_cell(png)) return;
+    AnsiColours ansi_colours = AnsiColours::pablo_t;
+    if (format == ExportFormat::ansi_art && export_has_colours(export_current_page()) &&
+        !choose_ansi_colours(ansi_colours))
+        return;
     std::string name = export_file_name(current_page_record().file_name.c_str(), format);
     ExportMetadata metadata = default_metadata();
     if (!ask_names(format, name, metadata) || !may_replace(name)) return;
 
-    ExportPage page;
-    page.cells = editor.page_cells;
-    page.width = editor.screen_width;
-    page.rows = export_page_rows(editor.current_page);
-    page.bright_backgrounds = editor.bright_backgrounds != 0;
+    ExportPage page = export_current_page();
     page.metadata = metadata;
+    page.ansi_colours = ansi_colours;
+    if (const char* loss = export_colour_loss_message(export_format_info(format).layout, page))
+        error_box(loss);
     std::string bytes, error;
     if (!export_page(page, format, png, bytes, error)) {
         error_box(error.c_str());

@@ -1,8 +1,8 @@
 // PNG export: the page drawn as libansilove draws binary text, in the font the page's
 // file brought, else the library's font for the page's SAUCE font name (its tables
-// taken from the library when MORVEX is built), and written as a 16-colour indexed
-// PNG through zlib. Only the program links
-// it; the model stays free of zlib.
+// taken from the library when MORVEX is built), and written through zlib as a
+// 16-colour indexed PNG, or as an RGB one when the page shows colours past the 16.
+// Only the program links it; the model stays free of zlib.
 #include "files/export_png.hpp"
 
 #include <zlib.h>
@@ -72,16 +72,18 @@ constexpr uint8_t palette[16][3] = {
     {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
 };
 
-// The picture as colour indices, one byte a pixel, black where nothing is drawn.
+// The picture as colour indices (one byte a pixel) or as 0xRRGGBB, black where
+// nothing is drawn.
+template <typename Pixel>
 struct Picture {
     int width = 0, height = 0;
-    std::vector<uint8_t> pixels;
-    uint8_t* row(int y) { return pixels.data() + static_cast<size_t>(y) * width; }
+    std::vector<Pixel> pixels;
+    Pixel* row(int y) { return pixels.data() + static_cast<size_t>(y) * width; }
 };
 
 // A blank glyph on black adds nothing to the black picture, so such cells are skipped.
-bool cell_shows_anything(const LibraryFont& font, uint8_t ch, int background) {
-    if (background != 0) return true;
+bool cell_shows_anything(const LibraryFont& font, uint8_t ch, bool background) {
+    if (background) return true;
     const uint8_t* glyph = font.glyphs + ch * font.rows;
     for (int y = 0; y < font.rows; ++y)
         if (glyph[y]) return true;
@@ -91,34 +93,50 @@ bool cell_shows_anything(const LibraryFont& font, uint8_t ch, int background) {
 // One cell: the background, then the glyph's pixels. In 9-pixel cells the ninth
 // column repeats the eighth for the line-drawing characters C0h to DFh only, as the
 // VGA does; the library does the same in every font, the Amiga ones too.
-void draw_cell(Picture& picture, const LibraryFont& font, int column, int row, uint8_t ch, int foreground,
-               int background, int bits) {
+template <typename Pixel>
+void draw_cell(Picture<Pixel>& picture, const LibraryFont& font, int column, int row, uint8_t ch,
+               Pixel foreground, Pixel background, int bits) {
     const uint8_t* glyph = font.glyphs + ch * font.rows;
     const bool ninth_repeats = bits == 9 && ch >= 0xC0 && ch <= 0xDF;
     for (int y = 0; y < font.rows; ++y) {
-        uint8_t* p = picture.row(row * font.rows + y) + column * bits;
+        Pixel* p = picture.row(row * font.rows + y) + column * bits;
         for (int x = 0; x < 8; ++x) p[x] = glyph[y] & (0x80 >> x) ? foreground : background;
         if (bits == 9) p[8] = ninth_repeats && (glyph[y] & 1) ? foreground : background;
     }
 }
 
-Picture draw_page(const ExportPage& page, int bits) {
+// A cell's two colours as the picture holds them: VGA indices, or RGB.
+struct IndexColours {
+    static uint8_t foreground(const ExportPage& page, size_t i) { return page.cells[i].attr & 15; }
+    // With blinking on, bit 7 blinks the cell and leaves its background dark.
+    static uint8_t background(const ExportPage& page, size_t i) {
+        const uint8_t attr = page.cells[i].attr;
+        return page.bright_backgrounds ? attr >> 4 : attr >> 4 & 7;
+    }
+};
+struct RgbColours {
+    static uint32_t foreground(const ExportPage& page, size_t i) { return export_cell_rgb(page, i).fg; }
+    static uint32_t background(const ExportPage& page, size_t i) { return export_cell_rgb(page, i).bg; }
+};
+
+template <typename Pixel, typename Colours>
+Picture<Pixel> draw_page(const ExportPage& page, int bits) {
     // A font the page's file brought draws as the library draws that file: an XBin's
     // font in cells of 8 pixels.
     const LibraryFont own{"", export_font_height(page.metadata.file_font), page.metadata.file_font.data()};
     if (own.rows > 0) bits = 8;
     const LibraryFont& font = own.rows > 0 ? own : font_of(page.metadata.font);
-    Picture picture;
+    Picture<Pixel> picture;
     picture.width = page.width * bits;
     picture.height = page.rows * font.rows;
     picture.pixels.assign(static_cast<size_t>(picture.width) * picture.height, 0);
     for (int row = 0; row < page.rows; ++row)
         for (int column = 0; column < page.width; ++column) {
-            const Cell& cell = page.cells[row * page.width + column];
-            // With blinking on, bit 7 blinks the cell and leaves its background dark.
-            const int background = page.bright_backgrounds ? cell.attr >> 4 : cell.attr >> 4 & 7;
-            if (cell_shows_anything(font, cell.ch, background))
-                draw_cell(picture, font, column, row, cell.ch, cell.attr & 15, background, bits);
+            const size_t i = static_cast<size_t>(row) * page.width + column;
+            const uint8_t ch = page.cells[i].ch;
+            const Pixel background = Colours::background(page, i);
+            if (cell_shows_anything(font, ch, background != 0))
+                draw_cell(picture, font, column, row, ch, Colours::foreground(page, i), background, bits);
         }
     return picture;
 }
@@ -138,13 +156,26 @@ void put_chunk(std::string& png, const char* type, const std::string& data) {
 }
 
 // The scanlines: each row's filter byte (none) and its pixels, two to a byte.
-std::vector<uint8_t> scanlines(Picture& picture) {
+std::vector<uint8_t> scanlines(Picture<uint8_t>& picture) {
     const size_t stride = 1 + (static_cast<size_t>(picture.width) + 1) / 2;
     std::vector<uint8_t> lines(stride * picture.height, 0);
     for (int y = 0; y < picture.height; ++y) {
         const uint8_t* p = picture.row(y);
         uint8_t* out = lines.data() + stride * y + 1;
         for (int x = 0; x < picture.width; ++x) out[x / 2] |= x % 2 ? p[x] : p[x] << 4;
+    }
+    return lines;
+}
+
+// The same for RGB pixels, three bytes each.
+std::vector<uint8_t> scanlines(Picture<uint32_t>& picture) {
+    const size_t stride = 1 + 3 * static_cast<size_t>(picture.width);
+    std::vector<uint8_t> lines(stride * picture.height, 0);
+    for (int y = 0; y < picture.height; ++y) {
+        const uint32_t* p = picture.row(y);
+        uint8_t* out = lines.data() + stride * y + 1;
+        for (int x = 0; x < picture.width; ++x, out += 3)
+            out[0] = p[x] >> 16 & 0xFF, out[1] = p[x] >> 8 & 0xFF, out[2] = p[x] & 0xFF;
     }
     return lines;
 }
@@ -161,15 +192,17 @@ bool compressed(const std::vector<uint8_t>& lines, std::string& out) {
 
 }  // namespace
 
-bool export_png(const ExportPage& page, const PngOptions& options, std::string& png, std::string& error) {
-    const int bits = options.bits == 9 ? 9 : 8;
-    Picture picture = draw_page(page, bits);
+namespace {
+
+// The PNG of a drawn picture: indexed with the VGA's palette, or RGB.
+template <typename Pixel>
+bool write_png(Picture<Pixel>& picture, std::string& png, std::string& error) {
+    constexpr bool indexed = sizeof(Pixel) == 1;
     std::string header;
     put_u32(header, static_cast<uint32_t>(picture.width));
     put_u32(header, static_cast<uint32_t>(picture.height));
-    header += std::string("\x04\x03\x00\x00\x00", 5);  // 4 bits a pixel, indexed, no interlace
-    std::string colours;
-    for (const auto& rgb : palette) colours.append(reinterpret_cast<const char*>(rgb), 3);
+    // 4 bits a pixel indexed, or 8 bits a sample RGB; no interlace.
+    header += indexed ? std::string("\x04\x03\x00\x00\x00", 5) : std::string("\x08\x02\x00\x00\x00", 5);
     std::string data;
     if (!compressed(scanlines(picture), data)) {
         error = "PNG export ran out of memory";
@@ -177,8 +210,24 @@ bool export_png(const ExportPage& page, const PngOptions& options, std::string& 
     }
     png.assign("\x89PNG\r\n\x1a\n", 8);
     put_chunk(png, "IHDR", header);
-    put_chunk(png, "PLTE", colours);
+    if (indexed) {
+        std::string colours;
+        for (const auto& rgb : palette) colours.append(reinterpret_cast<const char*>(rgb), 3);
+        put_chunk(png, "PLTE", colours);
+    }
     put_chunk(png, "IDAT", data);
     put_chunk(png, "IEND", "");
     return true;
+}
+
+}  // namespace
+
+bool export_png(const ExportPage& page, const PngOptions& options, std::string& png, std::string& error) {
+    const int bits = options.bits == 9 ? 9 : 8;
+    if (export_has_colours(page)) {
+        Picture<uint32_t> picture = draw_page<uint32_t, RgbColours>(page, bits);
+        return write_png(picture, png, error);
+    }
+    Picture<uint8_t> picture = draw_page<uint8_t, IndexColours>(page, bits);
+    return write_png(picture, png, error);
 }

@@ -1,8 +1,12 @@
 // XBin export: the header, the 16-colour palette, the font the page's file brought
 // if any (else none, and viewers use their 8 x 16 VGA font), the cells plain or
-// run-length compressed, and a SAUCE record.
+// run-length compressed, and a SAUCE record. A page with colours past the 16 that
+// shows 16 colours at most gets them as its palette, its attributes renumbered.
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "files/export.hpp"
 
@@ -91,7 +95,63 @@ void compress_row(std::string& out, const Cell* cells, int width) {
     if (x > plain_start) put_plain_cells(out, cells + plain_start, x - plain_start);
 }
 
+// A palette of at most 16 colours and the cells' attributes as indices into it.
+struct OwnColours {
+    std::array<uint32_t, 16> rgb{};
+    int used = 0;
+    std::vector<Cell> cells;
+};
+
+// The index of `rgb` in the palette, added among the first `limit` entries if need be;
+// -1 when it is not there and there is no room.
+int palette_index(OwnColours& own, uint32_t rgb, int limit) {
+    for (int i = 0; i < own.used; ++i)
+        if (own.rgb[i] == rgb) return i;
+    if (own.used >= limit) return -1;
+    own.rgb[own.used] = rgb;
+    return own.used++;
+}
+
+// The page's colours as a palette of its own, or nothing when they do not fit: the
+// backgrounds take the first entries, as only 8 are backgrounds where bit 7 blinks.
+std::optional<OwnColours> own_colours(const ExportPage& page) {
+    OwnColours own;
+    const size_t count = static_cast<size_t>(page.width) * page.rows;
+    own.cells.assign(page.cells, page.cells + count);
+    const int backgrounds = page.bright_backgrounds ? 16 : 8;
+    for (size_t i = 0; i < count; ++i)
+        if (palette_index(own, export_cell_rgb(page, i).bg, backgrounds) < 0) return std::nullopt;
+    for (size_t i = 0; i < count; ++i) {
+        const CellRgb rgb = export_cell_rgb(page, i);
+        const int fg = palette_index(own, rgb.fg, 16);
+        if (fg < 0) return std::nullopt;
+        const int bg = palette_index(own, rgb.bg, backgrounds);
+        const uint8_t blink = page.bright_backgrounds ? 0 : own.cells[i].attr & 0x80;
+        own.cells[i].attr = static_cast<uint8_t>(blink | bg << 4 | fg);
+    }
+    return own;
+}
+
+bool has_extended_cells(const ExportPage& page) { return page.colours && !page.colours->empty(); }
+
+void put_palette(std::string& out, const ExportPage& page, const OwnColours* own) {
+    for (int i = 0; i < 16; ++i) {
+        const bool page_palette = !own && page.palette && page.palette->present;
+        if (!own && !page_palette) {
+            for (uint8_t level : vga_palette[i]) out += static_cast<char>(level);
+            continue;
+        }
+        // 8-bit levels go to the DAC's 6 bits as a VGA would take them.
+        const uint32_t rgb = own ? own->rgb[i] : page.palette->rgb[i];
+        for (int shift = 16; shift >= 0; shift -= 8) out += static_cast<char>((rgb >> shift & 0xFF) >> 2);
+    }
+}
+
 }  // namespace
+
+bool export_xbin_keeps_colours(const ExportPage& page) {
+    return !has_extended_cells(page) || own_colours(page).has_value();
+}
 
 std::string export_xbin(const ExportPage& page, bool compressed) {
     std::string out = "XBIN\x1a";
@@ -107,11 +167,13 @@ std::string export_xbin(const ExportPage& page, bool compressed) {
     if (compressed) flags |= 0x04;
     if (page.bright_backgrounds) flags |= 0x08;
     out += static_cast<char>(flags);
-    for (const auto& rgb : vga_palette)
-        for (uint8_t level : rgb) out += static_cast<char>(level);
+    // A page's palette of its own goes as it is; extended cells make one of their own.
+    const std::optional<OwnColours> own = has_extended_cells(page) ? own_colours(page) : std::nullopt;
+    put_palette(out, page, own ? &*own : nullptr);
     if (has_font) out.append(font.begin(), font.end());
+    const Cell* page_cells = own ? own->cells.data() : page.cells;
     for (int row = 0; row < page.rows; ++row) {
-        const Cell* cells = page.cells + row * page.width;
+        const Cell* cells = page_cells + row * page.width;
         if (compressed) {
             compress_row(out, cells, page.width);
             continue;

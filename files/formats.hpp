@@ -77,6 +77,9 @@ struct PageImage {
     int rows = page_rows;
     bool bright_backgrounds = false;
     const SauceInfo* sauce = nullptr;  // the record the page was loaded with, if any
+    // The cells' colours past the 16 and the page's own 16 colours, where it has them.
+    const ExtendedPlane* colours = nullptr;
+    const PagePalette* palette = nullptr;
 };
 // Writes a page to an open stream. False when a write failed.
 using LayoutWriter = bool (*)(FileStream* file, const PageImage& page);

@@ -161,6 +161,7 @@ void save_canvas(const char* name, const FileLayout& layout, const PageSize& siz
         return;
     }
     if (!may_replace_changed_file(name)) return;
+    if (const char* loss = export_current_page_colour_loss(layout.format)) error_box(loss);
     open_window(20, 9, 40, 6, ui_colour(UiSlot::saving_file), framed_window, " Saving file ");
     window_printf("  Filename: %s\n", name);
     window_printf("  Format: %s\n", format_name(layout.format));
@@ -170,6 +171,8 @@ void save_canvas(const char* name, const FileLayout& layout, const PageSize& siz
     page.rows = size.height;
     page.bright_backgrounds = editor.bright_backgrounds != 0;
     page.sauce = &current_page_record().sauce;
+    page.colours = &document_page_colours(editor.current_page);
+    page.palette = &document_page_palette(editor.current_page);
     const bool saved = save_stream(name, layout.write, page);
     close_window();
     if (!saved) return;
@@ -206,6 +209,8 @@ void save_page() {
     const bool cut_short = cut.rows > 0 && cut.name == name;
     const bool writable = format == format_compressed || !layout || layout->write;
     if (!cut_short && writable && !may_replace_changed_file(name)) return;
+    if (const char* loss = !cut_short && writable ? export_current_page_colour_loss(format) : nullptr)
+        error_box(loss);
 
     open_window(20, 9, 40, 6, ui_colour(UiSlot::saving_file), framed_window, " Saving file ");
     window_printf("  Filename: %s\n", name);
@@ -216,6 +221,8 @@ void save_page() {
     page.bright_backgrounds = editor.bright_backgrounds != 0;
     page.sauce = &current_page_record().sauce;
     page.rows = export_page_rows(editor.current_page);
+    page.colours = &document_page_colours(editor.current_page);
+    page.palette = &document_page_palette(editor.current_page);
     char message[80];
     bool saved = false;
     if (cut_short) {

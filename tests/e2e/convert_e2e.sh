@@ -116,6 +116,13 @@ e2e_run_status 1 --export ans -o one.ans "$files/PAGE.SCN" "$files/PAGE.SCN"
 e2e_expect_in "$E2E_ERR" "-o names one file"
 e2e_run_status 2 -o x.ans "$files/PAGE.SCN"
 e2e_expect_in "$E2E_ERR" "go with --export FORMAT"
+e2e_run_status 1 --export ans --ansi-colours 38:2 "$files/PAGE.SCN"
+e2e_expect_in "$E2E_ERR" "--ansi-colours takes t or 38;2, not '38:2'"
+e2e_run_status 2 --ansi-colours t "$files/PAGE.SCN"
+e2e_expect_in "$E2E_ERR" "--ansi-colours goes with --export ans"
+# A page of the 16 alone is the same ANSI art in either form.
+e2e_run_status 0 --export ans --ansi-colours='38;2' -o "$files/FORM.ANS" "$files/PAGE.SCN"
+cmp -s "$files/PAGE.ANS" "$files/FORM.ANS" || e2e_fail "--ansi-colours changed a page of the 16"
 
 # A hundred files in one run.
 mkdir "$files/many"

@@ -40,5 +40,5 @@ e2e_wait_until "MORVEX.UTF8.ANS written" test -s "$(e2e_dir)/MORVEX.UTF8.ANS"
 # Row 12 holds the three plots at columns 40, 41 and 42 in bright yellow on blue.
 row=$(sed -n 13p "$(e2e_dir)/MORVEX.UTF8.ANS" | sed 's/\x1b\[[0-9;]*m//g')
 e2e_expect_eq "row 12 of the UTF-8 export" "$row" "$(printf '%40s###' '')"
-grep -qF $'\e[0;1;33;44m###' "$(e2e_dir)/MORVEX.UTF8.ANS" || e2e_fail "no bright yellow on blue"
+grep -qF $'\e[0;93;44m###' "$(e2e_dir)/MORVEX.UTF8.ANS" || e2e_fail "no bright yellow (93) on blue"
 e2e_done

@@ -52,13 +52,11 @@ int pyte_mismatches(const std::string& file, const std::vector<Cell>& cells, int
         if (export_blank_on_black(cell) && code == 32 && fg == -1) continue;
         const int want_bg = ansi_digit((cell.attr >> 4) & 7) + (bright && (cell.attr & 0x80) ? 8 : 0);
         const bool want_blink = !bright && (cell.attr & 0x80);
-        // pyte takes 100-107 for bold as well (aixterm's meaning), so bold shows only
-        // on cells without a bright background.
-        const bool high_background = bright && (cell.attr & 0x80);
-        const bool same = code == static_cast<int>(cp437_to_unicode(cell.ch)) &&
-                          fg == ansi_digit(cell.attr & 7) && bg == want_bg &&
-                          (high_background || bold == ((cell.attr & 8) != 0)) &&
-                          (blink == -1 || blink == want_blink);
+        // Bright foregrounds come as 90-97 and bright backgrounds as 100-107, which
+        // pyte takes for bold as well (aixterm's meaning): bold says nothing here.
+        const int want_fg = ansi_digit(cell.attr & 7) + (cell.attr & 8 ? 8 : 0);
+        const bool same = code == static_cast<int>(cp437_to_unicode(cell.ch)) && fg == want_fg &&
+                          bg == want_bg && (blink == -1 || blink == want_blink);
         if (!same && ++mismatches <= 5)
             ADD_FAILURE() << "cell " << i << ": shows U+" << std::hex << code << std::dec << " fg " << fg
                           << " bg " << bg << " bold " << bold << " blink " << blink << "; page has "
@@ -138,15 +136,15 @@ TEST_F(ExportTest, Utf8ColoursChangeOnlyWhereTheAttributeDoes) {
     for (int x = 0; x < 80; ++x) cells[80 + x] = Cell{' ', 0x10};
     const std::string text = export_utf8(page_of(cells, 80, false));
     const std::string first_line = text.substr(0, text.find('\n'));
-    EXPECT_EQ(first_line, "\x1b[0;1;33;44mAAA\x1b[0;1;37;41mA\x1b[0;1;33;44mAA\x1b[0m");
+    EXPECT_EQ(first_line, "\x1b[0;93;44mAAA\x1b[0;97;41mA\x1b[0;93;44mAA\x1b[0m");
     const size_t second = text.find('\n') + 1;
     EXPECT_EQ(text.substr(second, text.find('\n', second) - second),
               "\x1b[0;30;44m" + std::string(80, ' ') + "\x1b[0m");
     EXPECT_EQ(text.substr(text.find('\n', second) + 1, 5), "\x1b[0m\n");
-    // Bright backgrounds use 100-107 instead of blink.
+    // Bright foregrounds are 90-97, not bold; bright backgrounds use 100-107 instead of blink.
     cells[0].attr = 0x9E;
-    EXPECT_EQ(export_utf8(page_of(cells, 80, true)).substr(0, 14), "\x1b[0;1;33;104mA");
-    EXPECT_EQ(export_utf8(page_of(cells, 80, false)).substr(0, 14), "\x1b[0;5;1;33;44m");
+    EXPECT_EQ(export_utf8(page_of(cells, 80, true)).substr(0, 12), "\x1b[0;93;104mA");
+    EXPECT_EQ(export_utf8(page_of(cells, 80, false)).substr(0, 13), "\x1b[0;5;93;44mA");
     EXPECT_EQ(utf8_of(cp437_to_unicode(0xDB)), "\xe2\x96\x88");
 }
 

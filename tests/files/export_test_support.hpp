@@ -58,3 +58,28 @@ inline std::string pixel_difference(const std::string& a, const std::string& b) 
 inline std::string normal_bytes(const std::vector<Cell>& cells) {
     return std::string(reinterpret_cast<const char*>(cells.data()), cells.size() * 2);
 }
+
+// A piece in colours past the 16, drawn through the document on the current page:
+// full blocks, upper half blocks and blanks (so that each cell's foreground and
+// background show in fixed places), in 24-bit and 256 colours, with some cells in
+// the 16 alone and some with only one colour of their own. Each cell's attribute is
+// the nearest of the 16, as the editor keeps it.
+inline void put_colour_piece() {
+    const int width = editor.screen_width;
+    for (int y = 0; y < page_rows; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int i = y * width + x;
+            static constexpr uint8_t glyphs[] = {0xDB, 0xDF, ' ', 0xDF, 'A'};
+            const uint8_t ch = glyphs[(x + y) % 5];
+            // Never 000001h to 00000Fh: ansilove takes such a t colour for one of its 16.
+            CellColours colours{colour_rgb(x * 3 + 16, y * 10, (x * y) & 0xFF),
+                                colour_rgb(255 - x * 3, (x * 7) & 0xFF, 40 + y * 8)};
+            if (i % 7 == 3) colours.fg = colour_256(16 + i % 240);
+            if (i % 11 == 5) colours.bg = colour_256(232 + i % 24);
+            if (i % 13 == 0) colours.fg = colour_none;
+            if (i % 17 == 1) colours.bg = colour_none;
+            if (i % 19 == 2) colours = {};
+            const uint8_t attr = static_cast<uint8_t>(i % 0x80);
+            document_put_cell(i, Cell{ch, nearest_attribute(colours, attr, false)}, colours);
+        }
+}
