@@ -271,15 +271,18 @@ std::string true_colour_fixture() {
     return art;
 }
 
-TEST_F(ArtColoursLoadTest, TrueColourArtShowsWhatAnsiloveDraws) {
+TEST_F(ArtColoursLoadTest, ColourArtShowsWhatAnsiloveDraws) {
     if (!have_oracle()) GTEST_SKIP() << "ansilove or python3-pil is not installed";
     const struct {
         const char* name;
         std::string bytes;  // empty: a file of tests/files/art
         bool canvas;
+        const char* drawn;  // how ansilove is given the original
     } cases[] = {
-        {"TRUE.ANS", true_colour_fixture(), false},
-        {"mkrueger_icy_tools__crates_icy_engine_benches_data_xb_uncompressed_AK-TORCH.xb", "", true},
+        {"TRUE.ANS", true_colour_fixture(), false, ""},
+        {"mkrueger_icy_tools__crates_icy_engine_benches_data_xb_uncompressed_AK-TORCH.xb", "", true, ""},
+        // 38;2 and 48;2, which ansilove draws once they are written as t.
+        {"PhMajerus_ANSI-art__TestPattern_24-bit.ans", "", true, "--as-t"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -291,7 +294,7 @@ TEST_F(ArtColoursLoadTest, TrueColourArtShowsWhatAnsiloveDraws) {
         load(c.name);
         EXPECT_EQ(document_page_size(0).canvas, c.canvas);
         dump_page("PAGE.TXT");
-        const auto [compared, differences] = against_ansilove(c.name, "");
+        const auto [compared, differences] = against_ansilove(c.name, c.drawn);
         EXPECT_GT(compared, 0);
         EXPECT_EQ(differences, "");
     }
