@@ -56,6 +56,8 @@ public:
         return image_.holds(row, col) && col < extent_of(row) ? std::as_const(image_).at(stored_at(row), col)
                                                               : blank;
     }
+    // True once some cell of the art has colours past the 16.
+    bool coloured() const { return !image_.colours.empty(); }
     CellColours colours(int row, int col) const {
         return image_.holds(row, col) && col < extent_of(row) ? image_.colours_at(stored_at(row), col)
                                                               : CellColours{};
@@ -234,6 +236,7 @@ struct Driver {
     // What a cell in `attr` keeps of the colours: the sides the attribute does not
     // show exactly, so art in the 16 colours written as RGB costs nothing more.
     CellColours kept_colours(uint8_t attr) const {
+        if (sgr.fg_extended == colour_none && sgr.bg_extended == colour_none) return {};
         CellColours c = colours();
         if (c.fg != colour_none && extended_rgb(c.fg, 0) == vga_rgb(attr & 15)) c.fg = colour_none;
         const int bg = ice ? attr >> 4 : (attr >> 4) & 7;
@@ -286,18 +289,26 @@ struct Driver {
     void shift_cells(int n) {
         const int end = cells_end(std::max(n, 0));
         if (col < 0 || col >= end) return;
+        const Cell blank_cell = erased();
+        const CellColours blank_colours = kept_colours(blank_cell.attr);
+        const bool coloured = canvas.coloured();
+        const auto move = [&](int from, int to) {
+            canvas.store(row, to, canvas.get(row, from),
+                         coloured ? canvas.colours(row, from) : CellColours{});
+        };
         if (n > 0) {
-            for (int c = end - 1; c >= col; --c) c - n >= col ? move_cell(c - n, c) : store(row, c, erased());
+            for (int c = end - 1; c >= col; --c)
+                c - n >= col ? move(c - n, c) : canvas.store(row, c, blank_cell, blank_colours);
         } else {
-            for (int c = col; c < end; ++c) c - n < end ? move_cell(c - n, c) : store(row, c, erased());
+            for (int c = col; c < end; ++c)
+                c - n < end ? move(c - n, c) : canvas.store(row, c, blank_cell, blank_colours);
         }
-    }
-    void move_cell(int from, int to) {
-        canvas.store(row, to, canvas.get(row, from), canvas.colours(row, from));
     }
     void erase_cells(int first, int last) {
         last = std::min(last, cells_end(0));
-        for (int c = std::max(first, 0); c < last; ++c) store(row, c, erased());
+        const Cell cell = erased();
+        const CellColours colours = kept_colours(cell.attr);
+        for (int c = std::max(first, 0); c < last; ++c) canvas.store(row, c, cell, colours);
     }
     // Where an edit of the cursor's row that may push its cells `grow` columns on must
     // stop writing: the row's end, or, when it erases with blanks, where the row's cells
