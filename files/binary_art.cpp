@@ -4,6 +4,7 @@
 // palette entry is not the PC's own shows it as an RGB colour over its attribute, which
 // keeps the index; a font goes with the image. Cells past the page's width or the
 // image's rows are cropped.
+#include <algorithm>
 #include <cstring>
 
 #include "console/vga_palette.hpp"
@@ -168,6 +169,9 @@ bool read_xbin(std::span<const uint8_t> content, const SauceInfo& /*sauce*/, Art
     }
     image.ice = non_blink;
     image.rows = rows;
+    // The image is no wider than the art, so that its cells and colours cost its own
+    // columns only.
+    image.width = std::min(image.width, columns);
     // Rows past those the image keeps are not unpacked.
     const size_t cells = static_cast<size_t>(columns) * std::min(rows, art_max_rows);
     const std::span<const uint8_t> data = content.subspan(at);
