@@ -206,6 +206,18 @@ TEST(ArtColoursTest, XBinPaletteIsKeptWithItsCells) {
     EXPECT_FALSE(plain.image.palette.present);
 }
 
+// A SAUCE record of ANSI art `width` columns wide.
+std::string ansi_sauce(int width, uint8_t flags = 0) {
+    SauceInfo info;
+    info.data_type = SauceDataType::character;
+    info.file_type = sauce_file_type::ansi;
+    info.tinfo[0] = static_cast<uint16_t>(width);
+    info.flags = flags;
+    std::vector<uint8_t> record;
+    sauce_append(info, record);
+    return std::string(record.begin(), record.end());
+}
+
 class ArtColoursLoadTest : public FileTest {
 protected:
     void load(const std::string& name) {
@@ -280,6 +292,11 @@ TEST_F(ArtColoursLoadTest, ColourArtShowsWhatAnsiloveDraws) {
         const char* drawn;  // how ansilove is given the original
     } cases[] = {
         {"TRUE.ANS", true_colour_fixture(), false, ""},
+        // With bright backgrounds, blink brightens the palette's background and drops t's.
+        {"ICE.ANS",
+         "\x1b[0;200;10;10tA\x1b[5mB\x1b[0;10;200;10tC\x1b[44mD\x1b[0;0;0;12tE\x1b[0;0;0;200tF\r\n" +
+             ansi_sauce(80, sauce_flag_ice),
+         false, "--ice"},
         {"mkrueger_icy_tools__crates_icy_engine_benches_data_xb_uncompressed_AK-TORCH.xb", "", true, ""},
         // 38;2 and 48;2, which ansilove draws once they are written as t.
         {"PhMajerus_ANSI-art__TestPattern_24-bit.ans", "", true, "--as-t"},
@@ -304,12 +321,6 @@ TEST_F(ArtColoursLoadTest, ColourArtShowsWhatAnsiloveDraws) {
 // canvas, and its palette with the page; the next file's load takes both away, and a
 // load that fails leaves them.
 TEST_F(ArtColoursLoadTest, ALoadPutsTheColoursOnThePage) {
-    SauceInfo wide;
-    wide.data_type = SauceDataType::character;
-    wide.file_type = sauce_file_type::ansi;
-    wide.tinfo[0] = 100;
-    std::vector<uint8_t> record;
-    sauce_append(wide, record);
     const ExtendedColour orange = colour_rgb(0xDF6900);
     const struct {
         const char* name;
@@ -327,7 +338,7 @@ TEST_F(ArtColoursLoadTest, ALoadPutsTheColoursOnThePage) {
          {none, colour_rgb(0x010203)},
          false},
         {"WIDE.ANS",
-         std::string(190, 'x') + "\x1b[38;5;22mB" + std::string(record.begin(), record.end()),
+         std::string(190, 'x') + "\x1b[38;5;22mB" + ansi_sauce(100),
          true,
          190,
          {colour_256(22), none},
