@@ -10,7 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "console/cell_colours.hpp"
 #include "console/cp437.hpp"
+#include "console/vga_palette.hpp"
 #include "files/formats.hpp"
 
 namespace {
@@ -32,20 +34,6 @@ const Cell blank{' ', 0x07};
 // ANSI colour digit (bit 0 red, bit 2 blue) to PC colour (bit 0 blue, bit 2 red).
 constexpr uint8_t pc_colour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-// An entry of the xterm 256-colour palette as a VGA colour: the first 16 are the
-// ANSI colours themselves, the rest go to the nearest by RGB.
-int xterm_to_vga(int n) {
-    if (n < 8) return pc_colour[n];
-    if (n < 16) return pc_colour[n - 8] | 8;
-    if (n < 232) {
-        static constexpr int level[6] = {0, 95, 135, 175, 215, 255};
-        const int i = n - 16;
-        return nearest_vga_colour(level[i / 36], level[i / 6 % 6], level[i % 6]);
-    }
-    const int grey = 8 + 10 * (n - 232);
-    return nearest_vga_colour(grey, grey, grey);
-}
-
 // The image with what makes clears and moves cost only what was written: each row's
 // extent (the columns up to its last written one) and the set of rows that have one.
 // An emptied cell is the blank of a cell never written.
@@ -53,9 +41,11 @@ class Canvas {
 public:
     explicit Canvas(ArtImage& image, AnsiArtCost* cost) : image_(image), cost_(cost) {}
 
-    void store(int row, int col, Cell cell) {
+    void store(int row, int col, Cell cell, CellColours colours = {}) {
         if (!image_.holds(row, col)) return;
-        image_.at(stored(row), col) = cell;
+        const int at = stored(row);
+        image_.at(at, col) = cell;
+        image_.set_colours(at, col, colours);
         image_.rows = std::max(image_.rows, row + 1);
         touch(1);
         int& end = extent(row);
@@ -66,6 +56,12 @@ public:
         return image_.holds(row, col) && col < extent_of(row) ? std::as_const(image_).at(stored_at(row), col)
                                                               : blank;
     }
+    // True once some cell of the art has colours past the 16.
+    bool coloured() const { return !image_.colours.empty(); }
+    CellColours colours(int row, int col) const {
+        return image_.holds(row, col) && col < extent_of(row) ? image_.colours_at(stored_at(row), col)
+                                                              : CellColours{};
+    }
     int extent_of(int row) const {
         return row >= 0 && static_cast<size_t>(row) < extents_.size() ? extents_[row] : 0;
     }
@@ -74,6 +70,8 @@ public:
         const int end = extent_of(row);
         if (end == 0) return;
         for (int c = 0; c < end; ++c) image_.at(stored(row), c) = blank;
+        if (!image_.colours.empty())
+            for (int c = 0; c < end; ++c) image_.set_colours(stored(row), c, {});
         touch(end);
         extents_[row] = 0;
         filled_.erase(row);
@@ -91,7 +89,8 @@ public:
         if (!image_.holds(to, 0)) return;
         const int end = extent_of(from);
         empty_row(to);
-        for (int c = 0; c < end; ++c) store(to, c, image_.at(stored(from), c));
+        for (int c = 0; c < end; ++c)
+            store(to, c, image_.at(stored(from), c), image_.colours_at(stored(from), c));
     }
     // Rows [first, last] move `n` down (or up, for a negative n), and the rows left
     // behind are empty. The rows change places in a map rather than in the image, so
@@ -119,11 +118,17 @@ public:
             moved = stored_rows_[r] != static_cast<int>(r);
         if (!moved) return;
         const int rows = std::min(std::max(image_.rows, static_cast<int>(stored_rows_.size())), art_max_rows);
+        const bool coloured = !image_.colours.empty();
         std::vector<Cell> cells(static_cast<size_t>(rows) * image_.width, blank);
+        std::vector<CellColours> colours(coloured ? cells.size() : 0);
         for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < std::min(extent_of(r), image_.width); ++c)
-                cells[static_cast<size_t>(r) * image_.width + c] = image_.at(stored(r), c);
+            for (int c = 0; c < std::min(extent_of(r), image_.width); ++c) {
+                const size_t i = static_cast<size_t>(r) * image_.width + c;
+                cells[i] = image_.at(stored(r), c);
+                if (coloured) colours[i] = image_.colours_at(stored(r), c);
+            }
         image_.cells = std::move(cells);
+        image_.colours = std::move(colours);
     }
 
 private:
@@ -157,17 +162,20 @@ enum class Dialect {
     terminal,  // a terminal's, for UTF-8 text
 };
 
-// The graphic rendition: palette colours 0-15 and the flags that change them.
+// The graphic rendition: palette colours 0-15 and the flags that change them, and
+// the colours past them (38;5, 38;2 and PabloDraw's t), which show instead while set.
 struct Rendition {
     int fg = 7, bg = 0;  // bit 3 of fg is set by bold or a bright colour code
     bool bold = false, blink = false, reverse = false;
-    int fg24 = -1, bg24 = -1;  // PabloDraw's 24-bit colours, as the nearest of the 16
+    ExtendedColour fg_extended = colour_none, bg_extended = colour_none;
 };
 
-// A control sequence's parameters; one left empty reads as 0 and is not `given`.
+// A control sequence's parameters; one left empty reads as 0 and is not `given`. A
+// parameter after a colon is a part of the one before (`sub`), as in 38:2::r:g:b.
 struct Parameters {
     int value[max_parameters] = {};
     bool given[max_parameters] = {};
+    bool sub[max_parameters] = {};
     int count = 0;
     int operator[](int i) const { return i < count ? value[i] : 0; }
     // A count: absent and 0 both mean 1.
@@ -195,9 +203,10 @@ struct Driver {
         Rendition sgr;
     } saved_state;  // ESC 7
 
-    uint8_t attribute() const {
-        int f = sgr.fg24 >= 0 ? sgr.fg24 : sgr.fg;
-        int b = (sgr.bg24 >= 0 ? sgr.bg24 : sgr.bg) | (sgr.blink ? 8 : 0);
+    // The attribute of the 16 colours alone.
+    uint8_t palette_attribute() const {
+        int f = sgr.fg;
+        int b = sgr.bg | (sgr.blink ? 8 : 0);
         if (sgr.reverse && dialect == Dialect::art) {
             // ansilove's: the background takes the foreground's colour without its
             // brightness, which stays with the foreground.
@@ -208,7 +217,35 @@ struct Driver {
         }
         return static_cast<uint8_t>(b << 4 | f);
     }
+    // The colours past the 16 that the next cell shows: none when reversed in art,
+    // where ansilove draws the palette colours alone.
+    CellColours colours() const {
+        if (sgr.reverse && dialect == Dialect::art) return {};
+        if (sgr.reverse) return {sgr.bg_extended, sgr.fg_extended};
+        return {sgr.fg_extended, sgr.bg_extended};
+    }
+    // The attribute: the nearest of the 16 to the colours where they are set. Without
+    // bright backgrounds, bit 7 of a background in colour is the blink flag alone.
+    uint8_t attribute() const {
+        const CellColours c = colours();
+        if (c.empty()) return palette_attribute();
+        uint8_t attr = palette_attribute();
+        if (c.bg != colour_none && !ice) attr = static_cast<uint8_t>((attr & 0x7F) | (sgr.blink ? 0x80 : 0));
+        return nearest_attribute(c, attr, ice);
+    }
+    // What a cell in `attr` keeps of the colours: the sides the attribute does not
+    // show exactly, so art in the 16 colours written as RGB costs nothing more.
+    CellColours kept_colours(uint8_t attr) const {
+        if (sgr.fg_extended == colour_none && sgr.bg_extended == colour_none) return {};
+        CellColours c = colours();
+        if (c.fg != colour_none && extended_rgb(c.fg, 0) == vga_rgb(attr & 15)) c.fg = colour_none;
+        const int bg = ice ? attr >> 4 : (attr >> 4) & 7;
+        if (c.bg != colour_none && extended_rgb(c.bg, 0) == vga_rgb(bg)) c.bg = colour_none;
+        return c;
+    }
     Cell erased() const { return Cell{' ', attribute()}; }
+    // Stores a cell in the current colours.
+    void store(int r, int c, Cell cell) { canvas.store(r, c, cell, kept_colours(cell.attr)); }
 
     void next_row() { col = 0, row = std::min(row + 1, cursor_limit); }
 
@@ -220,7 +257,7 @@ struct Driver {
 
     void put(uint8_t ch) {
         if (wrap_pending) next_row(), wrap_pending = false;
-        canvas.store(row, col, Cell{ch, attribute()});
+        store(row, col, Cell{ch, attribute()});
         art.rows = std::max(art.rows, row + 1);  // a row counts even where nothing is kept
         if (dialect == Dialect::art) {
             col = std::min(col + 1, cursor_limit);
@@ -252,23 +289,32 @@ struct Driver {
     void shift_cells(int n) {
         const int end = cells_end(std::max(n, 0));
         if (col < 0 || col >= end) return;
+        const Cell blank_cell = erased();
+        const CellColours blank_colours = kept_colours(blank_cell.attr);
+        const bool coloured = canvas.coloured();
+        const auto move = [&](int from, int to) {
+            canvas.store(row, to, canvas.get(row, from),
+                         coloured ? canvas.colours(row, from) : CellColours{});
+        };
         if (n > 0) {
             for (int c = end - 1; c >= col; --c)
-                canvas.store(row, c, c - n >= col ? canvas.get(row, c - n) : erased());
+                c - n >= col ? move(c - n, c) : canvas.store(row, c, blank_cell, blank_colours);
         } else {
             for (int c = col; c < end; ++c)
-                canvas.store(row, c, c - n < end ? canvas.get(row, c - n) : erased());
+                c - n < end ? move(c - n, c) : canvas.store(row, c, blank_cell, blank_colours);
         }
     }
     void erase_cells(int first, int last) {
         last = std::min(last, cells_end(0));
-        for (int c = std::max(first, 0); c < last; ++c) canvas.store(row, c, erased());
+        const Cell cell = erased();
+        const CellColours colours = kept_colours(cell.attr);
+        for (int c = std::max(first, 0); c < last; ++c) canvas.store(row, c, cell, colours);
     }
     // Where an edit of the cursor's row that may push its cells `grow` columns on must
     // stop writing: the row's end, or, when it erases with blanks, where the row's cells
     // end after the push, since every cell past them is blank already.
     int cells_end(int grow) const {
-        const bool blank_erase = erased().ch == blank.ch && erased().attr == blank.attr;
+        const bool blank_erase = erased().ch == blank.ch && erased().attr == blank.attr && colours().empty();
         return blank_erase ? std::min(art.width, canvas.extent_of(row) + grow) : art.width;
     }
 
@@ -295,18 +341,24 @@ struct Driver {
         if (mode == 2) erase_cells(0, cursor_limit);
     }
 
+    // A 16-colour code drops the colour past the 16 of its side, as a terminal does;
+    // in art so do bold and blink, which ansilove takes for colour codes.
     void rendition(const Parameters& p) {
         if (p.count == 0 && dialect == Dialect::terminal) sgr = Rendition{};
+        const bool art = dialect == Dialect::art;
         for (int i = 0; i < p.count; ++i) {
-            // ansilove reads the parameters between semicolons and skips empty ones.
-            if (!p.given[i] && dialect == Dialect::art) continue;
+            // ansilove reads the parameters between semicolons and skips empty ones;
+            // the parts after a colon belong to the parameter before them.
+            if (p.sub[i] || (!p.given[i] && art)) continue;
             const int v = p[i];
             if (v == 0) {
                 sgr = Rendition{};
             } else if (v == 1) {
-                sgr.bold = true, sgr.fg |= 8, sgr.fg24 = -1;
+                sgr.bold = true, sgr.fg |= 8;
+                if (art) sgr.fg_extended = colour_none;
             } else if (v == 5 || v == 6) {
-                sgr.blink = true, sgr.bg24 = -1;
+                sgr.blink = true;
+                if (art) sgr.bg_extended = colour_none;
             } else if (v == 7) {
                 sgr.reverse = true;
             } else if (v == 22) {
@@ -317,47 +369,62 @@ struct Driver {
             } else if (v == 27) {
                 sgr.reverse = false;
             } else if (v >= 30 && v <= 37) {
-                sgr.fg = pc_colour[v - 30] | (sgr.bold ? 8 : 0), sgr.fg24 = -1;
+                sgr.fg = pc_colour[v - 30] | (sgr.bold ? 8 : 0), sgr.fg_extended = colour_none;
             } else if (v == 39) {
-                sgr.fg = 7 | (sgr.bold ? 8 : 0), sgr.fg24 = -1;
+                sgr.fg = 7 | (sgr.bold ? 8 : 0), sgr.fg_extended = colour_none;
             } else if (v >= 40 && v <= 47) {
-                sgr.bg = pc_colour[v - 40], sgr.bg24 = -1;
+                sgr.bg = pc_colour[v - 40], sgr.bg_extended = colour_none;
             } else if (v == 49) {
-                sgr.bg = 0, sgr.bg24 = -1;
+                sgr.bg = 0, sgr.bg_extended = colour_none;
             } else if (v >= 90 && v <= 97) {
-                sgr.fg = pc_colour[v - 90] | 8, sgr.fg24 = -1;
+                sgr.fg = pc_colour[v - 90] | 8, sgr.fg_extended = colour_none;
             } else if (v >= 100 && v <= 107) {
-                sgr.bg = pc_colour[v - 100] | 8, sgr.bg24 = -1;
+                sgr.bg = pc_colour[v - 100] | 8, sgr.bg_extended = colour_none;
             } else if ((v == 38 || v == 48) && i + 1 < p.count) {
-                i += extended_colour(p, i, v == 38);
+                const ExtendedColour colour =
+                    p.sub[i + 1] ? colon_colour(p, i, i) : semicolon_colour(p, i, i);
+                if (colour != colour_none) (v == 38 ? sgr.fg_extended : sgr.bg_extended) = colour;
             }
         }
     }
-    // 38;5;n and 38;2;r;g;b (48 for the background): the parameters it took past i.
-    int extended_colour(const Parameters& p, int i, bool foreground) {
-        int colour = -1, used = 1;
-        if (p[i + 1] == 5 && i + 2 < p.count) {
-            colour = xterm_to_vga(std::clamp(p[i + 2], 0, 255)), used = 2;
-        } else if (p[i + 1] == 2 && i + 4 < p.count) {
-            colour = nearest_vga_colour(std::clamp(p[i + 2], 0, 255), std::clamp(p[i + 3], 0, 255),
-                                        std::clamp(p[i + 4], 0, 255));
-            used = 4;
-        }
-        if (colour < 0) return used;
-        // A bright colour sets the bit that the blink or bold flag also sets.
-        if (foreground) sgr.fg = colour, sgr.bold = false, sgr.fg24 = -1;
-        if (!foreground) sgr.bg = colour & 7, sgr.blink = (colour & 8) != 0, sgr.bg24 = -1;
-        return used;
+    static int component(int v) { return std::clamp(v, 0, 255); }
+    // 38;5;n and 38;2;r;g;b (48 for the background) from p[i]; `last` becomes the
+    // last parameter taken. None when the parameters stop short.
+    static ExtendedColour semicolon_colour(const Parameters& p, int i, int& last) {
+        if (p[i + 1] == 5 && i + 2 < p.count) return last = i + 2, colour_256(component(p[i + 2]));
+        if (p[i + 1] == 2 && i + 4 < p.count)
+            return last = i + 4, colour_rgb(component(p[i + 2]), component(p[i + 3]), component(p[i + 4]));
+        last = i + 1;
+        return colour_none;
+    }
+    // 38:5:n, 38:2::r:g:b (an empty or given colour space before the components) and
+    // 38:2:r:g:b; the whole group after the colons is taken.
+    static ExtendedColour colon_colour(const Parameters& p, int i, int& last) {
+        last = i + 1;
+        while (last + 1 < p.count && p.sub[last + 1]) ++last;
+        const int parts = last - i;  // the kind and what follows it
+        if (p[i + 1] == 5 && parts >= 2) return colour_256(component(p[i + 2]));
+        const int first = parts >= 5 ? i + 3 : i + 2;
+        if (p[i + 1] == 2 && parts >= 4)
+            return colour_rgb(component(p[first]), component(p[first + 1]), component(p[first + 2]));
+        return colour_none;
     }
 
     // ESC "[0;R;G;Bt" (background) and ESC "[1;R;G;Bt" (foreground): PabloDraw's 24-bit
-    // colours, as the nearest of the 16. A missing component is 0, and black is no
-    // colour at all: ansilove then uses the palette colour.
+    // colours, read as ansilove reads them: the numbers between semicolons (empty
+    // ones skipped, one past 255 read as 0, missing ones 0). Black is no colour at all,
+    // and a value below 16 is that entry of ansilove's palette, in ANSI order.
     void true_colour(const Parameters& p) {
-        if (p.count == 0 || (p[0] != 0 && p[0] != 1)) return;
-        const int r = std::min(p[1], 255), g = std::min(p[2], 255), b = std::min(p[3], 255);
-        const int colour = r == 0 && g == 0 && b == 0 ? -1 : nearest_vga_colour(r, g, b);
-        (p[0] == 1 ? sgr.fg24 : sgr.bg24) = colour;
+        int v[4] = {};
+        int n = 0;
+        for (int i = 0; i < p.count && n < 4; ++i)
+            if (p.given[i] && !p.sub[i]) v[n++] = p[i] > 255 ? 0 : p[i];
+        if (n == 0 || (v[0] != 0 && v[0] != 1)) return;
+        const uint32_t rgb = static_cast<uint32_t>(v[1] << 16 | v[2] << 8 | v[3]);
+        const ExtendedColour colour = rgb == 0   ? colour_none
+                                      : rgb < 16 ? colour_256(static_cast<int>(rgb))
+                                                 : colour_rgb(rgb);
+        (v[0] == 1 ? sgr.fg_extended : sgr.bg_extended) = colour;
     }
 
     void cursor_position(const Parameters& p) {
@@ -372,8 +439,9 @@ struct Driver {
         col = std::min(p.count > 1 && p.given[1] ? p[1] - 1 : 0, cursor_limit);
     }
 
-    void sequence(const Parameters& p, bool is_private, uint8_t final) {
-        if (is_private) return;
+    // A sequence with a colon is read only for its colours.
+    void sequence(const Parameters& p, bool is_private, bool colon, uint8_t final) {
+        if (is_private || (colon && final != 'm')) return;
         if (final != 'm') wrap_pending = false;
         const int n = p.count_at(0);
         // The terminal keeps the cursor within the row; ansilove lets C reach the
@@ -454,27 +522,35 @@ size_t other_escape(std::span<const uint8_t> bytes, size_t i, Driver& driver) {
 size_t control_sequence(std::span<const uint8_t> bytes, size_t i, Driver& driver) {
     const size_t size = bytes.size();
     Parameters p;
-    bool is_private = false, in_number = false;
+    bool is_private = false, in_number = false, colon = false, after_colon = false;
+    // A new parameter; true when there was room for it.
+    const auto begin_parameter = [&] {
+        if (p.count >= max_parameters) return false;
+        p.sub[p.count++] = after_colon;
+        return true;
+    };
     while (i < size && bytes[i] >= 0x30 && bytes[i] <= 0x3F) {
         const uint8_t c = bytes[i++];
         if (c >= '0' && c <= '9') {
-            if (!in_number && p.count < max_parameters) ++p.count, in_number = true;
+            if (!in_number && begin_parameter()) in_number = true, after_colon = false;
             if (p.count > 0 && in_number) {
                 int& v = p.value[p.count - 1];
                 v = std::min(v * 10 + (c - '0'), 99999);
                 p.given[p.count - 1] = true;
             }
-        } else if (c == ';') {
-            if (!in_number && p.count < max_parameters) ++p.count;  // an empty parameter
+        } else if (c == ';' || c == ':') {
+            if (!in_number) begin_parameter();  // an empty parameter
             in_number = false;
+            after_colon = c == ':';
+            colon = colon || after_colon;
         } else {
-            is_private = true;  // '?', '=', '<', '>' and ':'
+            is_private = true;  // '?', '=', '<' and '>'
         }
     }
     while (i < size && bytes[i] >= 0x20 && bytes[i] <= 0x2F) ++i;  // intermediate bytes
     if (i >= size) return size;
     const uint8_t final = bytes[i++];
-    if (final >= 0x40 && final <= 0x7E) driver.sequence(p, is_private, final);
+    if (final >= 0x40 && final <= 0x7E) driver.sequence(p, is_private, colon, final);
     return i;
 }
 

@@ -20,7 +20,6 @@ struct ColourMap {
     }
 };
 
-ColourMap identity_colour_map();
 // A palette of 16 colours of three 6-bit components (as the VGA DAC holds them).
 ColourMap palette_colour_map(const uint8_t* palette, bool non_blink);
 

@@ -1,10 +1,13 @@
 // The readers of binary text: BIN (raw cells, its width from SAUCE) and XBin (a
 // header with width, height, font size and flags; an optional palette and font;
-// raw or run-length packed cells). Palettes become the nearest of the 16 colours;
-// a font goes with the image. Cells past the page's width or the image's rows are
-// cropped.
+// raw or run-length packed cells). A palette goes with the image, and a cell whose
+// palette entry is not the PC's own shows it as an RGB colour over its attribute, which
+// keeps the index; a font goes with the image. Cells past the page's width or the
+// image's rows are cropped.
+#include <algorithm>
 #include <cstring>
 
+#include "console/vga_palette.hpp"
 #include "files/art_cells.hpp"
 #include "files/formats.hpp"
 
@@ -24,15 +27,51 @@ void put_cell(ArtImage& image, size_t index, int columns, Cell cell) {
     art_put_cell(image, index, columns, cell);
 }
 
+// The colours an XBin palette gives: the RGB of each entry that is not the PC's own.
+struct PaletteColours {
+    ExtendedColour entry[16] = {};
+    bool any = false;
+    CellColours of(uint8_t attr, bool non_blink) const {
+        return {entry[attr & 15], entry[non_blink ? attr >> 4 : (attr >> 4) & 7]};
+    }
+};
+
+// A palette's 16 entries of three 6-bit components as 8-bit RGB, widened as ansilove
+// widens them (the top bits repeated below), and what they change of the PC's colours.
+PaletteColours xbin_palette(const uint8_t* bytes, PagePalette& palette) {
+    PaletteColours colours;
+    palette.present = true;
+    for (int i = 0; i < 16; ++i) {
+        uint32_t rgb = 0;
+        for (int k = 0; k < 3; ++k)
+            rgb = rgb << 8 |
+                  static_cast<uint32_t>((bytes[3 * i + k] & 0x3F) << 2 | (bytes[3 * i + k] & 0x3F) >> 4);
+        palette.rgb[i] = rgb;
+        if (rgb != vga_rgb(i)) colours.entry[i] = colour_rgb(rgb), colours.any = true;
+    }
+    return colours;
+}
+
+// Stores a cell of XBin art in its palette's colours.
+void put_xbin_cell(ArtImage& image, size_t index, int columns, Cell cell, const PaletteColours& palette,
+                   bool non_blink) {
+    put_cell(image, index, columns, cell);
+    if (!palette.any) return;
+    const size_t row = index / static_cast<size_t>(columns);
+    if (row < static_cast<size_t>(art_max_rows))
+        image.set_colours(static_cast<int>(row), static_cast<int>(index % columns),
+                          palette.of(cell.attr, non_blink));
+}
+
 // XBin's packed cells: a byte whose top two bits give the kind and whose low six
 // give a count minus one; then for kind 0 that many pairs, for 1 one character and
 // that many attributes, for 2 one attribute and that many characters, for 3 one
 // pair repeated. Returns false when the data ends before `cells` cells.
-bool unpack_xbin(std::span<const uint8_t> data, size_t cells, int columns, const ColourMap& map,
+bool unpack_xbin(std::span<const uint8_t> data, size_t cells, int columns, const PaletteColours& palette,
                  bool non_blink, ArtImage& image) {
     size_t at = 0, index = 0;
     auto store = [&](uint8_t ch, uint8_t attr) {
-        put_cell(image, index++, columns, Cell{ch, map.attribute(attr, non_blink)});
+        put_xbin_cell(image, index++, columns, Cell{ch, attr}, palette, non_blink);
     };
     while (index < cells) {
         if (at >= data.size()) return false;
@@ -61,12 +100,6 @@ bool unpack_xbin(std::span<const uint8_t> data, size_t cells, int columns, const
 }
 
 }  // namespace
-
-ColourMap identity_colour_map() {
-    ColourMap map;
-    for (int i = 0; i < 16; ++i) map.fg[i] = map.bg[i] = static_cast<uint8_t>(i);
-    return map;
-}
 
 ColourMap palette_colour_map(const uint8_t* palette, bool non_blink) {
     ColourMap map;
@@ -111,13 +144,13 @@ bool read_xbin(std::span<const uint8_t> content, const SauceInfo& /*sauce*/, Art
     }
     size_t at = xbin_header_size;
     const bool non_blink = flags & xbin_non_blink;
-    ColourMap map = identity_colour_map();
+    PaletteColours palette;
     if (flags & xbin_has_palette) {
         if (content.size() - at < xbin_palette_size) {
             error = "Not a valid XBin file: it ends in its palette";
             return false;
         }
-        map = palette_colour_map(content.data() + at, non_blink);
+        palette = xbin_palette(content.data() + at, image.palette);
         at += xbin_palette_size;
     }
     if (flags & xbin_has_font) {
@@ -136,16 +169,19 @@ bool read_xbin(std::span<const uint8_t> content, const SauceInfo& /*sauce*/, Art
     }
     image.ice = non_blink;
     image.rows = rows;
+    // The image is no wider than the art, so that its cells and colours cost its own
+    // columns only.
+    image.width = std::min(image.width, columns);
     // Rows past those the image keeps are not unpacked.
     const size_t cells = static_cast<size_t>(columns) * std::min(rows, art_max_rows);
     const std::span<const uint8_t> data = content.subspan(at);
     // Art that ends early keeps what it has; the rest stays blank.
     if (flags & xbin_compressed) {
-        unpack_xbin(data, cells, columns, map, non_blink, image);
+        unpack_xbin(data, cells, columns, palette, non_blink, image);
     } else {
         const size_t stored = std::min(cells, data.size() / 2);
         for (size_t i = 0; i < stored; ++i)
-            put_cell(image, i, columns, Cell{data[2 * i], map.attribute(data[2 * i + 1], non_blink)});
+            put_xbin_cell(image, i, columns, Cell{data[2 * i], data[2 * i + 1]}, palette, non_blink);
     }
     return true;
 }

@@ -36,6 +36,11 @@ struct ArtImage {
     // Row r, column c at r * width + c, for the rows written so far; every other cell
     // is a blank in 07h. Memory grows with the rows the art reaches, not the limits.
     std::vector<Cell> cells;
+    // The colours past the 16 of the cells at the same index as `cells`, for art that has
+    // any; empty (and costing nothing) while no cell has one.
+    std::vector<CellColours> colours;
+    // The 16 colours the art came with (an XBin palette), or none.
+    PagePalette palette;
 
     int kept_rows() const { return std::min(rows, art_max_rows); }
     // True when (row, column) is a cell the image keeps.
@@ -58,6 +63,19 @@ struct ArtImage {
         if (!holds(row, column)) return empty;
         const size_t i = static_cast<size_t>(row) * width + column;
         return i < cells.size() ? cells[i] : empty;
+    }
+    CellColours colours_at(int row, int column) const {
+        if (!holds(row, column)) return {};
+        const size_t i = static_cast<size_t>(row) * width + column;
+        return i < colours.size() ? colours[i] : CellColours{};
+    }
+    // Sets the colours of a cell that at() has made room for.
+    void set_colours(int row, int column, CellColours c) {
+        if (c.empty() && colours.empty()) return;
+        const size_t i = static_cast<size_t>(row) * width + column;
+        if (!holds(row, column) || i >= cells.size()) return;
+        if (colours.size() < cells.size()) colours.resize(cells.size());
+        colours[i] = c;
     }
 
 private:

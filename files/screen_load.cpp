@@ -11,6 +11,7 @@
 #include "console/console.hpp"
 #include "console/display.hpp"
 #include "core/document.hpp"
+#include "core/extended_plane.hpp"
 #include "core/keys.hpp"
 #include "core/sauce.hpp"
 #include "core/state.hpp"
@@ -66,6 +67,7 @@ LoadResult take(FileFormat format, const uint8_t* cells, int coded) {
     page.cut = CutArtFile{};
     page.art_rows = 0;
     page.sauce = SauceInfo{};
+    document_set_page_palette(editor.current_page, PagePalette{});
     set_line_codes(cells, coded);
     finish(cells);
     return {format, true};
@@ -216,6 +218,7 @@ LoadResult load_compressed(uint8_t* cells) {
     Page& page = current_page_record();
     page.art_rows = 0;
     page.sauce = SauceInfo{};
+    document_set_page_palette(editor.current_page, PagePalette{});
     HeaderBuffer& header = page.header;
     header.security = content.security;
     if (content.security == 1) std::memcpy(access_code, content.access_code, sizeof access_code);
@@ -253,6 +256,16 @@ void put_art_rows(const ArtImage& image, int first, uint8_t* cells) {
         }
 }
 
+// The colours past the 16 of rows `first` on of the art, onto the page `width` wide
+// that the cells already went onto.
+void put_art_colours(const ArtImage& image, int first, int rows, int width) {
+    if (image.colours.empty()) return;
+    for (int row = 0; row < rows; ++row)
+        for (int col = 0; col < width; ++col)
+            if (const CellColours c = image.colours_at(first + row, col); !c.empty())
+                document_put_colours(row * width + col, c);
+}
+
 // Art that a page of the text mode cannot hold (taller than 25 rows, or wider than 80
 // columns) makes the page a canvas as large as the art, up to the largest canvas.
 void take_as_canvas(const ArtImage& image, int width) {
@@ -268,6 +281,7 @@ void take_as_canvas(const ArtImage& image, int width) {
         }
     document_put_page(bytes.data(), static_cast<int>(bytes.size()));
     set_line_codes(bytes.data(), width * rows);
+    put_art_colours(image, 0, rows, width);
 }
 
 // Art of another program's layout, decoded from the file's bytes. At 80 columns it
@@ -295,9 +309,11 @@ LoadResult load_art(const FileLayout& layout, FileFormat given, const std::vecto
     } else {
         put_art_rows(image, 0, cells);
         result = take(layout.format, cells, page_cell_count());
+        put_art_colours(image, 0, page_rows, editor.screen_width);
         page.art_rows = short_rows(image, 0);
     }
     page.sauce = sauce;
+    document_set_page_palette(editor.current_page, image.palette);
     if (image.rows > art_max_rows) {
         // Cut at the largest canvas, and said so: a save must not replace the taller file.
         page.cut = CutArtFile{current_file_name(), image.rows};
@@ -385,6 +401,7 @@ void load_page() {
     // sets its size); a load that takes nothing gives the canvas back whole.
     const int page = editor.current_page;
     const PageSize before = document_page_size(page);
+    const ExtendedPlane colours = document_page_colours(page);
     std::vector<uint8_t> canvas;
     if (before.canvas) {
         const auto* bytes = reinterpret_cast<const uint8_t*>(editor.page_cells);
@@ -404,6 +421,9 @@ void load_page() {
         document_put_page(canvas.data(), static_cast<int>(canvas.size()));
         rebuild_line_draw_map();
     }
+    // The page as it was keeps its colours past the 16 too.
+    if (!last_load_taken)
+        colours.for_each([](size_t i, CellColours c) { document_put_colours(static_cast<int>(i), c); });
     file_stamp_note(current_file_name(), FileSeen::loaded);
 }
 

@@ -283,10 +283,11 @@ std::vector<SequenceCase> sequence_cases() {
          {{0, 0, {'A', 0x14}}, {0, 1, {'B', 0x07}}},
          "ansilove ignores them"},
         {"bright colours 90-97 and 100-107", "\x1b[91;104mB", {{0, 0, {'B', 0x9C}}}, "ansilove ignores them"},
-        // 196 is FF0000h, nearer to red AA0000h than to bright red FF5555h.
+        // 196 is FF0000h, nearer to red AA0000h than to bright red FF5555h; without
+        // bright backgrounds, bright yellow FFFF55h is nearest to light grey.
         {"38;5;n, 48;5;n and 24-bit colours",
          "\x1b[38;5;9;48;5;4mA\x1b[38;5;196mB\x1b[38;2;0;0;170;48;2;255;255;85mC",
-         {{0, 0, {'A', 0x1C}}, {0, 1, {'B', 0x14}}, {0, 2, {'C', 0xE1}}},
+         {{0, 0, {'A', 0x1C}}, {0, 1, {'B', 0x14}}, {0, 2, {'C', 0x71}}},
          "ansilove reads the 5 of 38;5 as blink"},
     };
 }
@@ -421,7 +422,8 @@ std::string xbin_header(int width, int height, uint8_t flags, int font_size = 16
 }
 
 TEST(ArtReaderTest, XBinAndBin) {
-    // A palette that swaps colours 1 and 4 (blue and red): 6-bit components.
+    // A palette that swaps colours 1 and 4 (blue and red): 6-bit components. The
+    // attributes keep the file's indexes; the palette's colours go beside them.
     std::string palette;
     for (int i = 0; i < 16; ++i) {
         const uint32_t rgb = vga_rgb(i == 1 ? 4 : i == 4 ? 1 : i);
@@ -454,7 +456,7 @@ TEST(ArtReaderTest, XBinAndBin) {
              "c\x07"
              "d\x07",
          format_xbin,
-         {{0, 0, {'a', 0x41}}, {0, 1, {'b', 0x14}}, {1, 1, {'d', 0x07}}, {0, 2, {' ', 0x07}}},
+         {{0, 0, {'a', 0x14}}, {0, 1, {'b', 0x41}}, {1, 1, {'d', 0x07}}, {0, 2, {' ', 0x07}}},
          false},
         {"compressed XBin, non-blink",
          xbin_header(4, 3, 0x0C) + packed,
@@ -632,6 +634,7 @@ TEST_F(ArtImportTest, SequenceTableIsWhatAnsiloveDraws) {
         load_guessing("ROW.ANS");
         ASSERT_EQ(page_record(0).file_format, format_ansi_art);
         std::filesystem::remove("SAVED.BIN");
+        console->keys("Space");  // past the box about colours past the 16, for the rows that have them
         save_as("SAVED.BIN", format_bin);
         int compared = 0;
         const auto different = oracle_differences("ROW.ANS", "SAVED.BIN", c.ice, &compared);
