@@ -105,23 +105,11 @@ void mark(ScreenImage& image, const Layout& l, CellPosition p, Cell shown, CellC
     }
 }
 
-// A cell's colours as the page shows them: its own, and where a side has none and
-// the page came with a palette of its own, the palette's colour of the attribute's.
-CellColours shown_colours(CellColours own, uint8_t attr, const PagePalette& palette) {
-    if (!palette.present) return own;
-    int bg = attr >> 4 & 0x07;
-    if (console_state.bright_backgrounds && (attr & 0x80)) bg |= 0x08;
-    if (own.fg == colour_none) own.fg = colour_rgb(palette.rgb[attr & 0x0F]);
-    if (own.bg == colour_none) own.bg = colour_rgb(palette.rgb[static_cast<size_t>(bg)]);
-    return own;
-}
-
 // The extended colours of the page's cells in the view; nothing to look at for a
 // page of the 16 in the PC's palette.
 void paint_page_colours(ScreenImage& image, const Layout& l) {
     const ExtendedPlane& plane = document_page_colours(editor.current_page);
-    const PagePalette& palette = document_page_palette(editor.current_page);
-    if (plane.empty() && !palette.present) {
+    if (plane.empty()) {
         image.colours.clear();
         return;
     }
@@ -132,16 +120,13 @@ void paint_page_colours(ScreenImage& image, const Layout& l) {
     for (int row = 0; row < l.view_rows; ++row) {
         const size_t first = static_cast<size_t>(view.origin.row + row) * width + view.origin.col;
         const size_t at = static_cast<size_t>(row) * image.columns;
-        for (int col = 0; col < l.view_columns; ++col)
-            image.colours[at + col] =
-                shown_colours(plane.at(first + col), image.cells[at + col].attr, palette);
+        for (int col = 0; col < l.view_columns; ++col) image.colours[at + col] = plane.at(first + col);
     }
 }
 
-CellColours page_colours_at(CellPosition p, uint8_t attr) {
+CellColours page_colours_at(CellPosition p, uint8_t) {
     const int page = editor.current_page;
-    return shown_colours(document_colours(page, p.row * editor.screen_width + p.col), attr,
-                         document_page_palette(page));
+    return document_colours(page, p.row * editor.screen_width + p.col);
 }
 
 // A mark the editor draws over a page shown in ISO 8859-1 is a CP437 glyph.

@@ -52,15 +52,25 @@ PaletteColours xbin_palette(const uint8_t* bytes, PagePalette& palette) {
     return colours;
 }
 
-// Stores a cell of XBin art in its palette's colours.
+// Stores a cell of XBin art in its palette's colours: the attribute becomes the
+// nearest of the PC's 16, as every cell's attribute is, and the side whose colour that
+// does not show exactly keeps it as an RGB colour.
 void put_xbin_cell(ArtImage& image, size_t index, int columns, Cell cell, const PaletteColours& palette,
                    bool non_blink) {
+    if (!palette.any) {
+        put_cell(image, index, columns, cell);
+        return;
+    }
+    CellColours colours = palette.of(cell.attr, non_blink);
+    cell.attr = nearest_attribute(colours, cell.attr, non_blink);
+    const int bg = non_blink ? cell.attr >> 4 : cell.attr >> 4 & 7;
+    if (colour_is_rgb(colours.fg) && (colours.fg & 0xFFFFFF) == vga_rgb(cell.attr & 15))
+        colours.fg = colour_none;
+    if (colour_is_rgb(colours.bg) && (colours.bg & 0xFFFFFF) == vga_rgb(bg)) colours.bg = colour_none;
     put_cell(image, index, columns, cell);
-    if (!palette.any) return;
     const size_t row = index / static_cast<size_t>(columns);
-    if (row < static_cast<size_t>(art_max_rows))
-        image.set_colours(static_cast<int>(row), static_cast<int>(index % columns),
-                          palette.of(cell.attr, non_blink));
+    if (row < static_cast<size_t>(art_max_rows) && !colours.empty())
+        image.set_colours(static_cast<int>(row), static_cast<int>(index % columns), colours);
 }
 
 // XBin's packed cells: a byte whose top two bits give the kind and whose low six

@@ -74,37 +74,18 @@ bool export_ansi_colours_named(std::string_view name, AnsiColours& form) {
 
 namespace {
 
-// A palette of the page's own that shows anything other than the VGA's colours.
-bool custom_palette(const ExportPage& page) {
-    if (!page.palette || !page.palette->present) return false;
-    for (int i = 0; i < 16; ++i)
-        if (page.palette->rgb[i] != vga_rgb(i)) return true;
-    return false;
-}
-
-// The page palette's entry `vga` as a colour past the 16, where it is not the VGA's.
-ExtendedColour palette_colour(const ExportPage& page, int vga) {
-    const uint32_t rgb = page.palette->rgb[vga] & 0xFFFFFF;
-    return rgb == vga_rgb(vga) ? colour_none : colour_rgb(rgb);
-}
-
 int background_of(const ExportPage& page, uint8_t attr) {
     return page.bright_backgrounds ? attr >> 4 : attr >> 4 & 7;
 }
 
 }  // namespace
 
-bool export_has_colours(const ExportPage& page) {
-    return (page.colours && !page.colours->empty()) || custom_palette(page);
-}
+// A page's palette tells only how its XBin was numbered: every attribute is one of
+// the PC's 16, and a colour the palette gave that they do not show is the cell's own.
+bool export_has_colours(const ExportPage& page) { return page.colours && !page.colours->empty(); }
 
 CellColours export_cell_colours(const ExportPage& page, size_t index) {
-    CellColours colours = page.colours ? page.colours->at(index) : CellColours{};
-    if (!custom_palette(page)) return colours;
-    const uint8_t attr = page.cells[index].attr;
-    if (colours.fg == colour_none) colours.fg = palette_colour(page, attr & 15);
-    if (colours.bg == colour_none) colours.bg = palette_colour(page, background_of(page, attr));
-    return colours;
+    return page.colours ? page.colours->at(index) : CellColours{};
 }
 
 CellRgb export_cell_rgb(const ExportPage& page, size_t index) {

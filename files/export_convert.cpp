@@ -236,9 +236,14 @@ bool export_convert_decode(std::span<const uint8_t> bytes, const std::string& fr
     source.bright_backgrounds = image.ice;
     source.metadata = export_metadata_of(sauce);
     source.cells.resize(static_cast<size_t>(source.width) * source.rows);
+    source.colours.clear();
+    source.palette = image.palette;
     for (int row = 0; row < source.rows; ++row)
-        for (int col = 0; col < source.width; ++col)
-            source.cells[row * source.width + col] = image.at(row, col);
+        for (int col = 0; col < source.width; ++col) {
+            const size_t at = static_cast<size_t>(row) * source.width + col;
+            source.cells[at] = image.at(row, col);
+            if (!image.colours.empty()) source.colours.set(at, image.colours_at(row, col));
+        }
     return true;
 }
 

@@ -102,10 +102,10 @@ struct OwnColours {
     std::vector<Cell> cells;
 };
 
-// The index of `rgb` in the palette, added among the first `limit` entries if need be;
-// -1 when it is not there and there is no room.
+// The index of `rgb` among the palette's first `limit` entries, added there if need
+// be; -1 when it is not there and there is no room.
 int palette_index(OwnColours& own, uint32_t rgb, int limit) {
-    for (int i = 0; i < own.used; ++i)
+    for (int i = 0; i < std::min(own.used, limit); ++i)
         if (own.rgb[i] == rgb) return i;
     if (own.used >= limit) return -1;
     own.rgb[own.used] = rgb;
@@ -114,8 +114,10 @@ int palette_index(OwnColours& own, uint32_t rgb, int limit) {
 
 // The page's colours as a palette of its own, or nothing when they do not fit: the
 // backgrounds take the first entries, as only 8 are backgrounds where bit 7 blinks.
-std::optional<OwnColours> own_colours(const ExportPage& page) {
+// `start` is the palette the page's file came with, whose numbering goes back as it was.
+std::optional<OwnColours> own_colours(const ExportPage& page, const PagePalette* start = nullptr) {
     OwnColours own;
+    if (start && start->present) own.rgb = start->rgb, own.used = 16;
     const size_t count = static_cast<size_t>(page.width) * page.rows;
     own.cells.assign(page.cells, page.cells + count);
     const int backgrounds = page.bright_backgrounds ? 16 : 8;
@@ -133,16 +135,25 @@ std::optional<OwnColours> own_colours(const ExportPage& page) {
 }
 
 bool has_extended_cells(const ExportPage& page) { return page.colours && !page.colours->empty(); }
+bool has_palette(const ExportPage& page) { return page.palette && page.palette->present; }
 
-void put_palette(std::string& out, const ExportPage& page, const OwnColours* own) {
+// The palette the page's cells are numbered by: the one its file came with when every
+// cell's colours are in it, else one of the cells' own colours, else none (the VGA's).
+std::optional<OwnColours> xbin_colours(const ExportPage& page) {
+    if (has_palette(page))
+        if (auto own = own_colours(page, page.palette)) return own;
+    if (has_extended_cells(page)) return own_colours(page);
+    return std::nullopt;
+}
+
+void put_palette(std::string& out, const OwnColours* own) {
     for (int i = 0; i < 16; ++i) {
-        const bool page_palette = !own && page.palette && page.palette->present;
-        if (!own && !page_palette) {
+        if (!own) {
             for (uint8_t level : vga_palette[i]) out += static_cast<char>(level);
             continue;
         }
         // 8-bit levels go to the DAC's 6 bits as a VGA would take them.
-        const uint32_t rgb = own ? own->rgb[i] : page.palette->rgb[i];
+        const uint32_t rgb = own->rgb[i];
         for (int shift = 16; shift >= 0; shift -= 8) out += static_cast<char>((rgb >> shift & 0xFF) >> 2);
     }
 }
@@ -150,7 +161,7 @@ void put_palette(std::string& out, const ExportPage& page, const OwnColours* own
 }  // namespace
 
 bool export_xbin_keeps_colours(const ExportPage& page) {
-    return !has_extended_cells(page) || own_colours(page).has_value();
+    return !has_extended_cells(page) || xbin_colours(page).has_value();
 }
 
 std::string export_xbin(const ExportPage& page, bool compressed) {
@@ -167,9 +178,8 @@ std::string export_xbin(const ExportPage& page, bool compressed) {
     if (compressed) flags |= 0x04;
     if (page.bright_backgrounds) flags |= 0x08;
     out += static_cast<char>(flags);
-    // A page's palette of its own goes as it is; extended cells make one of their own.
-    const std::optional<OwnColours> own = has_extended_cells(page) ? own_colours(page) : std::nullopt;
-    put_palette(out, page, own ? &*own : nullptr);
+    const std::optional<OwnColours> own = xbin_colours(page);
+    put_palette(out, own ? &*own : nullptr);
     if (has_font) out.append(font.begin(), font.end());
     const Cell* page_cells = own ? own->cells.data() : page.cells;
     for (int row = 0; row < page.rows; ++row) {

@@ -175,37 +175,21 @@ TEST_F(ViewTest, ThePagesExtendedColoursGoWithItsCellsToTheScreen) {
     console_clear_cell_colours();
 }
 
-// A page that came with a palette of its own shows each attribute's colours in it,
-// where a cell has none of its own; bit 7 picks among the bright backgrounds only
-// while they are on.
-TEST_F(ViewTest, APagesOwnPaletteColoursTheAttributes) {
+// A page's palette says only how its file numbered the colours: its attributes are the
+// PC's 16, and only the cells' own colours go to the screen beside them.
+TEST_F(ViewTest, APagesPaletteLeavesItsAttributesThePCs) {
     PagePalette palette;
     palette.present = true;
     for (int i = 0; i < 16; ++i) palette.rgb[i] = 0x010101u * static_cast<uint32_t>(i + 1);
     document_set_page_palette(0, palette);
-    const ExtendedColour teal = colour_rgb(0x008080);
-    struct Case {
-        uint8_t attr;
-        CellColours own;
-        bool bright_backgrounds;
-        CellColours want;
-    } cases[] = {
-        {0x13, {}, false, {colour_rgb(0x040404), colour_rgb(0x020202)}},
-        {0x93, {}, false, {colour_rgb(0x040404), colour_rgb(0x020202)}},
-        {0x93, {}, true, {colour_rgb(0x040404), colour_rgb(0x0A0A0A)}},
-        {0x13, {teal, colour_none}, false, {teal, colour_rgb(0x020202)}},
-        {0x13, {colour_none, colour_256(52)}, false, {colour_rgb(0x040404), colour_256(52)}},
-    };
-    for (const Case& c : cases) {
-        document_put_cell(5, Cell{'A', c.attr}, c.own);
-        console_set_bright_backgrounds(c.bright_backgrounds);
-        const ScreenImage image = screen(80, 25);
-        ASSERT_FALSE(image.colours.empty());
-        EXPECT_EQ(image.colours[5], c.want) << std::hex << int(c.attr) << " " << c.bright_backgrounds;
-    }
-    document_set_page_palette(0, PagePalette{});
     document_put_cell(5, Cell{'A', 0x13});
     EXPECT_TRUE(screen(80, 25).colours.empty());
+    const CellColours teal{colour_rgb(0x008080), colour_none};
+    document_put_cell(6, Cell{'B', 0x13}, teal);
+    const ScreenImage image = screen(80, 25);
+    ASSERT_FALSE(image.colours.empty());
+    EXPECT_TRUE(image.colours[5].empty());
+    EXPECT_EQ(image.colours[6], teal);
 }
 
 // The status line names the pen's colours past the 16 after the symbol, and leaves

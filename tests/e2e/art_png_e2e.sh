@@ -19,12 +19,8 @@ declare -A known=(
     # ansilove does not know SGR 90-107, 38;5 and 38;2, and shows OSC strings as text.
     ["PhMajerus_ANSI-art__Sonic_Green_Hill_Zone_(256_colors).ans"]=2535
     ["PhMajerus_ANSI-art__Super_Mario_castle_(wide).ans"]=860
-    ["PhMajerus_ANSI-art__TestPattern_24-bit.ans"]=2288
-    # These XBin files bring palettes of their own, which ansilove draws and MORVEX
-    # takes as the nearest of its 16 colours; every row of them is compared, as the
-    # page holds them whole.
-    ["mkrueger_icy_tools__crates_icy_engine_benches_data_xb_uncompressed_AK-TORCH.xb"]=11999
-    ["mkrueger_icy_tools__crates_icy_engine_benches_data_xb_uncompressed_dZ-taos1.xb"]=436160
+    # (MORVEX draws the 24-bit colours; ansilove knows only the 16.)
+    ["PhMajerus_ANSI-art__TestPattern_24-bit.ans"]=2290
 )
 
 out=$E2E_TEST_DIR/png

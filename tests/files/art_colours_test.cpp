@@ -160,8 +160,8 @@ std::string orange_palette() {
     return palette;
 }
 
-// The palette goes with the image; the attribute keeps the file's index, and the cells
-// whose entry is not the PC's own show its RGB.
+// The palette goes with the image; a cell whose entry is not the PC's own shows its
+// RGB, over the nearest of the 16 (orange: brown) in its attribute.
 TEST(ArtColoursTest, XBinPaletteIsKeptWithItsCells) {
     const ExtendedColour orange = colour_rgb(0xDF6900);
     const struct {
@@ -171,15 +171,15 @@ TEST(ArtColoursTest, XBinPaletteIsKeptWithItsCells) {
     } cases[] = {
         {"non-blink: 16 backgrounds",
          0x09,
-         {{0, 0, 'a', 0x14, {orange, none}},
-          {0, 1, 'b', 0x41, {none, orange}},
-          {0, 2, 'c', 0xC4, {orange, none}},
+         {{0, 0, 'a', 0x16, {orange, none}},
+          {0, 1, 'b', 0x61, {none, orange}},
+          {0, 2, 'c', 0xC6, {orange, none}},
           {0, 3, 'd', 0x07, {}}}},
         {"blink: the background is bits 4-6",
          0x01,
-         {{0, 0, 'a', 0x14, {orange, none}},
-          {0, 1, 'b', 0x41, {none, orange}},
-          {0, 2, 'c', 0xC4, {orange, orange}},
+         {{0, 0, 'a', 0x16, {orange, none}},
+          {0, 1, 'b', 0x61, {none, orange}},
+          {0, 2, 'c', 0xE6, {orange, orange}},
           {0, 3, 'd', 0x07, {}}}},
     };
     for (const auto& c : cases) {

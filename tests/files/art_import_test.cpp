@@ -423,7 +423,7 @@ std::string xbin_header(int width, int height, uint8_t flags, int font_size = 16
 
 TEST(ArtReaderTest, XBinAndBin) {
     // A palette that swaps colours 1 and 4 (blue and red): 6-bit components. The
-    // attributes keep the file's indexes; the palette's colours go beside them.
+    // attributes become the colours the palette shows, here the PC's own.
     std::string palette;
     for (int i = 0; i < 16; ++i) {
         const uint32_t rgb = vga_rgb(i == 1 ? 4 : i == 4 ? 1 : i);
@@ -456,7 +456,7 @@ TEST(ArtReaderTest, XBinAndBin) {
              "c\x07"
              "d\x07",
          format_xbin,
-         {{0, 0, {'a', 0x14}}, {0, 1, {'b', 0x41}}, {1, 1, {'d', 0x07}}, {0, 2, {' ', 0x07}}},
+         {{0, 0, {'a', 0x41}}, {0, 1, {'b', 0x14}}, {1, 1, {'d', 0x07}}, {0, 2, {' ', 0x07}}},
          false},
         {"compressed XBin, non-blink",
          xbin_header(4, 3, 0x0C) + packed,

@@ -126,6 +126,8 @@ int pyte_rgb_mismatches(const std::string& file, const ExportPage& page) {
 // palette differs from the VGA's in every other entry.
 TEST_F(ExportColoursTest, PyteShowsTheUtf8ExportInTheCellsColours) {
     if (!have_program("/usr/bin/python3 -c 'import pyte' >/dev/null 2>&1")) GTEST_SKIP() << "no python3-pyte";
+    // As a loaded XBin leaves it: the palette's entries that are not the VGA's are the
+    // cells' own colours, over the nearest of the 16.
     const auto palette_page = [] {
         editor.bright_backgrounds = 1;
         PagePalette palette;
@@ -133,7 +135,12 @@ TEST_F(ExportColoursTest, PyteShowsTheUtf8ExportInTheCellsColours) {
         for (int i = 0; i < 16; ++i) palette.rgb[i] = i % 2 ? vga_rgb(i) : 0x102030 * (i + 1);
         document_set_page_palette(0, palette);
         const std::vector<Cell> cells = busy_cells(80);
-        for (int i = 0; i < page_cells_of(80); ++i) document_put_cell(i, cells[i]);
+        for (int i = 0; i < page_cells_of(80); ++i) {
+            const int fg = cells[i].attr & 15, bg = cells[i].attr >> 4;
+            const CellColours own{fg % 2 ? colour_none : colour_rgb(palette.rgb[fg]),
+                                  bg % 2 ? colour_none : colour_rgb(palette.rgb[bg])};
+            document_put_cell(i, Cell{cells[i].ch, nearest_attribute(own, cells[i].attr, true)}, own);
+        }
     };
     for (void (*fixture)() : {&put_colour_piece, +palette_page}) {
         reset_program_state();
@@ -145,7 +152,8 @@ TEST_F(ExportColoursTest, PyteShowsTheUtf8ExportInTheCellsColours) {
     }
 }
 
-// XBin's palette: the page's own as it came; colours past the 16 as a palette of
+// XBin's palette: the page's own as it came, where it holds the page's colours;
+// colours past the 16 as a palette of
 // their own when they fit (the backgrounds first, 8 of them while bit 7 blinks);
 // else the VGA's, with the attributes as they are.
 TEST_F(ExportColoursTest, XBinWritesThePalettesThatHoldThePage) {
@@ -165,9 +173,16 @@ TEST_F(ExportColoursTest, XBinWritesThePalettesThatHoldThePage) {
     page.rows = 1;
     page.colours = &plane;
 
+    // The palette the page's file came with goes back with its numbering when it holds
+    // every colour of the page (here blue is its entry 4), and not when it does not.
+    for (int i = 0; i < 16; ++i) own.rgb[i] = vga_rgb(i == 1 ? 4 : i == 4 ? 1 : i);
     page.palette = &own;
     std::string xbin = export_xbin(page, false);
-    EXPECT_EQ(static_cast<uint8_t>(palette_of(xbin)[3 * 5 + 1]), 5);  // 141414h in 6 bits
+    EXPECT_EQ(static_cast<uint8_t>(palette_of(xbin)[3 * 4 + 2]), 0x2a);  // blue, AAh in 6 bits
+    EXPECT_EQ(xbin.substr(59, 2), "x\x4e");
+    own.rgb[4] = 0x141414;
+    xbin = export_xbin(page, false);
+    EXPECT_EQ(palette_of(xbin), vga);
     EXPECT_EQ(xbin.substr(59, 2), "x\x1e");
     page.palette = nullptr;
 

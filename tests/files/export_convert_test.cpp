@@ -66,6 +66,18 @@ TEST_F(ConvertTest, AnOutputThatIsItsInputIsRefusedUnderEverySpelling) {
 
 // Input past the most MORVEX reads is converted as far as that, with a warning that
 // names the input and the limit; input of exactly that size converts without one.
+// Colours past the 16 go through a conversion: 38;2 in, PabloDraw's t form out, and
+// as the nearest 16 into a BIN, which says so.
+TEST_F(ConvertTest, ColoursPastThe16GoThroughAConversion) {
+    write_file("rgb.ans", "\x1b[38;2;0;128;128mA\x1b[48;5;52mB");
+    ASSERT_EQ(convert(ExportFormat::ansi_art, "out.ans", {"rgb.ans"}), 0) << errors;
+    const std::string out = read_file("out.ans");
+    EXPECT_NE(out.find("\x1b[1;0;128;128t"), std::string::npos);
+    EXPECT_NE(out.find("\x1b[0;95;0;0t"), std::string::npos);
+    EXPECT_EQ(convert(ExportFormat::binary, "out.bin", {"rgb.ans"}), 0);
+    EXPECT_NE(errors.find("nearest 16"), std::string::npos) << errors;
+}
+
 TEST_F(ConvertTest, InputPastTheSizeLimitIsWarnedOf) {
     for (const size_t size : {art_file_max_size, art_file_max_size + 1})
         for (const bool standard_input : {false, true}) {

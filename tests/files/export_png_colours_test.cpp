@@ -101,8 +101,15 @@ TEST_F(ExportPngColoursTest, AnsiloveDrawsAPagesOwnPaletteAsPngExportDoes) {
     document_set_page_palette(0, palette);
     const std::vector<Cell> cells = busy_cells(80);
     // ANSI art writes codes a driver would act on as other glyphs: the page has none.
-    for (int i = 0; i < page_cells_of(80); ++i)
-        document_put_cell(i, Cell{export_ansi_art_glyph(cells[i].ch), cells[i].attr});
+    // The cells are as a loaded XBin leaves them: the palette's entries that are not
+    // the VGA's are their own colours, over the nearest of the 16.
+    for (int i = 0; i < page_cells_of(80); ++i) {
+        const int fg = cells[i].attr & 15, bg = cells[i].attr >> 4;
+        const CellColours own{fg % 2 ? colour_none : colour_rgb(palette.rgb[fg]),
+                              bg % 2 ? colour_none : colour_rgb(palette.rgb[bg])};
+        document_put_cell(
+            i, Cell{export_ansi_art_glyph(cells[i].ch), nearest_attribute(own, cells[i].attr, true)}, own);
+    }
     ExportPage page = export_current_page();
     ASSERT_TRUE(export_has_colours(page));
     write_file("export.png", png_of(page, 8));
