@@ -1135,7 +1135,7 @@ bool replay_record(const RecordView& record, HistoryPlace& place, uint8_t& half_
 }
 
 bool replay_start(const RecordView& record, JournalRecovery& out, HistoryPlace& place) {
-    const char version = record.type == start_record ? start_version(record.payload, record.size) : 0;
+    const char version = record.type == start_record ? start_version(record.payload, record.size) : char{0};
     if (record.type == start_record && version == 0 && record.size >= sizeof magic &&
         std::memcmp(record.payload, magic, sizeof magic - 1) == 0)
         out.other_version = true;

@@ -124,7 +124,7 @@ void paint_page_colours(ScreenImage& image, const Layout& l) {
     }
 }
 
-CellColours page_colours_at(CellPosition p, uint8_t) {
+CellColours page_colours_at(CellPosition p) {
     const int page = editor.current_page;
     return document_colours(page, p.row * editor.screen_width + p.col);
 }
@@ -189,7 +189,7 @@ void paint_selection(ScreenImage& image, const Layout& l) {
             const CellPosition p{col, row};
             if (!cell_on_page(p)) continue;
             Cell cell = page_cell(col, row);
-            const CellColours colours = page_colours_at(p, cell.attr);
+            const CellColours colours = page_colours_at(p);
             cell.attr =
                 static_cast<uint8_t>((cell.attr & 0x88) | (cell.attr & 0x07) << 4 | (cell.attr >> 4 & 0x07));
             mark(image, l, p, cell, CellColours{colours.bg, colours.fg});
