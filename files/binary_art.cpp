@@ -179,9 +179,9 @@ bool read_xbin(std::span<const uint8_t> content, const SauceInfo& /*sauce*/, Art
     }
     image.ice = non_blink;
     image.rows = rows;
-    // The image is no wider than the art, so that its cells and colours cost its own
-    // columns only.
-    image.width = std::min(image.width, columns);
+    // The image is no wider than the art or a page, so that its cells and colours cost
+    // its own columns only; a narrower XBin still makes a page of the usual width.
+    image.width = std::min(image.width, std::max(columns, 80));
     // Rows past those the image keeps are not unpacked.
     const size_t cells = static_cast<size_t>(columns) * std::min(rows, art_max_rows);
     const std::span<const uint8_t> data = content.subspan(at);
