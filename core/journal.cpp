@@ -316,17 +316,6 @@ bool get_art(const uint8_t* p, size_t size) {
     return true;
 }
 
-// Frames a payload as a record.
-std::vector<uint8_t> frame(uint8_t type, const std::vector<uint8_t>& payload) {
-    std::vector<uint8_t> record;
-    record.reserve(record_frame + payload.size());
-    record.push_back(type);
-    put_u32(record, static_cast<uint32_t>(payload.size()));
-    record.insert(record.end(), payload.begin(), payload.end());
-    put_u32(record, journal_crc32(record.data(), record.size()));
-    return record;
-}
-
 // Another program may cut the file short under the editor (truncate, a cleanup): a
 // store into a page past its new end raises SIGBUS. While a store is in progress the
 // handler puts anonymous memory in place of the mapping, so that the copy ends, and
@@ -497,9 +486,17 @@ void write_bytes(const uint8_t* data, size_t size) {
     console_set_idle_work(journal_sync, idle_flush_ms);
 }
 
+// A record goes out as its frame's head (type and length), the payload and its check,
+// so that a payload as large as the document is never copied again to frame it. A
+// record cut short between the parts is a torn end, as one cut short in a copy.
 void write_record(uint8_t type, const std::vector<uint8_t>& payload) {
-    const std::vector<uint8_t> record = frame(type, payload);
-    write_bytes(record.data(), record.size());
+    uint8_t head[5] = {type};
+    store_u32(head + 1, static_cast<uint32_t>(payload.size()));
+    uint8_t check[4];
+    store_u32(check, journal_crc32(payload.data(), payload.size(), journal_crc32(head, sizeof head)));
+    write_bytes(head, sizeof head);
+    write_bytes(payload.data(), payload.size());
+    write_bytes(check, sizeof check);
 }
 
 void remember_names() {
