@@ -4,8 +4,12 @@
 // both ways without an index.
 #include "core/history.hpp"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
+#include <new>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -74,10 +78,68 @@ private:
     size_t used = 0;
 };
 
+// The arena's bytes: an anonymous mapping that grows in place or is moved by the
+// kernel, so that a step of megabytes (a fill of a tall canvas) neither copies the
+// steps before it to a new block nor has its room zeroed before it is written. Only
+// the pages that steps have reached are the program's memory.
+class ArenaBytes {
+public:
+    ArenaBytes() = default;
+    ArenaBytes(const ArenaBytes&) = delete;
+    ArenaBytes& operator=(ArenaBytes&& other) noexcept {
+        std::swap(bytes, other.bytes);
+        std::swap(used, other.used);
+        std::swap(reserved, other.reserved);
+        return *this;
+    }
+    ~ArenaBytes() { release(); }
+    uint8_t* data() const { return bytes; }
+    size_t size() const { return used; }
+    // Bytes past the old size hold whatever they held: the caller writes them. Pages
+    // that a large step reaches are made ready in one call, which costs half of what
+    // faulting them in one at a time does.
+    void resize(size_t size) {
+        if (size > reserved) grow(size);
+#ifdef MADV_POPULATE_WRITE
+        constexpr size_t page = 4096, worth_it = size_t{64} << 10;
+        if (size >= used + worth_it) {
+            const size_t first = used / page * page;
+            ::madvise(bytes + first, size - first, MADV_POPULATE_WRITE);
+        }
+#endif
+        used = size;
+    }
+    void clear() { used = 0; }
+    // Drops the first `count` bytes, moving the rest to the front.
+    void erase_front(size_t count) {
+        std::memmove(bytes, bytes + count, used - count);
+        used -= count;
+    }
+    void release() {
+        if (bytes) ::munmap(bytes, reserved);
+        bytes = nullptr;
+        used = reserved = 0;
+    }
+
+private:
+    void grow(size_t size) {
+        constexpr size_t page = 4096, first_room = size_t{1} << 20;
+        const size_t room = (std::max({size, 2 * reserved, first_room}) + page - 1) / page * page;
+        void* p = bytes ? ::mremap(bytes, reserved, room, MREMAP_MAYMOVE)
+                        : ::mmap(nullptr, room, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+                                 -1, 0);
+        if (p == MAP_FAILED) throw std::bad_alloc();
+        bytes = static_cast<uint8_t*>(p);
+        reserved = room;
+    }
+    uint8_t* bytes = nullptr;
+    size_t used = 0, reserved = 0;
+};
+
 struct History {
     Image last;  // the document as the last pass left it
     Image base;  // the document before the step in progress
-    std::vector<uint8_t> arena;
+    ArenaBytes arena;
     size_t front = 0;  // first byte of the oldest step
     size_t head = 0;   // end of the last step not undone
     int done = 0, undone = 0;
@@ -131,8 +193,39 @@ void append_run(RunList& out, int offset, const uint8_t* from, const uint8_t* to
     std::memcpy(p + run_header + length, to, length);
 }
 
+uint64_t load_u64(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+// 0x80 in each byte of the word where `a` and `b` hold the same byte, 0 elsewhere.
+uint64_t equal_bytes(uint64_t a, uint64_t b) {
+    constexpr uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
+    const uint64_t x = a ^ b;
+    return ~(((x & low7) + low7) | x | low7);
+}
+// The first index from `i` where run_gap + 1 equal bytes in a row begin (a gap that
+// closes a run), or `length` when none does. A fill of a tall canvas changes every
+// other byte for megabytes, so this looks at eight places at once.
+int gap_from(const uint8_t* from, const uint8_t* to, int i, int length) {
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; i + 8 + run_gap <= length; i += 8) {
+            uint64_t gaps = ~uint64_t{0};
+            for (int k = 0; k <= run_gap; ++k) gaps &= equal_bytes(load_u64(from + i + k), load_u64(to + i + k));
+            if (gaps) return i + std::countr_zero(gaps) / 8;
+        }
+    }
+    for (; i + run_gap < length; ++i) {
+        int k = 0;
+        while (k <= run_gap && from[i + k] == to[i + k]) ++k;
+        if (k > run_gap) return i;
+    }
+    return length;
+}
+
 // Appends the runs that turn `length` bytes at `from` into those at `to`, which lie
-// at `offset` in the image.
+// at `offset` in the image. A run ends at the last differing byte before a gap of more
+// than run_gap equal bytes, or before the block's end.
 void diff_block(const uint8_t* from, const uint8_t* to, int length, int offset, RunList& out) {
     int i = 0;
     while (i < length) {
@@ -141,9 +234,8 @@ void diff_block(const uint8_t* from, const uint8_t* to, int length, int offset, 
         while (i < length && from[i] == to[i]) ++i;
         if (i >= length) break;
         const int start = i;
-        int end = i + 1;  // one past the last differing byte
-        for (int j = end; j < length && j - end <= run_gap; ++j)
-            if (from[j] != to[j]) end = j + 1;
+        int end = gap_from(from, to, start + 1, length);
+        while (from[end - 1] == to[end - 1]) --end;  // equal bytes before the block's end
         append_run(out, offset + start, from + start, to + start, end - start);
         i = end;
     }
@@ -402,7 +494,7 @@ void keep_to_budget() {
     }
     // Dropped steps leave the arena's front unused; it is given back in one move.
     if (history.front > (size_t{1} << 20) && history.front > history.arena.size() / 2) {
-        history.arena.erase(history.arena.begin(), history.arena.begin() + static_cast<long>(history.front));
+        history.arena.erase_front(history.front);
         history.head -= history.front;
         history.front = 0;
     }
@@ -742,8 +834,7 @@ int history_redo_count() { return history.undone; }
 
 void history_reset() {
     const HistoryListener listener = history.listener;
-    history.arena.clear();
-    history.arena.shrink_to_fit();
+    history.arena.release();
     history = History{};
     replayed = ReplayedStep{};
     history.listener = listener;
