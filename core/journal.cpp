@@ -540,21 +540,34 @@ void write_art_if_changed() {
 }
 
 // One pass record, framed in place in one buffer that stays: a pass allocates nothing
-// and copies its runs once.
+// and copies its runs once. Runs of more than a few pages (a fill of a tall canvas)
+// go out from where the history holds them, after the record's head, so that the
+// buffer never grows to their size.
 void write_pass_record(HistoryEvent event, const HistoryPlace& before, const HistoryPlace& after,
                        std::span<const uint8_t> runs) {
+    constexpr size_t head_size = 6 + 2 * place_size, framed_in_place = size_t{16} << 10;
     static std::vector<uint8_t> record;
     const size_t length = 1 + 2 * place_size + runs.size();
-    if (record.size() < record_frame + length) record.resize(record_frame + length);
+    const bool in_place = runs.size() <= framed_in_place;
+    const size_t kept = in_place ? record_frame + length : head_size;
+    if (record.size() < kept) record.resize(kept);
     uint8_t* p = record.data();
     p[0] = pass_record;
     store_u32(p + 1, static_cast<uint32_t>(length));
     p[5] = static_cast<uint8_t>(event);
     store_place(p + 6, before);
     store_place(p + 6 + place_size, after);
-    if (!runs.empty()) std::memcpy(p + 6 + 2 * place_size, runs.data(), runs.size());
-    store_u32(p + 5 + length, journal_crc32(p, 5 + length));
-    write_bytes(p, record_frame + length);
+    if (in_place) {
+        if (!runs.empty()) std::memcpy(p + head_size, runs.data(), runs.size());
+        store_u32(p + 5 + length, journal_crc32(p, 5 + length));
+        write_bytes(p, record_frame + length);
+        return;
+    }
+    uint8_t check[4];
+    store_u32(check, journal_crc32(runs.data(), runs.size(), journal_crc32(p, head_size)));
+    write_bytes(p, head_size);
+    write_bytes(runs.data(), runs.size());
+    write_bytes(check, sizeof check);
 }
 
 // The runs that turn image `from` into image `to`, as the history writes them: a run
