@@ -165,6 +165,9 @@ void BM_TallCanvas(benchmark::State& state) {
     if (journal) journal_close_and_remove();
     std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_TallCanvas)->ArgNames({"fill", "journal"})->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TallCanvas)
+    ->ArgNames({"fill", "journal"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
-#include <new>
 #include <cstring>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -126,8 +126,8 @@ private:
         constexpr size_t page = 4096, first_room = size_t{1} << 20;
         const size_t room = (std::max({size, 2 * reserved, first_room}) + page - 1) / page * page;
         void* p = bytes ? ::mremap(bytes, reserved, room, MREMAP_MAYMOVE)
-                        : ::mmap(nullptr, room, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
-                                 -1, 0);
+                        : ::mmap(nullptr, room, PROT_READ | PROT_WRITE,
+                                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (p == MAP_FAILED) throw std::bad_alloc();
         bytes = static_cast<uint8_t*>(p);
         reserved = room;
@@ -211,7 +211,8 @@ int gap_from(const uint8_t* from, const uint8_t* to, int i, int length) {
     if constexpr (std::endian::native == std::endian::little) {
         for (; i + 8 + run_gap <= length; i += 8) {
             uint64_t gaps = ~uint64_t{0};
-            for (int k = 0; k <= run_gap; ++k) gaps &= equal_bytes(load_u64(from + i + k), load_u64(to + i + k));
+            for (int k = 0; k <= run_gap; ++k)
+                gaps &= equal_bytes(load_u64(from + i + k), load_u64(to + i + k));
             if (gaps) return i + std::countr_zero(gaps) / 8;
         }
     }

@@ -214,7 +214,8 @@ TEST_F(HistoryTest, ACommandsRunsAreThoseOfAByteWiseScan) {
         draw_all_pages();
         history_start();
         const Image before = document_image_now();
-        history_set_listener([](const HistoryPass& pass) { seen.assign(pass.runs.begin(), pass.runs.end()); });
+        history_set_listener(
+            [](const HistoryPass& pass) { seen.assign(pass.runs.begin(), pass.runs.end()); });
         history_begin_pass();
         c.change(random);
         history_end_pass(PassKind::command);
