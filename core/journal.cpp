@@ -505,13 +505,17 @@ void write_bytes(const uint8_t* data, size_t size) {
 // A record goes out as its frame's head (type and length), the payload and its check,
 // so that a payload as large as the document is never copied again to frame it. A
 // record cut short between the parts is a torn end, as one cut short in a copy.
-void write_record(uint8_t type, const std::vector<uint8_t>& payload) {
+// The payload is `payload` followed by `more` (a document image, written from where
+// it lies).
+void write_record(uint8_t type, const std::vector<uint8_t>& payload, std::span<const uint8_t> more = {}) {
     uint8_t head[5] = {type};
-    store_u32(head + 1, static_cast<uint32_t>(payload.size()));
+    store_u32(head + 1, static_cast<uint32_t>(payload.size() + more.size()));
     uint8_t check[4];
-    store_u32(check, journal_crc32(payload.data(), payload.size(), journal_crc32(head, sizeof head)));
+    const uint32_t crc = journal_crc32(payload.data(), payload.size(), journal_crc32(head, sizeof head));
+    store_u32(check, journal_crc32(more.data(), more.size(), crc));
     write_bytes(head, sizeof head);
     write_bytes(payload.data(), payload.size());
+    write_bytes(more.data(), more.size());
     write_bytes(check, sizeof check);
 }
 
@@ -688,6 +692,11 @@ std::vector<uint8_t> start_payload(const uint8_t* image, size_t image_size) {
     return payload;
 }
 
+// A start record of `image`: its payload is the start's fields, then the image.
+void write_start_record(const uint8_t* image, size_t size) {
+    write_record(start_record, start_payload(image, 0), {image, size});
+}
+
 bool make_directories(const std::string& path) {
     for (size_t at = 1; at <= path.size(); ++at) {
         if (at != path.size() && path[at] != '/') continue;
@@ -860,7 +869,7 @@ void rebuild_lost_journal() {
     journal.saved = std::move(saved);
     std::copy(std::begin(save_counts), std::end(save_counts), journal.save_counts);
     journal.saves = saves;
-    write_record(start_record, start_payload(journal.saved.data(), journal.saved.size()));
+    write_start_record(journal.saved.data(), journal.saved.size());
     journal.art = ArtFacts{};
     write_art_if_changed();
     std::vector<uint8_t> runs;
@@ -880,7 +889,7 @@ void rebuild_lost_journal() {
 bool journal_open(std::string* error) {
     std::string why;
     if (!create_file(&why)) return opened_or_told(false, why, error);
-    write_record(start_record, start_payload(history_image(), history_image_size()));
+    write_start_record(history_image(), history_image_size());
     // The start holds no art facts and no half-block mode: a replay starts from none,
     // so any there are follow.
     journal.art = ArtFacts{};
