@@ -139,6 +139,7 @@ private:
 struct History {
     Image last;  // the document as the last pass left it
     Image base;  // the document before the step in progress
+    Image now;   // scratch: the document captured after a pass that is compared whole
     ArenaBytes arena;
     size_t front = 0;  // first byte of the oldest step
     size_t head = 0;   // end of the last step not undone
@@ -536,17 +537,31 @@ void replace_top_step(const HistoryPlace& before, const HistoryPlace& after, std
     keep_to_budget();
 }
 
-// Takes a pass whose runs (from the last image to `now`) are known.
-void take_pass(HistoryEvent event, const HistoryPlace& before, const HistoryPlace& after,
-               std::span<const uint8_t> runs) {
-    if (event == HistoryEvent::new_step) {
-        history.base = history.last;
+// The last image becomes the document after the pass: `now` where the pass captured
+// it, which is exchanged rather than copied (a fill of a tall canvas is megabytes),
+// or the last image with the pass's runs applied.
+void advance_last(std::span<const uint8_t> runs, Image* now) {
+    if (now)
+        std::swap(history.last, *now);
+    else
         apply_runs(runs, history.last, true);
+}
+
+// Takes a pass whose runs (from the last image to the document) are known, and
+// `now`, the document captured, where the pass was compared whole.
+void take_pass(HistoryEvent event, const HistoryPlace& before, const HistoryPlace& after,
+               std::span<const uint8_t> runs, Image* now = nullptr) {
+    if (event == HistoryEvent::new_step) {
+        if (now)
+            std::swap(history.base, history.last);  // the old base is scratch from here
+        else
+            history.base = history.last;
+        advance_last(runs, now);
         push_step(before, after, runs);
         history.open = true;
         history.step_runs_current = true;
     } else if (event == HistoryEvent::join_step) {
-        apply_runs(runs, history.last, true);
+        advance_last(runs, now);
         const StepView top = step_at(step_before(history.head));
         const HistoryPlace first = top.before;
         RunList& merged = history.merged;
@@ -564,7 +579,7 @@ void take_pass(HistoryEvent event, const HistoryPlace& before, const HistoryPlac
         replace_top_step(first, after, merged);
         history.step_runs_current = true;
     } else {
-        apply_runs(runs, history.last, true);
+        advance_last(runs, now);
         history.step_runs_current = false;
     }
 }
@@ -646,9 +661,8 @@ void switch_to_step_page(uint8_t page) {
     document_select_page(page);
     rebuild_line_draw_map();
     history.runs.clear();
-    static Image now;
-    document_capture(now);
-    history_diff(history.last, now, history.runs);
+    document_capture(history.now);
+    history_diff(history.last, history.now, history.runs);
     take_pass(HistoryEvent::quiet, before, current_place(), history.runs);
     tell_listener(HistoryEvent::quiet, before, current_place(), history.runs);
 }
@@ -708,12 +722,13 @@ void history_end_pass(PassKind kind) {
                             history.last.size() == document_image_size();
     const Stretch stretch{editor.current_page, touched};
     history.runs.clear();
+    bool captured = false;  // history.now holds the document
     if (in_stretch) {
         if (!touched.empty()) diff_live(history.last, stretch, history.runs);
     } else if (!document_matches(history.last.data(), history.last.size())) {
-        static Image now;
-        document_capture(now);
-        history_diff(history.last, now, history.runs);
+        document_capture(history.now);
+        history_diff(history.last, history.now, history.runs);
+        captured = true;
     }
     if (history.runs.empty()) {
         if (kind == PassKind::command) history.open = false;
@@ -744,7 +759,7 @@ void history_end_pass(PassKind kind) {
         history.step_stretch.cells.first = std::min(history.step_stretch.cells.first, touched.first);
         history.step_stretch.cells.last = std::max(history.step_stretch.cells.last, touched.last);
     }
-    take_pass(event, before, after, history.runs);
+    take_pass(event, before, after, history.runs, captured ? &history.now : nullptr);
     tell_listener(event, before, after, history.runs);
     if (event == HistoryEvent::new_step) history.open_kind = kind;
     if (event != HistoryEvent::quiet && kind == PassKind::space) {
