@@ -363,9 +363,8 @@ void prepare_pages(uint8_t* to, size_t size) {
 #ifdef MADV_POPULATE_WRITE
     constexpr size_t page = 4096, worth_it = size_t{64} << 10;
     if (size < worth_it) return;
-    const auto first = reinterpret_cast<uintptr_t>(to) / page * page;
-    ::madvise(reinterpret_cast<void*>(first), reinterpret_cast<uintptr_t>(to) + size - first,
-              MADV_POPULATE_WRITE);
+    const size_t into_page = reinterpret_cast<uintptr_t>(to) % page;
+    ::madvise(to - into_page, size + into_page, MADV_POPULATE_WRITE);
 #else
     (void)to, (void)size;
 #endif
