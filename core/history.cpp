@@ -251,10 +251,13 @@ void history_diff(const Image& from, const Image& to, RunList& out) {
         diff_block(from.data(), to.data(), static_cast<int>(from.size()), 0, out);
         return;
     }
-    Image a = from, b = to;
-    a.resize(std::max(from.size(), to.size()), 0);
-    b.resize(a.size(), 0);
-    diff_block(a.data(), b.data(), static_cast<int>(a.size()), 0, out);
+    // Only the shorter is copied to be padded: at a canvas's size each is megabytes.
+    Image shorter = from.size() < to.size() ? from : to;
+    const Image& longer = from.size() < to.size() ? to : from;
+    shorter.resize(longer.size(), 0);
+    const bool grew = from.size() < to.size();
+    diff_block(grew ? shorter.data() : from.data(), grew ? to.data() : shorter.data(),
+               static_cast<int>(longer.size()), 0, out);
 }
 
 // The runs from image `from` to the document as it is, within a stretch.
