@@ -271,8 +271,12 @@ void FrameWriter::scroll_rows(std::string& out, const ScreenImage& screen) {
         ++moved_down;
     const bool up = moved_up >= moved_down;
     const int bottom = top + std::max(moved_up, moved_down);  // the region's last row
-    constexpr int fewest_rows = 4;  // below this drawing the rows costs about as much
-    if (bottom - top + 1 < fewest_rows) return;
+    // Rows alike (blank ones) look moved too: what counts is how many rows differ, all
+    // of which drawing would rewrite. Below a few rows drawing costs about as much.
+    constexpr int fewest_rows = 4;
+    int differing = 0;
+    for (int y = top; y <= bottom && differing < fewest_rows; ++y) differing += !same(now(y), was(y));
+    if (differing < fewest_rows) return;
     const std::string& step = up ? strings.scroll_forward : strings.scroll_reverse;
     const bool whole = top == 0 && bottom == lines - 1;
     if (step.empty() || (!whole && strings.scroll_region == nullptr)) return;

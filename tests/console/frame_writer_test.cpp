@@ -199,6 +199,10 @@ struct TerminalSetup {
     const char* sgr0;
 };
 
+void ansi_scroll_region(std::string& out, int top, int bottom) {
+    out += "\033[" + std::to_string(top + 1) + ";" + std::to_string(bottom + 1) + "r";
+}
+
 TerminalStrings strings_for(const TerminalSetup& s) {
     TerminalStrings t;
     t.clear = "\033[H\033[2J";
@@ -216,6 +220,9 @@ TerminalStrings strings_for(const TerminalSetup& s) {
         }
     t.cursor_left = "\b";
     t.cursor_right = "\033[C";
+    t.scroll_region = ansi_scroll_region;
+    t.scroll_forward = "\n";
+    t.scroll_reverse = "\033M";
     t.auto_margins = true;
     t.eat_newline_glitch = s.xenl;
     t.back_colour_erase = s.bce;
@@ -392,10 +399,6 @@ TEST(FrameWriter, Latin1CellsShowLatin1Glyphs) {
 
 namespace {
 
-void ansi_scroll_region(std::string& out, int top, int bottom) {
-    out += "\033[" + std::to_string(top + 1) + ";" + std::to_string(bottom + 1) + "r";
-}
-
 // `rows` rows of a tall canvas of varied cells from row `first`, the last of them a
 // status line where `status`, which names the first row as the editor's does.
 ScreenImage view_of(const std::vector<Cell>& canvas, int first, int rows, bool status) {
@@ -457,9 +460,7 @@ TEST(FrameWriter, AViewMovedByARowScrollsTheTerminal) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TerminalStrings strings = strings_for(xterm);
-        if (c.region) strings.scroll_region = ansi_scroll_region;
-        strings.scroll_forward = "\n";
-        strings.scroll_reverse = "\033M";
+        if (!c.region) strings.scroll_region = nullptr;
         FrameWriter writer(strings, ColourDepth::full);
         writer.set_size(c.lines, 80);
         Terminal term(c.lines, 80, true, true);
