@@ -251,20 +251,18 @@ void FrameWriter::shift_rows(int top, int bottom, bool up, int columns) {
     std::fill(terminal_row(entering), terminal_row(entering + 1), Shown{});
 }
 
-// A view moved by a row: where the rows that differ from the screen drawn are the
-// ones it showed, one row along, the terminal scrolls them (within a region when
-// rows around them stay, such as the status line), and only the row that comes in is
-// drawn. Nothing happens when the frame is not such a move or the terminal cannot
-// scroll so.
-void FrameWriter::scroll_rows(std::string& out, const ScreenImage& screen) {
+// A view moved by a row: where the rows from `top`, the first that differs from the
+// screen drawn, are the ones it showed one row along, the terminal scrolls them
+// (within a region when rows around them stay, such as the status line), and only the
+// row that comes in is drawn. False, and nothing written, when the frame is not such a
+// move or the terminal cannot scroll so.
+bool FrameWriter::scroll_rows(std::string& out, const ScreenImage& screen, int top) {
     const int columns = screen.columns, rows = std::min(screen.rows, lines);
     const size_t row_bytes = sizeof(Cell) * columns;
     const auto now = [&](int y) { return screen.cells.data() + static_cast<size_t>(y) * columns; };
     const auto was = [&](int y) { return drawn.data() + static_cast<size_t>(y) * columns; };
     const auto same = [&](const Cell* a, const Cell* b) { return std::memcmp(a, b, row_bytes) == 0; };
-    int top = 0;
-    while (top < rows && same(now(top), was(top))) ++top;
-    // From the first row that differs, the rows that show the one below (or above).
+    // The rows that show the one below (or above) what they showed.
     int moved_up = 0, moved_down = 0;
     while (top + moved_up + 1 < rows && same(now(top + moved_up), was(top + moved_up + 1))) ++moved_up;
     while (top + moved_down + 1 < rows && same(now(top + moved_down + 1), was(top + moved_down)))
@@ -274,12 +272,13 @@ void FrameWriter::scroll_rows(std::string& out, const ScreenImage& screen) {
     // Rows alike (blank ones) look moved too: what counts is how many rows differ, all
     // of which drawing would rewrite. Below a few rows drawing costs about as much.
     constexpr int fewest_rows = 4;
+    if (bottom - top + 1 < fewest_rows) return false;
     int differing = 0;
     for (int y = top; y <= bottom && differing < fewest_rows; ++y) differing += !same(now(y), was(y));
-    if (differing < fewest_rows) return;
+    if (differing < fewest_rows) return false;
     const std::string& step = up ? strings.scroll_forward : strings.scroll_reverse;
     const bool whole = top == 0 && bottom == lines - 1;
-    if (step.empty() || (!whole && strings.scroll_region == nullptr)) return;
+    if (step.empty() || (!whole && strings.scroll_region == nullptr)) return false;
     if (!whole) strings.scroll_region(out, top, bottom);
     strings.cursor_to(out, up ? bottom : top, 0);
     out += step;
@@ -293,6 +292,7 @@ void FrameWriter::scroll_rows(std::string& out, const ScreenImage& screen) {
     std::copy(now(entering), now(entering) + columns,
               drawn.begin() + static_cast<ptrdiff_t>(entering) * columns);
     draw_border_row(out, entering);
+    return true;
 }
 
 // Clears the terminal. Where a clear fills with the current colours, they are light
@@ -333,8 +333,6 @@ void FrameWriter::frame(std::string& out, const ScreenImage& screen, bool bright
     if (full) {
         repaint(out);
         drawn.assign(screen.cells.size(), Cell{});
-    } else if (screen.latin1.empty() && drawn_latin1.empty()) {
-        scroll_rows(out, screen);
     }
 
     // Row by row: a screen compared whole first would be compared twice up to the
@@ -343,6 +341,7 @@ void FrameWriter::frame(std::string& out, const ScreenImage& screen, bool bright
     const bool latin1_now = !screen.latin1.empty();
     const bool latin1_before = !full && !drawn_latin1.empty();
     const std::vector<uint8_t> none(latin1_now || latin1_before ? static_cast<size_t>(columns) : 0, 0);
+    bool scroll_tried = false;
     for (int y = 0; y < rows; ++y) {
         const Cell* cells = screen.cells.data() + static_cast<size_t>(y) * columns;
         Cell* before = drawn.data() + static_cast<size_t>(y) * columns;
@@ -357,6 +356,15 @@ void FrameWriter::frame(std::string& out, const ScreenImage& screen, bool bright
         int from = 0, to = columns - 1;
         if (!full && !glyphs_changed) {
             if (std::memcmp(cells, before, row_bytes) == 0) continue;
+            // The first row that differs may begin rows that moved: scrolled, they are
+            // compared again.
+            if (!scroll_tried && !latin1_now && !latin1_before) {
+                scroll_tried = true;
+                if (scroll_rows(out, screen, y)) {
+                    --y;
+                    continue;
+                }
+            }
             while (cells[from].ch == before[from].ch && cells[from].attr == before[from].attr) ++from;
             while (cells[to].ch == before[to].ch && cells[to].attr == before[to].attr) --to;
         }
