@@ -252,12 +252,20 @@ void FrameWriter::shift_rows(int top, int bottom, bool up, int columns) {
 }
 
 // A view moved by a row: where the rows from `top`, the first that differs from the
-// screen drawn, are the ones it showed one row along, the terminal scrolls them
+// screen drawn (first at `column`), are the ones it showed one row along, the terminal scrolls them
 // (within a region when rows around them stay, such as the status line), and only the
 // row that comes in is drawn. False, and nothing written, when the frame is not such a
 // move or the terminal cannot scroll so.
-bool FrameWriter::scroll_rows(std::string& out, const ScreenImage& screen, int top) {
+bool FrameWriter::scroll_rows(std::string& out, const ScreenImage& screen, int top, int column) {
     const int columns = screen.columns, rows = std::min(screen.rows, lines);
+    // A key changes a cell or a few: the first that differs tells at once that the row
+    // shows neither neighbour's.
+    const auto cell_moved = [&](int to_row, int from_row) {
+        const Cell a = screen.cells[static_cast<size_t>(to_row) * columns + column];
+        const Cell b = drawn[static_cast<size_t>(from_row) * columns + column];
+        return a.ch == b.ch && a.attr == b.attr;
+    };
+    if (top + 1 >= rows || (!cell_moved(top, top + 1) && !cell_moved(top + 1, top))) return false;
     const size_t row_bytes = sizeof(Cell) * columns;
     const auto now = [&](int y) { return screen.cells.data() + static_cast<size_t>(y) * columns; };
     const auto was = [&](int y) { return drawn.data() + static_cast<size_t>(y) * columns; };
@@ -356,16 +364,17 @@ void FrameWriter::frame(std::string& out, const ScreenImage& screen, bool bright
         int from = 0, to = columns - 1;
         if (!full && !glyphs_changed) {
             if (std::memcmp(cells, before, row_bytes) == 0) continue;
+            while (cells[from].ch == before[from].ch && cells[from].attr == before[from].attr) ++from;
             // The first row that differs may begin rows that moved: scrolled, they are
             // compared again.
             if (!scroll_tried && !latin1_now && !latin1_before) {
                 scroll_tried = true;
-                if (scroll_rows(out, screen, y)) {
+                if (scroll_rows(out, screen, y, from)) {
                     --y;
+                    from = 0;
                     continue;
                 }
             }
-            while (cells[from].ch == before[from].ch && cells[from].attr == before[from].attr) ++from;
             while (cells[to].ch == before[to].ch && cells[to].attr == before[to].attr) --to;
         }
         draw_row_span(out, y, cells, from, to, screen.cell_width, latin1);

@@ -79,7 +79,7 @@ private:
                        const uint8_t* latin1);
     void draw_border(std::string& out);
     void draw_border_row(std::string& out, int row);
-    bool scroll_rows(std::string& out, const ScreenImage& screen, int top);
+    bool scroll_rows(std::string& out, const ScreenImage& screen, int top, int column);
     void shift_rows(int top, int bottom, bool up, int columns);
     void put(std::string& out, int row, int col, char32_t glyph, uint16_t look, const CellLook& how);
     void move_to(std::string& out, int row, int col);
