@@ -513,8 +513,8 @@ void write_record(uint8_t type, const std::vector<uint8_t>& payload, std::span<c
     const uint32_t crc = journal_crc32(payload.data(), payload.size(), journal_crc32(head, sizeof head));
     store_u32(check, journal_crc32(more.data(), more.size(), crc));
     write_bytes(head, sizeof head);
-    write_bytes(payload.data(), payload.size());
-    write_bytes(more.data(), more.size());
+    if (!payload.empty()) write_bytes(payload.data(), payload.size());
+    if (!more.empty()) write_bytes(more.data(), more.size());
     write_bytes(check, sizeof check);
 }
 
