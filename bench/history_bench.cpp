@@ -139,11 +139,17 @@ BENCHMARK(BM_JournalPerStep);
 }  // namespace
 
 // The tallest canvas: a plot's pass costs what it changed, a fill of the whole page
-// (a command, compared whole) what the page holds.
+// (a command, compared whole) what the page holds; with `journal`, the pass is also
+// recorded in a journal, as the editor does.
 void BM_TallCanvas(benchmark::State& state) {
+    const std::string dir =
+        std::filesystem::temp_directory_path() / ("morvex-bench-tall-" + std::to_string(getpid()));
+    setenv("XDG_STATE_HOME", dir.c_str(), 1);
     fresh_history();
     document_set_page_size(0, 80, canvas_max_rows);
     history_start();
+    const bool journal = state.range(1) != 0;
+    if (journal) journal_open();
     const bool fill = state.range(0) != 0;
     uint64_t k = 0;
     for (auto _ : state) {
@@ -156,7 +162,12 @@ void BM_TallCanvas(benchmark::State& state) {
         }
         history_end_pass(fill ? PassKind::command : PassKind::space);
     }
+    if (journal) journal_close_and_remove();
+    std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_TallCanvas)->ArgName("fill")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TallCanvas)
+    ->ArgNames({"fill", "journal"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -307,9 +307,82 @@ void FrameWriter::draw_border(std::string& out) {
     border_how = CellLook{7, static_cast<uint8_t>(drawn_border & 15)};
     if (depth == ColourDepth::eight) border_how.bg &= 7;
     if (depth == ColourDepth::mono) border_how.bg = 0;
-    for (int y = 0; y < lines; ++y)
-        for (int x = y < drawn_rows ? drawn_columns * drawn_cell_width : 0; x < columns_on_terminal; ++x)
-            put(out, y, x, U' ', border_look, {});
+    for (int y = 0; y < lines; ++y) draw_border_row(out, y);
+}
+
+void FrameWriter::draw_border_row(std::string& out, int row) {
+    for (int x = row < drawn_rows ? drawn_columns * drawn_cell_width : 0; x < columns_on_terminal; ++x)
+        put(out, row, x, U' ', border_look, {});
+}
+
+// The rows top..bottom of what the terminal shows and of the screen drawn move up
+// (or down) by one, as a scroll moves them; the row that comes in is unknown.
+void FrameWriter::shift_rows(int top, int bottom, bool up, int columns) {
+    const auto terminal_row = [&](int y) {
+        return shown.begin() + static_cast<ptrdiff_t>(y) * columns_on_terminal;
+    };
+    const auto screen_row = [&](int y) { return drawn.begin() + static_cast<ptrdiff_t>(y) * columns; };
+    if (up) {
+        std::copy(terminal_row(top + 1), terminal_row(bottom + 1), terminal_row(top));
+        std::copy(screen_row(top + 1), screen_row(bottom + 1), screen_row(top));
+    } else {
+        std::copy_backward(terminal_row(top), terminal_row(bottom), terminal_row(bottom + 1));
+        std::copy_backward(screen_row(top), screen_row(bottom), screen_row(bottom + 1));
+    }
+    const int entering = up ? bottom : top;
+    std::fill(terminal_row(entering), terminal_row(entering + 1), Shown{});
+}
+
+// A view moved by a row: where the rows from `top`, the first that differs from the
+// screen drawn (first at `column`), are the ones it showed one row along, the terminal scrolls them
+// (within a region when rows around them stay, such as the status line), and only the
+// row that comes in is drawn. False, and nothing written, when the frame is not such a
+// move or the terminal cannot scroll so.
+bool FrameWriter::scroll_rows(std::string& out, const ScreenImage& screen, int top, int column) {
+    const int columns = screen.columns, rows = std::min(screen.rows, lines);
+    // A key changes a cell or a few: the first that differs tells at once that the row
+    // shows neither neighbour's.
+    const auto cell_moved = [&](int to_row, int from_row) {
+        const Cell a = screen.cells[static_cast<size_t>(to_row) * columns + column];
+        const Cell b = drawn[static_cast<size_t>(from_row) * columns + column];
+        return a.ch == b.ch && a.attr == b.attr;
+    };
+    if (top + 1 >= rows || (!cell_moved(top, top + 1) && !cell_moved(top + 1, top))) return false;
+    const size_t row_bytes = sizeof(Cell) * columns;
+    const auto now = [&](int y) { return screen.cells.data() + static_cast<size_t>(y) * columns; };
+    const auto was = [&](int y) { return drawn.data() + static_cast<size_t>(y) * columns; };
+    const auto same = [&](const Cell* a, const Cell* b) { return std::memcmp(a, b, row_bytes) == 0; };
+    // The rows that show the one below (or above) what they showed.
+    int moved_up = 0, moved_down = 0;
+    while (top + moved_up + 1 < rows && same(now(top + moved_up), was(top + moved_up + 1))) ++moved_up;
+    while (top + moved_down + 1 < rows && same(now(top + moved_down + 1), was(top + moved_down)))
+        ++moved_down;
+    const bool up = moved_up >= moved_down;
+    const int bottom = top + std::max(moved_up, moved_down);  // the region's last row
+    // Rows alike (blank ones) look moved too: what counts is how many rows differ, all
+    // of which drawing would rewrite. Below a few rows drawing costs about as much.
+    constexpr int fewest_rows = 4;
+    if (bottom - top + 1 < fewest_rows) return false;
+    int differing = 0;
+    for (int y = top; y <= bottom && differing < fewest_rows; ++y) differing += !same(now(y), was(y));
+    if (differing < fewest_rows) return false;
+    const std::string& step = up ? strings.scroll_forward : strings.scroll_reverse;
+    const bool whole = top == 0 && bottom == lines - 1;
+    if (step.empty() || (!whole && strings.scroll_region == nullptr)) return false;
+    if (!whole) strings.scroll_region(out, top, bottom);
+    strings.cursor_to(out, up ? bottom : top, 0);
+    out += step;
+    // Setting a region homes the cursor on most terminals.
+    if (!whole) strings.scroll_region(out, 0, lines - 1);
+    sgr_end = std::string::npos;
+    cursor_row = cursor_col = -1;
+    shift_rows(top, bottom, up, columns);
+    const int entering = up ? bottom : top;
+    draw_row_span(out, entering, now(entering), 0, columns - 1, screen.cell_width, nullptr, nullptr);
+    std::copy(now(entering), now(entering) + columns,
+              drawn.begin() + static_cast<ptrdiff_t>(entering) * columns);
+    draw_border_row(out, entering);
+    return true;
 }
 
 // Clears the terminal. Where a clear fills with the current colours, they are light
@@ -361,6 +434,7 @@ void FrameWriter::frame(std::string& out, const ScreenImage& screen, bool bright
     // Extended colours count only where the terminal shows them.
     const bool colours_now = extended != ExtendedDepth::none && !screen.colours.empty();
     const bool colours_before = !full && !drawn_colours.empty();
+    bool scroll_tried = false;
     for (int y = 0; y < rows; ++y) {
         const Cell* cells = screen.cells.data() + static_cast<size_t>(y) * columns;
         Cell* before = drawn.data() + static_cast<size_t>(y) * columns;
@@ -381,6 +455,16 @@ void FrameWriter::frame(std::string& out, const ScreenImage& screen, bool bright
             } else {
                 if (std::memcmp(cells, before, row_bytes) == 0) continue;
                 while (cells[from].ch == before[from].ch && cells[from].attr == before[from].attr) ++from;
+                // The first row that differs may begin rows that moved: scrolled, they are
+                // compared again. A screen with colours past the 16 is drawn row by row.
+                if (!scroll_tried && !latin1_now && !latin1_before) {
+                    scroll_tried = true;
+                    if (scroll_rows(out, screen, y, from)) {
+                        --y;
+                        from = 0;
+                        continue;
+                    }
+                }
                 while (cells[to].ch == before[to].ch && cells[to].attr == before[to].attr) --to;
             }
         }

@@ -22,6 +22,11 @@ struct TerminalStrings {
     std::string cursor_left, cursor_right;               // one column; may be empty
     // Appends the bytes that put the cursor at a 0-based row and column.
     void (*cursor_to)(std::string& out, int row, int column) = nullptr;
+    // Scrolling: sets the rows top..bottom (0-based, both in) as the region that
+    // scrolls; none where the terminal has no region. Scrolling forward (the cursor on
+    // the region's last row) and back (on its first) by a line; empty where it has none.
+    void (*scroll_region)(std::string& out, int top, int bottom) = nullptr;
+    std::string scroll_forward, scroll_reverse;
     bool auto_margins = true;        // writing the last column can wrap ...
     bool eat_newline_glitch = true;  // ... or, with this, waits at the margin
     bool back_colour_erase = false;  // a clear fills with the current background
@@ -95,6 +100,9 @@ private:
     void draw_row_span(std::string& out, int row, const Cell* cells, int from, int to, int cell_width,
                        const uint8_t* latin1, const CellColours* colours);
     void draw_border(std::string& out);
+    void draw_border_row(std::string& out, int row);
+    bool scroll_rows(std::string& out, const ScreenImage& screen, int top, int column);
+    void shift_rows(int top, int bottom, bool up, int columns);
     void put(std::string& out, int row, int col, char32_t glyph, uint16_t look, CellColours colours);
     void move_to(std::string& out, int row, int col);
     void set_pen(std::string& out, const Ink& how);

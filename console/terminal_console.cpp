@@ -261,6 +261,12 @@ void write_all(const std::string& bytes) { write_bytes(bytes.data(), bytes.size(
 const char* cursor_address = nullptr;
 void terminfo_cursor_to(std::string& out, int row, int column) { out += tiparm(cursor_address, row, column); }
 
+// The terminal's scrolling region, where its entry has one.
+const char* scroll_region_string = nullptr;
+void terminfo_scroll_region(std::string& out, int top, int bottom) {
+    out += tiparm(scroll_region_string, top, bottom);
+}
+
 // What the frame writer needs of the terminal's entry, and the colour depth it has.
 TerminalStrings terminal_strings(ColourDepth depth) {
     TerminalStrings s;
@@ -287,6 +293,12 @@ TerminalStrings terminal_strings(ColourDepth depth) {
     cup = capability_bytes("cup");
     cursor_address = cup.c_str();
     s.cursor_to = cup == "\033[%i%p1%d;%p2%dH" ? frame_ansi_cursor_to : terminfo_cursor_to;
+    static std::string csr;
+    csr = capability_bytes("csr");
+    scroll_region_string = csr.c_str();
+    if (!csr.empty()) s.scroll_region = terminfo_scroll_region;
+    s.scroll_forward = capability_bytes("ind");
+    s.scroll_reverse = capability_bytes("ri");
     s.auto_margins = tigetflag("am") > 0;
     s.eat_newline_glitch = tigetflag("xenl") > 0;
     s.back_colour_erase = tigetflag("bce") > 0;

@@ -4,9 +4,13 @@
 // both ways without an index.
 #include "core/history.hpp"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -78,10 +82,69 @@ private:
     size_t used = 0;
 };
 
+// The arena's bytes: an anonymous mapping that grows in place or is moved by the
+// kernel, so that a step of megabytes (a fill of a tall canvas) neither copies the
+// steps before it to a new block nor has its room zeroed before it is written. Only
+// the pages that steps have reached are the program's memory.
+class ArenaBytes {
+public:
+    ArenaBytes() = default;
+    ArenaBytes(const ArenaBytes&) = delete;
+    ArenaBytes& operator=(ArenaBytes&& other) noexcept {
+        std::swap(bytes, other.bytes);
+        std::swap(used, other.used);
+        std::swap(reserved, other.reserved);
+        return *this;
+    }
+    ~ArenaBytes() { release(); }
+    uint8_t* data() const { return bytes; }
+    size_t size() const { return used; }
+    // Bytes past the old size hold whatever they held: the caller writes them. Pages
+    // that a large step reaches are made ready in one call, which costs half of what
+    // faulting them in one at a time does.
+    void resize(size_t size) {
+        if (size > reserved) grow(size);
+#ifdef MADV_POPULATE_WRITE
+        constexpr size_t page = 4096, worth_it = size_t{64} << 10;
+        if (size >= used + worth_it) {
+            const size_t first = used / page * page;
+            ::madvise(bytes + first, size - first, MADV_POPULATE_WRITE);
+        }
+#endif
+        used = size;
+    }
+    void clear() { used = 0; }
+    // Drops the first `count` bytes, moving the rest to the front.
+    void erase_front(size_t count) {
+        std::memmove(bytes, bytes + count, used - count);
+        used -= count;
+    }
+    void release() {
+        if (bytes) ::munmap(bytes, reserved);
+        bytes = nullptr;
+        used = reserved = 0;
+    }
+
+private:
+    void grow(size_t size) {
+        constexpr size_t page = 4096, first_room = size_t{1} << 20;
+        const size_t room = (std::max({size, 2 * reserved, first_room}) + page - 1) / page * page;
+        void* p = bytes ? ::mremap(bytes, reserved, room, MREMAP_MAYMOVE)
+                        : ::mmap(nullptr, room, PROT_READ | PROT_WRITE,
+                                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (p == MAP_FAILED) throw std::bad_alloc();
+        bytes = static_cast<uint8_t*>(p);
+        reserved = room;
+    }
+    uint8_t* bytes = nullptr;
+    size_t used = 0, reserved = 0;
+};
+
 struct History {
     Image last;  // the document as the last pass left it
     Image base;  // the document before the step in progress
-    std::vector<uint8_t> arena;
+    Image now;   // scratch: the document captured after a pass that is compared whole
+    ArenaBytes arena;
     size_t front = 0;  // first byte of the oldest step
     size_t head = 0;   // end of the last step not undone
     int done = 0, undone = 0;
@@ -135,8 +198,40 @@ void append_run(RunList& out, int offset, const uint8_t* from, const uint8_t* to
     std::memcpy(p + run_header + length, to, length);
 }
 
+uint64_t load_u64(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+// 0x80 in each byte of the word where `a` and `b` hold the same byte, 0 elsewhere.
+uint64_t equal_bytes(uint64_t a, uint64_t b) {
+    constexpr uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
+    const uint64_t x = a ^ b;
+    return ~(((x & low7) + low7) | x | low7);
+}
+// The first index from `i` where run_gap + 1 equal bytes in a row begin (a gap that
+// closes a run), or `length` when none does. A fill of a tall canvas changes every
+// other byte for megabytes, so this looks at eight places at once.
+int gap_from(const uint8_t* from, const uint8_t* to, int i, int length) {
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; i + 8 + run_gap <= length; i += 8) {
+            uint64_t gaps = ~uint64_t{0};
+            for (int k = 0; k <= run_gap; ++k)
+                gaps &= equal_bytes(load_u64(from + i + k), load_u64(to + i + k));
+            if (gaps) return i + std::countr_zero(gaps) / 8;
+        }
+    }
+    for (; i + run_gap < length; ++i) {
+        int k = 0;
+        while (k <= run_gap && from[i + k] == to[i + k]) ++k;
+        if (k > run_gap) return i;
+    }
+    return length;
+}
+
 // Appends the runs that turn `length` bytes at `from` into those at `to`, which lie
-// at `offset` in the image.
+// at `offset` in the image. A run ends at the last differing byte before a gap of more
+// than run_gap equal bytes, or before the block's end.
 void diff_block(const uint8_t* from, const uint8_t* to, int length, int offset, RunList& out) {
     int i = 0;
     while (i < length) {
@@ -145,9 +240,8 @@ void diff_block(const uint8_t* from, const uint8_t* to, int length, int offset, 
         while (i < length && from[i] == to[i]) ++i;
         if (i >= length) break;
         const int start = i;
-        int end = i + 1;  // one past the last differing byte
-        for (int j = end; j < length && j - end <= run_gap; ++j)
-            if (from[j] != to[j]) end = j + 1;
+        int end = gap_from(from, to, start + 1, length);
+        while (from[end - 1] == to[end - 1]) --end;  // equal bytes before the block's end
         append_run(out, offset + start, from + start, to + start, end - start);
         i = end;
     }
@@ -161,10 +255,13 @@ void history_diff(const Image& from, const Image& to, RunList& out) {
         diff_block(from.data(), to.data(), static_cast<int>(from.size()), 0, out);
         return;
     }
-    Image a = from, b = to;
-    a.resize(std::max(from.size(), to.size()), 0);
-    b.resize(a.size(), 0);
-    diff_block(a.data(), b.data(), static_cast<int>(a.size()), 0, out);
+    // Only the shorter is copied to be padded: at a canvas's size each is megabytes.
+    Image shorter = from.size() < to.size() ? from : to;
+    const Image& longer = from.size() < to.size() ? to : from;
+    shorter.resize(longer.size(), 0);
+    const bool grew = from.size() < to.size();
+    diff_block(grew ? shorter.data() : from.data(), grew ? to.data() : shorter.data(),
+               static_cast<int>(longer.size()), 0, out);
 }
 
 // The runs from image `from` to the document as it is, within a stretch.
@@ -432,7 +529,7 @@ void keep_to_budget() {
     }
     // Dropped steps leave the arena's front unused; it is given back in one move.
     if (history.front > (size_t{1} << 20) && history.front > history.arena.size() / 2) {
-        history.arena.erase(history.arena.begin(), history.arena.begin() + static_cast<long>(history.front));
+        history.arena.erase_front(history.front);
         history.head -= history.front;
         history.front = 0;
     }
@@ -473,17 +570,31 @@ void replace_top_step(const HistoryPlace& before, const HistoryPlace& after, std
     keep_to_budget();
 }
 
-// Takes a pass whose runs (from the last image to `now`) are known.
-void take_pass(HistoryEvent event, const HistoryPlace& before, const HistoryPlace& after,
-               std::span<const uint8_t> runs) {
-    if (event == HistoryEvent::new_step) {
-        history.base = history.last;
+// The last image becomes the document after the pass: `now` where the pass captured
+// it, which is exchanged rather than copied (a fill of a tall canvas is megabytes),
+// or the last image with the pass's runs applied.
+void advance_last(std::span<const uint8_t> runs, Image* now) {
+    if (now)
+        std::swap(history.last, *now);
+    else
         apply_runs(runs, history.last, true);
+}
+
+// Takes a pass whose runs (from the last image to the document) are known, and
+// `now`, the document captured, where the pass was compared whole.
+void take_pass(HistoryEvent event, const HistoryPlace& before, const HistoryPlace& after,
+               std::span<const uint8_t> runs, Image* now = nullptr) {
+    if (event == HistoryEvent::new_step) {
+        if (now)
+            std::swap(history.base, history.last);  // the old base is scratch from here
+        else
+            history.base = history.last;
+        advance_last(runs, now);
         push_step(before, after, runs);
         history.open = true;
         history.step_runs_current = true;
     } else if (event == HistoryEvent::join_step) {
-        apply_runs(runs, history.last, true);
+        advance_last(runs, now);
         const StepView top = step_at(step_before(history.head));
         const HistoryPlace first = top.before;
         RunList& merged = history.merged;
@@ -501,7 +612,7 @@ void take_pass(HistoryEvent event, const HistoryPlace& before, const HistoryPlac
         replace_top_step(first, after, merged);
         history.step_runs_current = true;
     } else {
-        apply_runs(runs, history.last, true);
+        advance_last(runs, now);
         history.step_runs_current = false;
     }
 }
@@ -583,9 +694,8 @@ void switch_to_step_page(uint8_t page) {
     document_select_page(page);
     rebuild_line_draw_map();
     history.runs.clear();
-    static Image now;
-    document_capture(now);
-    history_diff(history.last, now, history.runs);
+    document_capture(history.now);
+    history_diff(history.last, history.now, history.runs);
     take_pass(HistoryEvent::quiet, before, current_place(), history.runs);
     tell_listener(HistoryEvent::quiet, before, current_place(), history.runs);
 }
@@ -645,12 +755,13 @@ void history_end_pass(PassKind kind) {
                             history.last.size() == document_image_size();
     const Stretch stretch{editor.current_page, touched};
     history.runs.clear();
+    bool captured = false;  // history.now holds the document
     if (in_stretch) {
         if (!touched.empty()) diff_live(history.last, stretch, history.runs);
     } else if (!document_matches(history.last.data(), history.last.size())) {
-        static Image now;
-        document_capture(now);
-        history_diff(history.last, now, history.runs);
+        document_capture(history.now);
+        history_diff(history.last, history.now, history.runs);
+        captured = true;
     }
     if (history.runs.empty()) {
         if (kind == PassKind::command) history.open = false;
@@ -681,7 +792,7 @@ void history_end_pass(PassKind kind) {
         history.step_stretch.cells.first = std::min(history.step_stretch.cells.first, touched.first);
         history.step_stretch.cells.last = std::max(history.step_stretch.cells.last, touched.last);
     }
-    take_pass(event, before, after, history.runs);
+    take_pass(event, before, after, history.runs, captured ? &history.now : nullptr);
     tell_listener(event, before, after, history.runs);
     if (event == HistoryEvent::new_step) history.open_kind = kind;
     if (event != HistoryEvent::quiet && kind == PassKind::space) {
@@ -772,8 +883,7 @@ int history_redo_count() { return history.undone; }
 
 void history_reset() {
     const HistoryListener listener = history.listener;
-    history.arena.clear();
-    history.arena.shrink_to_fit();
+    history.arena.release();
     history = History{};
     replayed = ReplayedStep{};
     history.listener = listener;

@@ -350,17 +350,6 @@ bool get_art(const uint8_t* p, size_t size) {
     return true;
 }
 
-// Frames a payload as a record.
-std::vector<uint8_t> frame(uint8_t type, const std::vector<uint8_t>& payload) {
-    std::vector<uint8_t> record;
-    record.reserve(record_frame + payload.size());
-    record.push_back(type);
-    put_u32(record, static_cast<uint32_t>(payload.size()));
-    record.insert(record.end(), payload.begin(), payload.end());
-    put_u32(record, journal_crc32(record.data(), record.size()));
-    return record;
-}
-
 // Another program may cut the file short under the editor (truncate, a cleanup): a
 // store into a page past its new end raises SIGBUS. While a store is in progress the
 // handler puts anonymous memory in place of the mapping, so that the copy ends, and
@@ -401,7 +390,22 @@ void install_bus_guard() {
 }
 
 // Copies to or from the mapping; false when the file turned out to be cut short.
+// The file's pages that a large store reaches are made ready in one call first:
+// faulting in megabytes of them one page at a time cost three times the copy. A
+// kernel without the call, or a file cut short, leaves it to the copy.
+void prepare_pages(uint8_t* to, size_t size) {
+#ifdef MADV_POPULATE_WRITE
+    constexpr size_t page = 4096, worth_it = size_t{64} << 10;
+    if (size < worth_it) return;
+    const size_t into_page = reinterpret_cast<uintptr_t>(to) % page;
+    ::madvise(to - into_page, size + into_page, MADV_POPULATE_WRITE);
+#else
+    (void)to, (void)size;
+#endif
+}
+
 bool guarded_copy(uint8_t* to, const uint8_t* from, size_t size) {
+    prepare_pages(to, size);
     guarded_map = journal.map;
     guarded_length = journal.reserved;
     storing = 1;
@@ -531,9 +535,21 @@ void write_bytes(const uint8_t* data, size_t size) {
     console_set_idle_work(journal_sync, idle_flush_ms);
 }
 
-void write_record(uint8_t type, const std::vector<uint8_t>& payload) {
-    const std::vector<uint8_t> record = frame(type, payload);
-    write_bytes(record.data(), record.size());
+// A record goes out as its frame's head (type and length), the payload and its check,
+// so that a payload as large as the document is never copied again to frame it. A
+// record cut short between the parts is a torn end, as one cut short in a copy.
+// The payload is `payload` followed by `more` (a document image, written from where
+// it lies).
+void write_record(uint8_t type, const std::vector<uint8_t>& payload, std::span<const uint8_t> more = {}) {
+    uint8_t head[5] = {type};
+    store_u32(head + 1, static_cast<uint32_t>(payload.size() + more.size()));
+    uint8_t check[4];
+    const uint32_t crc = journal_crc32(payload.data(), payload.size(), journal_crc32(head, sizeof head));
+    store_u32(check, journal_crc32(more.data(), more.size(), crc));
+    write_bytes(head, sizeof head);
+    if (!payload.empty()) write_bytes(payload.data(), payload.size());
+    if (!more.empty()) write_bytes(more.data(), more.size());
+    write_bytes(check, sizeof check);
 }
 
 void remember_names() {
@@ -570,21 +586,34 @@ void write_art_if_changed() {
 }
 
 // One pass record, framed in place in one buffer that stays: a pass allocates nothing
-// and copies its runs once.
+// and copies its runs once. Runs of more than a few pages (a fill of a tall canvas)
+// go out from where the history holds them, after the record's head, so that the
+// buffer never grows to their size.
 void write_pass_record(HistoryEvent event, const HistoryPlace& before, const HistoryPlace& after,
                        std::span<const uint8_t> runs) {
+    constexpr size_t head_size = 6 + 2 * place_size, framed_in_place = size_t{16} << 10;
     static std::vector<uint8_t> record;
     const size_t length = 1 + 2 * place_size + runs.size();
-    if (record.size() < record_frame + length) record.resize(record_frame + length);
+    const bool in_place = runs.size() <= framed_in_place;
+    const size_t kept = in_place ? record_frame + length : head_size;
+    if (record.size() < kept) record.resize(kept);
     uint8_t* p = record.data();
     p[0] = pass_record;
     store_u32(p + 1, static_cast<uint32_t>(length));
     p[5] = static_cast<uint8_t>(event);
     store_place(p + 6, before);
     store_place(p + 6 + place_size, after);
-    if (!runs.empty()) std::memcpy(p + 6 + 2 * place_size, runs.data(), runs.size());
-    store_u32(p + 5 + length, journal_crc32(p, 5 + length));
-    write_bytes(p, record_frame + length);
+    if (in_place) {
+        if (!runs.empty()) std::memcpy(p + head_size, runs.data(), runs.size());
+        store_u32(p + 5 + length, journal_crc32(p, 5 + length));
+        write_bytes(p, record_frame + length);
+        return;
+    }
+    uint8_t check[4];
+    store_u32(check, journal_crc32(runs.data(), runs.size(), journal_crc32(p, head_size)));
+    write_bytes(p, head_size);
+    write_bytes(runs.data(), runs.size());
+    write_bytes(check, sizeof check);
 }
 
 // The runs that turn image `from` into image `to`, as the history writes them: a run
@@ -691,9 +720,11 @@ void write_pass(const HistoryPass& pass) {
         journal.shadow.assign(history_image(), history_image() + history_image_size());
 }
 
-std::vector<uint8_t> start_payload(const uint8_t* image, size_t image_size) {
+// The start's fields: the time, the process, the names and place, and the image's
+// description (its fixed part's size and its hash); the image follows them.
+std::vector<uint8_t> start_fields(const uint8_t* image, size_t image_size) {
     std::vector<uint8_t> payload(magic, magic + sizeof magic);
-    payload.reserve(start_prefix + image_size);
+    payload.reserve(start_prefix);
     const int64_t now = std::time(nullptr);
     for (int i = 0; i < 8; ++i)
         payload.push_back(static_cast<uint8_t>(static_cast<uint64_t>(now) >> (8 * i)));
@@ -703,8 +734,12 @@ std::vector<uint8_t> start_payload(const uint8_t* image, size_t image_size) {
     put_u32(payload, static_cast<uint32_t>(document_image::fixed_size));
     const uint64_t hash = image_hash(image, image_size);
     for (int i = 0; i < 8; ++i) payload.push_back(static_cast<uint8_t>(hash >> (8 * i)));
-    payload.insert(payload.end(), image, image + image_size);
     return payload;
+}
+
+// A start record of `image`: its payload is the start's fields, then the image.
+void write_start_record(const uint8_t* image, size_t size) {
+    write_record(start_record, start_fields(image, size), {image, size});
 }
 
 bool make_directories(const std::string& path) {
@@ -878,7 +913,7 @@ void rebuild_lost_journal() {
     journal.saved = std::move(saved);
     for (int p = 0; p < page_count; ++p) journal.pages[p].save_count = pages[p].save_count;
     journal.saves = saves;
-    write_record(start_record, start_payload(journal.saved.data(), journal.saved.size()));
+    write_start_record(journal.saved.data(), journal.saved.size());
     journal.art = ArtFacts{};
     write_art_if_changed();
     std::vector<uint8_t> runs;
@@ -898,7 +933,7 @@ void rebuild_lost_journal() {
 bool journal_open(std::string* error) {
     std::string why;
     if (!create_file(&why)) return opened_or_told(false, why, error);
-    write_record(start_record, start_payload(history_image(), history_image_size()));
+    write_start_record(history_image(), history_image_size());
     // The start holds no art facts and no half-block mode: a replay starts from none,
     // so any there are follow.
     journal.art = ArtFacts{};
@@ -1041,7 +1076,9 @@ void journal_inject_reserve_fault(int error_number, int skip) {
 
 // Four bytes at a time (slicing by four): a table for each byte's place in the word.
 uint32_t journal_crc32(const uint8_t* data, size_t size, uint32_t crc) {
-    using Tables = std::array<std::array<uint32_t, 256>, 4>;
+    // Eight bytes a step through eight tables: a fill of a tall canvas is a record of
+    // megabytes, and a byte a step was a third of its time.
+    using Tables = std::array<std::array<uint32_t, 256>, 8>;
     static const Tables table = [] {
         Tables t{};
         for (uint32_t i = 0; i < 256; ++i) {
@@ -1050,14 +1087,15 @@ uint32_t journal_crc32(const uint8_t* data, size_t size, uint32_t crc) {
             t[0][i] = c;
         }
         for (uint32_t i = 0; i < 256; ++i)
-            for (int k = 1; k < 4; ++k) t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
+            for (int k = 1; k < 8; ++k) t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
         return t;
     }();
     crc = ~crc;
-    for (; size >= 4; data += 4, size -= 4) {
-        crc ^= get_u32(data);
-        crc = table[3][crc & 0xFF] ^ table[2][(crc >> 8) & 0xFF] ^ table[1][(crc >> 16) & 0xFF] ^
-              table[0][crc >> 24];
+    for (; size >= 8; data += 8, size -= 8) {
+        const uint32_t low = crc ^ get_u32(data), high = get_u32(data + 4);
+        crc = table[7][low & 0xFF] ^ table[6][(low >> 8) & 0xFF] ^ table[5][(low >> 16) & 0xFF] ^
+              table[4][low >> 24] ^ table[3][high & 0xFF] ^ table[2][(high >> 8) & 0xFF] ^
+              table[1][(high >> 16) & 0xFF] ^ table[0][high >> 24];
     }
     for (; size > 0; ++data, --size) crc = table[0][(crc ^ *data) & 0xFF] ^ (crc >> 8);
     return ~crc;

@@ -44,9 +44,25 @@ struct Terminal {
     bool pending_wrap = false;
     Cell pen;
     int scrolls = 0;
+    int region_top = 0, region_bottom;  // the rows that line feed and reverse index scroll
 
     Terminal(int l, int c, bool back_colour_erase, bool eat_newline)
-        : lines(l), cols(c), bce(back_colour_erase), xenl(eat_newline), cells(l * c) {}
+        : lines(l), cols(c), bce(back_colour_erase), xenl(eat_newline), cells(l * c), region_bottom(l - 1) {}
+
+    // The region's rows move up (or down) by one; the row that comes in is blank in
+    // the background, where `bce`.
+    void scroll_region(bool up) {
+        ++scrolls;
+        const auto row_at = [&](int y) { return cells.begin() + y * cols; };
+        if (up)
+            std::copy(row_at(region_top + 1), row_at(region_bottom + 1), row_at(region_top));
+        else
+            std::copy_backward(row_at(region_top), row_at(region_bottom), row_at(region_bottom + 1));
+        Cell blank;
+        if (bce) blank.bg = pen.bg;
+        const int entering = up ? region_bottom : region_top;
+        std::fill(row_at(entering), row_at(entering + 1), blank);
+    }
 
     void sgr(const std::vector<int>& ps) {
         for (size_t i = 0; i < ps.size(); ++i) {
@@ -130,6 +146,11 @@ struct Terminal {
                 } else if (f == 'C') {
                     col = std::min(col + std::max(any ? ps[0] : 1, 1), cols - 1);
                     pending_wrap = false;
+                } else if (f == 'r') {
+                    region_top = std::max(ps[0], 1) - 1;
+                    region_bottom = ps.size() > 1 ? ps[1] - 1 : lines - 1;
+                    row = col = 0;
+                    pending_wrap = false;
                 } else if (f == 'J' && ps[0] == 2) {
                     Cell blank;
                     if (bce) {
@@ -140,9 +161,23 @@ struct Terminal {
                 } else
                     ADD_FAILURE() << "unexpected sequence " << f;
                 i = end + 1;
+            } else if (c == 0x1B && i + 1 < s.size() && s[i + 1] == 'M') {  // reverse index
+                if (row == region_top)
+                    scroll_region(false);
+                else if (row > 0)
+                    --row;
+                pending_wrap = false;
+                i += 2;
             } else if (c == 0x1B) {
                 ADD_FAILURE() << "unexpected escape";
                 i += 2;
+            } else if (c == '\n') {  // line feed, which scrolls at the region's last row
+                if (row == region_bottom)
+                    scroll_region(true);
+                else if (row < lines - 1)
+                    ++row;
+                pending_wrap = false;
+                ++i;
             } else if (c == '\b') {
                 if (col > 0 && !pending_wrap) --col;
                 pending_wrap = false;
@@ -171,6 +206,10 @@ struct TerminalSetup {
     ExtendedDepth extended = ExtendedDepth::none;
 };
 
+void ansi_scroll_region(std::string& out, int top, int bottom) {
+    out += "\033[" + std::to_string(top + 1) + ";" + std::to_string(bottom + 1) + "r";
+}
+
 TerminalStrings strings_for(const TerminalSetup& s) {
     TerminalStrings t;
     t.clear = "\033[H\033[2J";
@@ -188,6 +227,9 @@ TerminalStrings strings_for(const TerminalSetup& s) {
         }
     t.cursor_left = "\b";
     t.cursor_right = "\033[C";
+    t.scroll_region = ansi_scroll_region;
+    t.scroll_forward = "\n";
+    t.scroll_reverse = "\033M";
     t.auto_margins = true;
     t.eat_newline_glitch = s.xenl;
     t.back_colour_erase = s.bce;
@@ -532,3 +574,96 @@ TEST(FrameWriter, ATerminalsExtendedDepthComesFromWhatItSays) {
 }
 
 }  // namespace
+
+namespace {
+
+// `rows` rows of a tall canvas of varied cells from row `first`, the last of them a
+// status line where `status`, which names the first row as the editor's does.
+ScreenImage view_of(const std::vector<Cell>& canvas, int first, int rows, bool status) {
+    ScreenImage screen;
+    screen.columns = 80;
+    screen.rows = rows;
+    screen.cell_width = 1;
+    const int view_rows = status ? rows - 1 : rows;
+    screen.cells.assign(canvas.begin() + first * 80, canvas.begin() + (first + view_rows) * 80);
+    if (status) {
+        screen.cells.insert(screen.cells.end(), 80, Cell{' ', 0x70});
+        screen.cells[static_cast<size_t>(rows - 1) * 80 + 2] =
+            Cell{static_cast<uint8_t>('0' + first % 10), 0x70};
+    }
+    screen.cursor_col = 3;
+    screen.cursor_row = 2;
+    return screen;
+}
+
+void expect_screen(const Terminal& term, const ScreenImage& screen) {
+    for (int y = 0; y < screen.rows; ++y)
+        for (int x = 0; x < 80; ++x) {
+            const Cell cell = screen.cells[static_cast<size_t>(y) * 80 + x];
+            const std::string wanted =
+                wanted_look(cp437_to_unicode(cell.ch),
+                            terminal_cell_look(cell.attr, false, ColourDepth::full), ColourDepth::full);
+            ASSERT_EQ(shown_look(term.cells[static_cast<size_t>(y) * 80 + x]), wanted)
+                << "row " << y << " column " << x;
+        }
+}
+
+}  // namespace
+
+// A view moved by a row scrolls the terminal (within a region above a status line)
+// and draws only the row that came in: at most twice the bytes of that row drawn
+// alone. A terminal without a region draws the rows instead, and looks the same.
+TEST(FrameWriter, AViewMovedByARowScrollsTheTerminal) {
+    struct Case {
+        const char* name;
+        int lines;
+        bool status, forward, region;
+    };
+    const Case cases[] = {
+        {"whole screen, forward", 25, false, true, true},
+        {"whole screen, back", 25, false, false, true},
+        {"above a status line, forward", 40, true, true, true},
+        {"above a status line, back", 40, true, false, true},
+        {"no region: drawn, not scrolled", 40, true, true, false},
+    };
+    std::mt19937 random(3);
+    std::vector<Cell> canvas(80 * 100);
+    for (Cell& c : canvas)
+        c = Cell{static_cast<uint8_t>(random() % 2 ? 0xB0 + random() % 3 : 'a' + random() % 26),
+                 static_cast<uint8_t>(random() % 128)};
+    // A frame down the left of every row: the row that comes in has cells that the
+    // row scrolled away had, and a scroll blanks them.
+    for (size_t at = 0; at < canvas.size(); at += 80) canvas[at] = Cell{0xBA, 0x1F};
+    const TerminalSetup xterm{"xterm256", ColourDepth::full, true, true, "\033[m"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TerminalStrings strings = strings_for(xterm);
+        if (!c.region) strings.scroll_region = nullptr;
+        FrameWriter writer(strings, ColourDepth::full);
+        writer.set_size(c.lines, 80);
+        Terminal term(c.lines, 80, true, true);
+        const ScreenImage before = view_of(canvas, 10, c.lines, c.status);
+        const ScreenImage after = view_of(canvas, c.forward ? 11 : 9, c.lines, c.status);
+        std::string out;
+        writer.frame(out, before, false, 0);
+        term.run(out);
+        out.clear();
+        writer.frame(out, after, false, 0);
+        term.run(out);
+        expect_screen(term, after);
+        EXPECT_EQ(term.scrolls, c.region || !c.status ? 1 : 0);
+        if (term.scrolls == 0) continue;
+
+        // The row that came in, drawn alone over the screen as it was.
+        const int entering = c.forward ? c.lines - (c.status ? 2 : 1) : 0;
+        ScreenImage one_row = before;
+        std::copy_n(after.cells.begin() + entering * 80, 80, one_row.cells.begin() + entering * 80);
+        FrameWriter alone(strings, ColourDepth::full);
+        alone.set_size(c.lines, 80);
+        std::string row_bytes;
+        alone.frame(row_bytes, before, false, 0);
+        row_bytes.clear();
+        alone.frame(row_bytes, one_row, false, 0);
+        EXPECT_LE(out.size(), 2 * row_bytes.size());
+    }
+}

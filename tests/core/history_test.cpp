@@ -144,6 +144,86 @@ TEST_F(HistoryTest, NothingToUndoSoundsTheToneAndChangesNothing) {
     EXPECT_EQ(editor.cursor_x, 40);
 }
 
+// The runs of a pass, as the scan over the image is meant to make them one byte at a
+// time: a run ends at the last differing byte before more than two equal bytes, or
+// before the end of the image.
+Image runs_by_bytes(const Image& from, const Image& to) {
+    Image runs;
+    const auto put_u32 = [&](size_t v) {
+        for (int i = 0; i < 4; ++i) runs.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    for (size_t i = 0; i < from.size();) {
+        if (from[i] == to[i]) {
+            ++i;
+            continue;
+        }
+        size_t end = i + 1;
+        for (size_t j = end; j < from.size() && j - end <= 2; ++j)
+            if (from[j] != to[j]) end = j + 1;
+        put_u32(i);
+        put_u32(end - i);
+        runs.insert(runs.end(), from.begin() + i, from.begin() + end);
+        runs.insert(runs.end(), to.begin() + i, to.begin() + end);
+        i = end;
+    }
+    return runs;
+}
+
+// A command's pass compares the whole image, eight bytes at a time where it can: its
+// runs are those of the byte-wise scan, for gaps on either side of the two that a run
+// spans, at every alignment, up to the image's last byte.
+TEST_F(HistoryTest, ACommandsRunsAreThoseOfAByteWiseScan) {
+    static Image seen;
+    struct Case {
+        const char* name;
+        void (*change)(std::mt19937&);
+    };
+    const Case cases[] = {
+        {"every other byte over a long stretch (a fill)",
+         [](std::mt19937&) {
+             for (int i = 3; i < 1500; ++i) document_put_char(i, 'f');
+         }},
+        {"gaps of one to five equal bytes at each alignment",
+         [](std::mt19937&) {
+             int at = 1;
+             for (int gap = 1; gap <= 5; ++gap)
+                 for (int align = 0; align < 8; ++align, at += 3 + gap) {
+                     document_put_attr(at, 0x5A);
+                     document_put_attr(at + (gap + 1) / 2, 0x5B);
+                 }
+         }},
+        {"the last line code, the image's last byte",
+         [](std::mt19937&) {
+             document_put_line_code(max_page_cells - 1, 3);
+             document_put_line_code(max_page_cells - 3, 3);
+         }},
+        {"scattered bytes",
+         [](std::mt19937& random) {
+             for (int n = 0; n < 300; ++n) {
+                 const int at = static_cast<int>(random() % max_page_cells);
+                 if (random() % 2)
+                     document_put_attr(at, static_cast<uint8_t>(random()));
+                 else
+                     document_put_char(at, static_cast<uint8_t>('a' + random() % 26));
+             }
+         }},
+    };
+    std::mt19937 random(5);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        draw_all_pages();
+        history_start();
+        const Image before = document_image_now();
+        history_set_listener(
+            [](const HistoryPass& pass) { seen.assign(pass.runs.begin(), pass.runs.end()); });
+        history_begin_pass();
+        c.change(random);
+        history_end_pass(PassKind::command);
+        history_set_listener(nullptr);
+        EXPECT_EQ(seen, runs_by_bytes(before, document_image_now()));
+    }
+}
+
 // Where one step ends and the next begins.
 TEST_F(HistoryTest, StepBoundaries) {
     struct Case {

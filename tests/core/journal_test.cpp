@@ -992,9 +992,10 @@ TEST_F(JournalTest, ColoursAndTheVersionBeforeThem) {
 }
 
 // A canvas comes back through a crash with its size and every cell, its last rows too.
+// Its fill is a record of a hundred kilobytes, written in parts.
 TEST_F(JournalTest, ACanvasIsRecoveredWithItsSize) {
     ASSERT_TRUE(journal_open());
-    keys("Alt-s Bksp*2 90 Enter Bksp*2 300 Enter");
+    keys("Alt-s Bksp*2 90 Enter Bksp*2 300 Enter *");
     editor.cursor_y = 290;
     keys("F2 B Space Right Space");
     const Bytes want = document_image_now();
