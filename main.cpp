@@ -2,13 +2,13 @@
 // line and the settings are read before the terminal is taken.
 #include <cstdio>
 
+#include "app/command_line.hpp"
 #include "console/terminal_console.hpp"
-#include "core/command_line.hpp"
-#include "core/settings.hpp"
-#include "core/view.hpp"
 #include "files/export.hpp"
 #include "files/export_png.hpp"
-#include "files/file_layer.hpp"
+#include "model/settings.hpp"
+#include "platform/file_layer.hpp"
+#include "view/view.hpp"
 
 int main(int argc, char** argv) {
     export_install_png_writer(export_png);

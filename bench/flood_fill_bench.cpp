@@ -6,11 +6,11 @@
 #include <cstring>
 #include <vector>
 
+#include "app/reset.hpp"
 #include "console/display.hpp"
-#include "core/document.hpp"
-#include "core/reset.hpp"
-#include "core/state.hpp"
 #include "draw/shapes.hpp"
+#include "model/document.hpp"
+#include "model/state.hpp"
 
 namespace {
 

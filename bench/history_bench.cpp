@@ -9,14 +9,14 @@
 #include <filesystem>
 #include <string>
 
+#include "app/reset.hpp"
+#include "app/screen_commands.hpp"
 #include "console/scripted_console.hpp"
-#include "core/document.hpp"
-#include "core/history.hpp"
-#include "core/journal.hpp"
-#include "core/reset.hpp"
-#include "core/screen_commands.hpp"
-#include "core/settings.hpp"
-#include "core/state.hpp"
+#include "model/document.hpp"
+#include "model/history.hpp"
+#include "model/journal.hpp"
+#include "model/settings.hpp"
+#include "model/state.hpp"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "app/reset.hpp"
 #include "console/scripted_console.hpp"
-#include "core/reset.hpp"
-#include "core/state.hpp"
-#include "files/file_layer.hpp"
 #include "files/formats.hpp"
 #include "files/screen_files.hpp"
+#include "model/state.hpp"
+#include "platform/file_layer.hpp"
 
 namespace {
 

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "app/recovery.hpp"
+#include "app/reset.hpp"
 #include "console/scripted_console.hpp"
-#include "core/document.hpp"
-#include "core/history.hpp"
-#include "core/journal.hpp"
-#include "core/recovery.hpp"
-#include "core/reset.hpp"
-#include "core/state.hpp"
+#include "model/document.hpp"
+#include "model/history.hpp"
+#include "model/journal.hpp"
+#include "model/state.hpp"
 
 namespace {
 

@@ -11,12 +11,12 @@
 #include <filesystem>
 #include <string>
 
+#include "app/reset.hpp"
 #include "console/scripted_console.hpp"
-#include "core/document.hpp"
-#include "core/reset.hpp"
-#include "core/state.hpp"
 #include "draw/area_files.hpp"
 #include "files/screen_files.hpp"
+#include "model/document.hpp"
+#include "model/state.hpp"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "console/cp437.hpp"
-#include "core/keys.hpp"
+#include "console/keys.hpp"
 
 namespace {
 std::unique_ptr<ConsoleBackend> installed;

@@ -5,7 +5,7 @@
 #include <charconv>
 #include <cstdlib>
 
-#include "core/keys.hpp"
+#include "console/keys.hpp"
 
 namespace {
 struct NamedKey {

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "console/cp437.hpp"
-#include "core/keys.hpp"
+#include "console/keys.hpp"
 
 namespace {
 

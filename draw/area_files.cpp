@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "console/display.hpp"
-#include "core/document.hpp"
-#include "core/state.hpp"
-#include "files/file_layer.hpp"
 #include "files/screen_files.hpp"
+#include "model/document.hpp"
+#include "model/state.hpp"
+#include "platform/file_layer.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/window.hpp"
 

@@ -5,10 +5,10 @@
 #include <cstdlib>
 
 #include "console/console.hpp"
-#include "core/state.hpp"
 #include "draw/area_files.hpp"
 #include "draw/shapes.hpp"
 #include "files/file_selection.hpp"
+#include "model/state.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/window.hpp"
 

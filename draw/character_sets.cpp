@@ -2,9 +2,9 @@
 // Alt-1 to Alt-0) plot a glyph of the set in use, Alt-, and Alt-. step through the sets.
 #include "draw/character_sets.hpp"
 
-#include "core/plot.hpp"
-#include "core/settings.hpp"
-#include "core/state.hpp"
+#include "model/plot.hpp"
+#include "model/settings.hpp"
+#include "model/state.hpp"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <utility>
 
 #include "console/cp437.hpp"
-#include "core/document.hpp"
-#include "core/state.hpp"
-#include "core/view.hpp"
 #include "draw/mirror.hpp"
+#include "model/document.hpp"
+#include "model/state.hpp"
+#include "view/view.hpp"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <span>
 
 #include "console/console.hpp"
-#include "core/state.hpp"
 #include "draw/clipboard.hpp"
 #include "files/export.hpp"
 #include "files/formats.hpp"
+#include "model/state.hpp"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "draw/mirror.hpp"
 
 #include "console/cp437.hpp"
-#include "core/state.hpp"
+#include "model/state.hpp"
 
 namespace {
 

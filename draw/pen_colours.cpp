@@ -3,7 +3,7 @@
 // 16-colour layout still gets the nearest.
 #include "draw/pen_colours.hpp"
 
-#include "core/state.hpp"
+#include "model/state.hpp"
 #include "ui/palette_picker.hpp"
 
 void choose_pen_colours() {

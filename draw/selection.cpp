@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "console/cp437.hpp"
-#include "core/document.hpp"
-#include "core/view.hpp"
+#include "model/document.hpp"
+#include "view/view.hpp"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // It is drawn over the page by the view and changes no cell; Delete and Ctrl-F are the
 // only keys that write through it.
 #pragma once
-#include "core/state.hpp"
+#include "model/state.hpp"
 
 // A rectangle of page cells: its top left and its size.
 struct CellRect {

@@ -11,9 +11,9 @@
 
 #include "console/cp437.hpp"
 #include "console/display.hpp"
-#include "core/document.hpp"
-#include "core/plot.hpp"
-#include "core/state.hpp"
+#include "model/document.hpp"
+#include "model/plot.hpp"
+#include "model/state.hpp"
 
 namespace {
 

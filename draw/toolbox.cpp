@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "console/console.hpp"
-#include "core/state.hpp"
-#include "files/file_layer.hpp"
 #include "files/file_selection.hpp"
+#include "model/state.hpp"
+#include "platform/file_layer.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/pickers.hpp"
 #include "ui/window.hpp"

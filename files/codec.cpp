@@ -9,8 +9,8 @@
 #include <cstring>
 
 #include "console/display.hpp"
-#include "core/state.hpp"
-#include "files/file_layer.hpp"
+#include "model/state.hpp"
+#include "platform/file_layer.hpp"
 
 namespace {
 

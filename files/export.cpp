@@ -9,11 +9,11 @@
 #include <ctime>
 
 #include "console/vga_palette.hpp"
-#include "core/file_format.hpp"
-#include "core/settings.hpp"
-#include "files/file_layer.hpp"
 #include "files/formats.hpp"
 #include "files/screen_files.hpp"
+#include "model/file_format.hpp"
+#include "model/settings.hpp"
+#include "platform/file_layer.hpp"
 
 const ExportFormatInfo export_formats[export_format_count] = {
     {ExportFormat::utf8, "utf8", 'U', format_utf8_ansi},

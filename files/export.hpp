@@ -11,10 +11,10 @@
 
 #include "console/cell_colours.hpp"
 #include "console/display.hpp"
-#include "core/document.hpp"
-#include "core/extended_plane.hpp"
-#include "core/sauce.hpp"
-#include "core/state.hpp"
+#include "model/document.hpp"
+#include "model/extended_plane.hpp"
+#include "model/sauce.hpp"
+#include "model/state.hpp"
 
 // What a SAUCE record says about a page besides its size.
 struct ExportMetadata {
@@ -71,7 +71,7 @@ enum class ExportFormat : uint8_t { utf8, ansi_art, xbin, binary, png };
 constexpr int export_format_count = 5;
 
 // Each export format is a layout of the file layout table; its display name and
-// extension are the layout's (core/file_format.hpp).
+// extension are the layout's (model/file_format.hpp).
 struct ExportFormatInfo {
     ExportFormat format;
     const char* name;   // the command line's name: "utf8", "ans", "xb", "bin", "png"

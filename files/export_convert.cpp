@@ -13,12 +13,12 @@
 #include <span>
 
 #include "console/display.hpp"
-#include "core/file_format.hpp"
-#include "core/sauce.hpp"
-#include "core/settings.hpp"
 #include "files/codec.hpp"
-#include "files/file_layer.hpp"
 #include "files/formats.hpp"
+#include "model/file_format.hpp"
+#include "model/sauce.hpp"
+#include "model/settings.hpp"
+#include "platform/file_layer.hpp"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "console/cp437.hpp"
-#include "core/sauce.hpp"
 #include "files/export.hpp"
 #include "files/screen_files.hpp"
+#include "model/sauce.hpp"
 
 bool export_blank_on_black(Cell cell) {
     const bool blank_glyph = cell.ch == 0x20 || cell.ch == 0x00 || cell.ch == 0xFF;

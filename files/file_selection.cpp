@@ -10,10 +10,10 @@
 #include <cstring>
 #include <string>
 
-#include "core/file_format.hpp"
-#include "core/keys.hpp"
-#include "core/state.hpp"
-#include "files/directory.hpp"
+#include "console/keys.hpp"
+#include "model/file_format.hpp"
+#include "model/state.hpp"
+#include "platform/directory.hpp"
 #include "ui/dialog_input.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/window.hpp"

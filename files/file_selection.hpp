@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "core/file_name.hpp"
+#include "model/file_name.hpp"
 
 struct FileEntry {
     uint8_t attribute = 0;

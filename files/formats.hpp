@@ -1,5 +1,5 @@
 // How each screen file layout is read and written, one row per layout of
-// core/file_format.hpp, and the Guess decision that picks a layout from a file's
+// model/file_format.hpp, and the Guess decision that picks a layout from a file's
 // bytes. Saving, loading and Guess go through this table. MORVEX's own four layouts
 // and Guess come first and stay as they are; the art layouts of other programs come
 // in through Guess and through export.
@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "console/display.hpp"
-#include "core/document.hpp"
-#include "core/file_format.hpp"
-#include "core/sauce.hpp"
-#include "core/state.hpp"
+#include "model/document.hpp"
+#include "model/file_format.hpp"
+#include "model/sauce.hpp"
+#include "model/state.hpp"
 
 struct FileStream;
 
@@ -103,7 +103,7 @@ struct PageImage {
 using LayoutWriter = bool (*)(FileStream* file, const PageImage& page);
 
 // How a layout is read and written; its name, menu letter and extension are the
-// FormatInfo of the same format (core/file_format.hpp).
+// FormatInfo of the same format (model/file_format.hpp).
 // What a layout can hold: a page of the text mode only (80 x 25 or 40 x 25), or a
 // canvas of any size.
 enum class LayoutHolds : uint8_t { text_mode_page, any_size };

@@ -10,16 +10,16 @@
 
 #include "console/console.hpp"
 #include "console/display.hpp"
-#include "core/document.hpp"
-#include "core/keys.hpp"
-#include "core/read_key.hpp"
-#include "core/state.hpp"
-#include "files/file_layer.hpp"
+#include "console/keys.hpp"
 #include "files/file_selection.hpp"
 #include "files/screen_files.hpp"
+#include "model/document.hpp"
+#include "model/state.hpp"
+#include "platform/file_layer.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/pickers.hpp"
 #include "ui/window.hpp"
+#include "view/read_key.hpp"
 
 namespace {
 

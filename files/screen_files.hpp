@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "core/file_format.hpp"
-#include "core/state.hpp"
+#include "model/file_format.hpp"
+#include "model/state.hpp"
 
 struct FileStream;
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "app/main_loop.hpp"
+#include "app/reset.hpp"
 #include "console/scripted_console.hpp"
-#include "core/document.hpp"
-#include "core/main_loop.hpp"
-#include "core/reset.hpp"
-#include "core/state.hpp"
+#include "model/document.hpp"
+#include "model/state.hpp"
 
 // A page of the document written as a fixture, bypassing the document calls (and so
 // the line codes), the way a page looks when it was set up by hand.

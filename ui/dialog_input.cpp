@@ -2,8 +2,8 @@
 #include "ui/dialog_input.hpp"
 
 #include "console/console.hpp"
-#include "core/read_key.hpp"
 #include "ui/window.hpp"
+#include "view/read_key.hpp"
 
 DialogInput read_dialog_input() {
     for (;;) {

@@ -1,7 +1,7 @@
 // What the dialogs that take clicks read: a key, as read_key gives it, or a left
 // press on the top window's interior or outside the window.
 #pragma once
-#include "core/keys.hpp"
+#include "console/keys.hpp"
 
 struct DialogInput {
     enum class Kind : uint8_t { key, click, outside };

@@ -15,14 +15,14 @@
 
 #include "console/console.hpp"
 #include "console/display.hpp"
-#include "core/file_format.hpp"
-#include "core/keys.hpp"
-#include "core/read_key.hpp"
-#include "core/sauce.hpp"
-#include "core/state.hpp"
-#include "files/file_layer.hpp"
+#include "console/keys.hpp"
+#include "model/file_format.hpp"
+#include "model/sauce.hpp"
+#include "model/state.hpp"
+#include "platform/file_layer.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/window.hpp"
+#include "view/read_key.hpp"
 
 namespace {
 

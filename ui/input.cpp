@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "console/console.hpp"
-#include "core/keys.hpp"
-#include "core/state.hpp"
+#include "console/keys.hpp"
+#include "model/state.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/window.hpp"
 

@@ -1,7 +1,7 @@
 // menu_choice: turns entries a caller has printed into the top window into a grid
 // chosen by typing an entry's character, by moving an inverse highlight and Enter, or
 // by a click on the entry; a click outside the window is Escape.
-#include "core/keys.hpp"
+#include "console/keys.hpp"
 #include "ui/dialog_input.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/window.hpp"

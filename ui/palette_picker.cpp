@@ -7,9 +7,9 @@
 #include <string>
 
 #include "console/display.hpp"
+#include "console/keys.hpp"
 #include "console/vga_palette.hpp"
-#include "core/keys.hpp"
-#include "core/state.hpp"
+#include "model/state.hpp"
 #include "ui/dialog_input.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/window.hpp"

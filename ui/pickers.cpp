@@ -3,7 +3,7 @@
 #include "ui/pickers.hpp"
 
 #include "console/display.hpp"
-#include "core/state.hpp"
+#include "model/state.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/window.hpp"
 

@@ -11,7 +11,7 @@
 
 #include "console/console.hpp"
 #include "console/cp437.hpp"
-#include "core/state.hpp"
+#include "model/state.hpp"
 
 // Windows are drawn on page 0 until a page is chosen.
 static WindowStack initial_window_stack() {

@@ -26,8 +26,8 @@
 #include "console/console.hpp"
 #include "console/display.hpp"
 #include "console/terminal_console.hpp"
-#include "core/state.hpp"
-#include "core/view.hpp"
+#include "model/state.hpp"
+#include "view/view.hpp"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/state.hpp"
+#include "model/state.hpp"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "../files/file_test_support.hpp"
-#include "core/main_loop.hpp"
-#include "files/file_layer.hpp"
+#include "app/main_loop.hpp"
+#include "platform/file_layer.hpp"
 #include "ui/window.hpp"
 
 namespace {

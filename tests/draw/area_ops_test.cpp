@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "../files/file_test_support.hpp"
+#include "app/main_loop.hpp"
 #include "console/cp437.hpp"
-#include "core/main_loop.hpp"
 
 namespace {
 

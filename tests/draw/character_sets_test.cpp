@@ -5,10 +5,10 @@
 
 #include "../support.hpp"
 #include "console/cp437.hpp"
-#include "core/history.hpp"
-#include "core/settings.hpp"
-#include "core/state.hpp"
 #include "draw/clipboard.hpp"
+#include "model/history.hpp"
+#include "model/settings.hpp"
+#include "model/state.hpp"
 
 namespace {
 

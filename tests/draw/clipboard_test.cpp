@@ -6,10 +6,10 @@
 
 #include "../support.hpp"
 #include "console/cp437.hpp"
-#include "core/document.hpp"
-#include "core/history.hpp"
 #include "draw/mirror.hpp"
 #include "draw/selection.hpp"
+#include "model/document.hpp"
+#include "model/history.hpp"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "../support.hpp"
-#include "core/plot.hpp"
+#include "model/plot.hpp"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "../files/file_test_support.hpp"
-#include "core/disk_error.hpp"
-#include "core/main_loop.hpp"
-#include "files/file_layer.hpp"
+#include "app/disk_error.hpp"
+#include "app/main_loop.hpp"
+#include "platform/file_layer.hpp"
 #include "ui/window.hpp"
 
 namespace {

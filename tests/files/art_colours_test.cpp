@@ -10,10 +10,10 @@
 
 #include "console/cell_colours.hpp"
 #include "console/vga_palette.hpp"
-#include "core/sauce.hpp"
 #include "file_test_support.hpp"
 #include "files/formats.hpp"
 #include "files/screen_files.hpp"
+#include "model/sauce.hpp"
 
 namespace {
 

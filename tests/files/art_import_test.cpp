@@ -11,12 +11,12 @@
 
 #include "console/cp437.hpp"
 #include "console/vga_palette.hpp"
-#include "core/sauce.hpp"
-#include "core/view.hpp"
 #include "file_test_support.hpp"
 #include "files/formats.hpp"
 #include "files/screen_files.hpp"
+#include "model/sauce.hpp"
 #include "ui/help.hpp"
+#include "view/view.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "file_test_support.hpp"
-#include "files/file_layer.hpp"
+#include "platform/file_layer.hpp"
 
 namespace {
 

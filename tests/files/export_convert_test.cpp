@@ -12,10 +12,10 @@
 #include <cstdio>
 #include <string>
 
-#include "core/command_line.hpp"
+#include "app/command_line.hpp"
 #include "file_test_support.hpp"
-#include "files/file_layer.hpp"
 #include "files/formats.hpp"
+#include "platform/file_layer.hpp"
 
 namespace {
 

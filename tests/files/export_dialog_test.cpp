@@ -6,12 +6,12 @@
 #include <cerrno>
 #include <cstring>
 
-#include "core/disk_error.hpp"
-#include "core/sauce.hpp"
-#include "core/settings.hpp"
+#include "app/disk_error.hpp"
 #include "export_test_support.hpp"
-#include "files/file_layer.hpp"
 #include "files/screen_files.hpp"
+#include "model/sauce.hpp"
+#include "model/settings.hpp"
+#include "platform/file_layer.hpp"
 
 namespace {
 

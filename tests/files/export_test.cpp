@@ -7,12 +7,12 @@
 #include <cstring>
 
 #include "console/cp437.hpp"
-#include "core/file_format.hpp"
 #include "export_test_support.hpp"
 #include "files/codec.hpp"
 #include "files/export_convert.hpp"
-#include "files/file_layer.hpp"
 #include "files/formats.hpp"
+#include "model/file_format.hpp"
+#include "platform/file_layer.hpp"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <cerrno>
 #include <cstring>
 
-#include "core/main_loop.hpp"
+#include "app/main_loop.hpp"
 #include "file_test_support.hpp"
 #include "files/codec.hpp"
-#include "files/file_layer.hpp"
 #include "files/screen_files.hpp"
+#include "platform/file_layer.hpp"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "file_test_support.hpp"
 #include "files/codec.hpp"
-#include "files/file_layer.hpp"
 #include "files/screen_files.hpp"
+#include "platform/file_layer.hpp"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/reset.hpp"
-#include "core/state.hpp"
+#include "app/reset.hpp"
 #include "draw/area_files.hpp"
+#include "model/state.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 3) return 0;

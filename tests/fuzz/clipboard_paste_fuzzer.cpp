@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "app/reset.hpp"
 #include "console/scripted_console.hpp"
-#include "core/reset.hpp"
-#include "core/state.hpp"
 #include "draw/clipboard.hpp"
 #include "draw/clipboard_text.hpp"
 #include "files/formats.hpp"
+#include "model/state.hpp"
 
 namespace {
 

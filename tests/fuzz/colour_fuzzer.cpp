@@ -2,8 +2,8 @@
 // 39 dialog colours.
 #include <cstdint>
 
-#include "core/reset.hpp"
-#include "core/state.hpp"
+#include "app/reset.hpp"
+#include "model/state.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     reset_program_state();

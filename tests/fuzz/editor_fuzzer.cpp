@@ -31,17 +31,17 @@
 #include <string>
 #include <vector>
 
+#include "app/kept_drawings.hpp"
+#include "app/main_loop.hpp"
+#include "app/recovery.hpp"
+#include "app/reset.hpp"
 #include "console/scripted_console.hpp"
-#include "core/document.hpp"
-#include "core/history.hpp"
-#include "core/journal.hpp"
-#include "core/kept_drawings.hpp"
-#include "core/main_loop.hpp"
-#include "core/recovery.hpp"
-#include "core/reset.hpp"
-#include "core/state.hpp"
 #include "files/codec.hpp"
-#include "files/file_layer.hpp"
+#include "model/document.hpp"
+#include "model/history.hpp"
+#include "model/journal.hpp"
+#include "model/state.hpp"
+#include "platform/file_layer.hpp"
 #include "ui/window.hpp"
 
 namespace {

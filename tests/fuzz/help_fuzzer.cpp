@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
+#include "app/reset.hpp"
 #include "console/scripted_console.hpp"
-#include "core/reset.hpp"
-#include "files/file_layer.hpp"
+#include "platform/file_layer.hpp"
 #include "ui/help.hpp"
 #include "ui/window.hpp"
 

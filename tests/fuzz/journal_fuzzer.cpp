@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "app/main_loop.hpp"
+#include "app/reset.hpp"
 #include "console/scripted_console.hpp"
-#include "core/document.hpp"
-#include "core/history.hpp"
-#include "core/journal.hpp"
-#include "core/main_loop.hpp"
-#include "core/reset.hpp"
-#include "core/state.hpp"
+#include "model/document.hpp"
+#include "model/history.hpp"
+#include "model/journal.hpp"
+#include "model/state.hpp"
 
 namespace {
 

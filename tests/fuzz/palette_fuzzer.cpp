@@ -2,9 +2,9 @@
 // from the file in order, and every byte past the end of a short file reads as 255.
 #include <cstdint>
 
-#include "core/reset.hpp"
-#include "core/state.hpp"
+#include "app/reset.hpp"
 #include "draw/toolbox.hpp"
+#include "model/state.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     reset_program_state();

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/sauce.hpp"
+#include "model/sauce.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::span<const uint8_t> bytes(data, size);

@@ -12,11 +12,11 @@
 #include <cstring>
 #include <string>
 
+#include "app/reset.hpp"
 #include "console/scripted_console.hpp"
-#include "core/document.hpp"
-#include "core/reset.hpp"
-#include "core/state.hpp"
 #include "files/screen_files.hpp"
+#include "model/document.hpp"
+#include "model/state.hpp"
 #include "ui/window.hpp"
 
 namespace screen_file_fuzz {

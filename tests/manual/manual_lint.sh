@@ -14,8 +14,8 @@ version=$(sed -n 's/^project(morvex VERSION \([0-9.]*\) .*/\1/p' "$source_dir/CM
 grep -q "^\.TH MORVEX 1 .* \"MORVEX $version\"" "$source_dir/morvex.1" ||
     fail "morvex.1's title line does not name version $version (CMakeLists.txt)"
 
-keys=$(sed -n 's/^ *{"\([a-z_]*\)", parse_[a-z_]*},$/\1/p' "$source_dir/core/settings.cpp")
-[ -n "$keys" ] || fail "no settings keys found in core/settings.cpp"
+keys=$(sed -n 's/^ *{"\([a-z_]*\)", parse_[a-z_]*},$/\1/p' "$source_dir/model/settings.cpp")
+[ -n "$keys" ] || fail "no settings keys found in model/settings.cpp"
 for key in $keys; do
     grep -q "^\.BI \"$key = \"" "$source_dir/morvex.1" || fail "morvex.1 does not document the setting $key"
     grep -q "\`$key\`" "$source_dir/README.md" || fail "README.md does not document the setting $key"

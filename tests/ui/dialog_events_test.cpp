@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "../support.hpp"
-#include "core/journal.hpp"
+#include "model/journal.hpp"
 #include "ui/dialog_input.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/window.hpp"

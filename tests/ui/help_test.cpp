@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "../files/file_test_support.hpp"
-#include "files/file_layer.hpp"
+#include "platform/file_layer.hpp"
 #include "ui/window.hpp"
 
 namespace {

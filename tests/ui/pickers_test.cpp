@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "../support.hpp"
-#include "core/main_loop.hpp"
+#include "app/main_loop.hpp"
 #include "ui/window.hpp"
 
 namespace {

@@ -1,0 +1,1278 @@
+// The session's crash journal: writing its records as the history takes each pass,
+// reading them back, and replaying them through the history after a crash.
+#include "model/journal.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string_view>
+#include <utility>
+
+#include "console/console.hpp"
+#include "console/display.hpp"
+#include "model/document.hpp"
+#include "model/file_format.hpp"
+#include "model/history.hpp"
+#include "model/page.hpp"
+#include "model/sauce.hpp"
+#include "model/state.hpp"
+
+namespace {
+
+constexpr uint8_t start_record = 'S';
+constexpr uint8_t pass_record = 'P';
+constexpr uint8_t names_record = 'N';
+constexpr uint8_t art_record = 'A';
+// The half-block mode whose plot units the places that follow are in (1 byte): the
+// cursor comes back where it was, and shows as it did.
+constexpr uint8_t half_block_record = 'H';
+static_assert(start_record != 0 && pass_record != 0 && names_record != 0 && art_record != 0 &&
+                  half_block_record != 0,
+              "the room reserved after the records is zeros: a 0 type is no record");
+// The last byte is the version: 2 since the image holds pages of any size, with the
+// sizes in its fixed part and runs of 32-bit offsets and lengths.
+constexpr char magic[8] = {'M', 'X', 'J', 'O', 'U', 'R', 'N', '3'};
+// Journals of version 2 hold images without a colour part, which read as images of a
+// document without extended colours: they are read as they are.
+constexpr char readable_versions[] = {'2', '3'};
+constexpr size_t record_frame = 1 + 4 + 4;
+constexpr size_t name_bytes = FileName::max_length + 1;
+constexpr size_t names_size = page_count * (name_bytes + 2);
+constexpr size_t place_size = 5;
+// The start record: what comes before the document's image, then the image.
+constexpr size_t start_prefix_v2 = sizeof magic + 8 + 4 + names_size + place_size;
+// From version 3 the start describes its image, as an undo file does: the size of the
+// image's fixed part, which fixes its layout, and a hash of the whole start image.
+constexpr size_t start_prefix = start_prefix_v2 + 4 + 8;
+
+// The version of a start record's magic that this MORVEX reads, or 0.
+char start_version(const uint8_t* payload, size_t size) {
+    if (size < sizeof magic || std::memcmp(payload, magic, sizeof magic - 1) != 0) return 0;
+    for (const char v : readable_versions)
+        if (payload[sizeof magic - 1] == static_cast<uint8_t>(v)) return v;
+    return 0;
+}
+size_t start_prefix_of(char version) { return version == '2' ? start_prefix_v2 : start_prefix; }
+
+// FNV-1a over the start image: a start whose image is not what was written is refused.
+uint64_t image_hash(const uint8_t* image, size_t size) {
+    uint64_t h = 14695981039346656037ull;
+    for (size_t i = 0; i < size; ++i) h = (h ^ image[i]) * 1099511628211ull;
+    return h;
+}
+// The longest image: four pages, the Restore page and the line codes of the largest
+// canvases, and the fixed part.
+constexpr size_t longest_image = document_image::most_size;
+// The longest SAUCE tail: 1Ah, a full comment block and the record.
+constexpr size_t longest_sauce = 1 + 5 + sauce_max_comments * sauce_comment_size + sauce_record_size;
+constexpr size_t longest_art = 1 + page_count * (4 + longest_sauce + 1 + FileName::max_length + 4);
+// A record longer than this is a bad length: the largest pass changes the whole image.
+constexpr size_t longest_payload =
+    std::max(1 + 2 * place_size + 3 * longest_image, std::max(start_prefix + longest_image, longest_art));
+constexpr int idle_flush_ms = 1000;
+// The room reserved ahead of the records at a time: a drawing key's pass is about
+// thirty bytes, so one piece lasts tens of thousands of keys.
+constexpr size_t usual_reserve_piece = size_t{1} << 20;
+
+// What a page keeps besides its cells, names and layout, so that a recovered page saves
+// as the loaded one would: the SAUCE record it came with (the art layouts write it
+// back) and the guard that stops a save of cut art over its taller file; and whether
+// bit 7 brightens backgrounds (the record's iCE flag on the next save).
+struct PageArt {
+    SauceInfo sauce;
+    CutArtFile cut;
+};
+struct ArtFacts {
+    std::array<PageArt, page_count> pages;
+    uint8_t bright_backgrounds = 0;
+};
+
+ArtFacts art_facts_now() {
+    ArtFacts facts;
+    for (int p = 0; p < page_count; ++p) facts.pages[p] = {page_record(p).sauce, page_record(p).cut};
+    facts.bright_backgrounds = editor.bright_backgrounds;
+    return facts;
+}
+
+// Compared in place after every pass: nothing is copied while they stay the same.
+bool art_facts_are_now(const ArtFacts& facts) {
+    for (int p = 0; p < page_count; ++p)
+        if (facts.pages[p].sauce != page_record(p).sauce || facts.pages[p].cut != page_record(p).cut)
+            return false;
+    return facts.bright_backgrounds == editor.bright_backgrounds;
+}
+
+void set_art_facts(const ArtFacts& facts) {
+    for (int p = 0; p < page_count; ++p) {
+        page_record(p).sauce = facts.pages[p].sauce;
+        page_record(p).cut = facts.pages[p].cut;
+    }
+    editor.bright_backgrounds = facts.bright_backgrounds;
+}
+
+// A page as the journal last wrote its name and layout, and the saves of it that the
+// journal has taken in.
+struct JournaledPage {
+    FileName name;
+    FileFormat format = format_normal;
+    unsigned save_count = 0;
+};
+
+struct Journal {
+    int fd = -1;
+    std::string path;
+    size_t written = 0;      // the end of the records in the file
+    uint8_t* map = nullptr;  // the whole file mapped shared, or null: records go by write(2)
+    size_t reserved = 0;     // the file's length while it is mapped
+    bool failed = false;     // a write failed: the journal is given up, the editor goes on
+    bool lost = false;       // cut short under the editor: rebuilt at the end of the pass
+    // The steps the journal's own replay would hold: the top ones of the live history.
+    int steps = 0, undone = 0;
+    int beyond = 0;  // undone steps above those, which the journal never had
+    int why = 0;     // the error of the write that failed
+    // While the live history holds steps the journal does not (after a save that
+    // removed it, or a rebuild): the image as the journal last wrote it.
+    std::vector<uint8_t> shadow;
+    bool reopen = false;         // removed after a save: the next change starts a new one
+    std::vector<uint8_t> saved;  // the document as the pages' files hold it
+    std::array<JournaledPage, page_count> pages;
+    unsigned saves = 0;           // document_saves() when the save counts were last brought up to date
+    ArtFacts art;                 // as the journal last wrote them
+    uint8_t half_block_mode = 0;  // as the journal last wrote it
+};
+Journal journal;
+
+// What the user has not been told yet: why the journal stopped, or where it was
+// rebuilt. Each is told once in a session.
+JournalNotice notice;
+bool told_stopped = false;
+
+void note_stop(const std::string& why) {
+    if (told_stopped) return;
+    told_stopped = true;
+    notice = {JournalNotice::Kind::stopped, why};
+}
+
+void put_u32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+uint32_t get_u32(const uint8_t* p) {
+    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+void put_i16(std::vector<uint8_t>& out, int16_t v) {
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8));
+}
+int16_t get_i16(const uint8_t* p) { return static_cast<int16_t>(p[0] | p[1] << 8); }
+
+void store_u32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+// A place as put_place appends it.
+void store_place(uint8_t* p, const HistoryPlace& place) {
+    p[0] = place.page;
+    for (int i = 0; i < 2; ++i) {
+        p[1 + i] = static_cast<uint8_t>(static_cast<uint16_t>(place.x) >> (8 * i));
+        p[3 + i] = static_cast<uint8_t>(static_cast<uint16_t>(place.y) >> (8 * i));
+    }
+}
+
+void put_place(std::vector<uint8_t>& out, const HistoryPlace& place) {
+    out.push_back(place.page);
+    put_i16(out, place.x);
+    put_i16(out, place.y);
+}
+HistoryPlace get_place(const uint8_t* p) { return {p[0], get_i16(p + 1), get_i16(p + 3)}; }
+
+// A place the editor can be at: a page, and a cursor on the plot area of the largest
+// canvas in the finest half-block units.
+bool place_is_editors(const HistoryPlace& place) {
+    return place.page < page_count && place.x >= 0 && place.x < 2 * canvas_max_columns && place.y >= 0 &&
+           place.y < 2 * canvas_max_rows;
+}
+
+// Whether an image holds only values the editor itself writes. A journal is outside
+// input: a width of 255, a header longer than its buffer or a line code past the
+// glyph table would be taken on trust by every command that reads the document.
+// The facts are the fixed part from the header lengths on: the lengths, the security
+// flags, the access code, the text modes, the width and the sizes.
+constexpr int facts_at = document_image::header_lengths;
+
+bool facts_are_editors(const uint8_t* facts) {
+    namespace at = document_image;
+    const auto fact = [facts](int offset) { return facts[offset - facts_at]; };
+    const auto mode_known = [](uint8_t mode) { return mode == 1 || mode == 3; };
+    if (!mode_known(fact(at::text_mode)) || !mode_known(fact(at::restore_text_mode)) ||
+        fact(at::screen_width) != columns_of_mode(fact(at::text_mode)) || fact(at::screen_width + 1) != 0)
+        return false;
+    for (int p = 0; p < page_count; ++p) {
+        const int length = get_i16(facts + at::header_lengths - facts_at + 2 * p);
+        if (length < 0 || length > header_size || fact(at::security_flags + p) > 1) return false;
+    }
+    return true;
+}
+
+bool line_code_is_editors(uint8_t code) { return code < line_glyph_for_code.size(); }
+
+bool image_is_editors(const uint8_t* image, size_t size) {
+    const ImageLayout l = document_image_layout(image, size);
+    return l.valid && facts_are_editors(image + facts_at) &&
+           std::all_of(image + l.line_codes, image + l.line_codes + l.line_codes_count, line_code_is_editors);
+}
+
+// A run as the history writes it: offset and length, four bytes each, then the old
+// bytes and the new.
+constexpr size_t run_header = 8;
+
+// Whether `image` stays one the editor writes once a pass's runs are applied; runs
+// that do not fit the image are left to the history to refuse. Runs that reach the
+// fixed part (the sizes among it) or past the end are tried on a copy.
+bool runs_keep_image_editors(const uint8_t* runs, size_t size, const uint8_t* image, size_t image_size) {
+    const ImageLayout l = document_image_layout(image, image_size);
+    bool reshapes = false;
+    for (size_t i = 0; size - i >= run_header;) {
+        const size_t offset = get_u32(runs + i), length = get_u32(runs + i + 4);
+        if ((size - i - run_header) / 2 < length) return true;
+        if (offset < static_cast<size_t>(document_image::fixed_size) || offset + length > image_size) {
+            reshapes = true;
+        } else {
+            const uint8_t* values = runs + i + run_header + length;
+            for (size_t k = 0; k < length; ++k) {
+                const size_t place = offset + k;
+                if (place >= l.line_codes && place < l.line_codes + l.line_codes_count &&
+                    !line_code_is_editors(values[k]))
+                    return false;
+            }
+        }
+        i += run_header + 2 * length;
+    }
+    if (!reshapes) return true;
+    std::vector<uint8_t> tried(image, image + image_size);
+    for (size_t i = 0; size - i >= run_header;) {
+        const size_t offset = get_u32(runs + i), length = get_u32(runs + i + 4);
+        if (offset + length > longest_image) return true;  // the history refuses it
+        if (offset + length > tried.size()) tried.resize(offset + length, 0);
+        std::memcpy(tried.data() + offset, runs + i + run_header + length, length);
+        i += run_header + 2 * length;
+    }
+    const ImageLayout after = document_image_layout(tried.data(), tried.size());
+    if (after.size >= static_cast<size_t>(document_image::fixed_size) && after.size <= longest_image)
+        tried.resize(after.size, 0);
+    return image_is_editors(tried.data(), tried.size());
+}
+
+// Each name in a field of its longest length and a NUL, then the layouts.
+void put_names(std::vector<uint8_t>& out) {
+    for (const Page& page : document_pages()) {
+        const FileName& name = page.file_name;
+        const size_t length = std::strlen(name.c_str());
+        out.insert(out.end(), name.c_str(), name.c_str() + length);
+        out.insert(out.end(), name_bytes - length, 0);
+    }
+    for (const Page& page : document_pages()) put_i16(out, page.file_format);
+}
+
+// A name ends at its first NUL; one without is cut to the longest a name may be.
+void get_names(const uint8_t* p) {
+    for (int i = 0; i < page_count; ++i) {
+        const char* text = reinterpret_cast<const char*>(p + i * name_bytes);
+        page_record(i).file_name = std::string_view(text, strnlen(text, FileName::max_length));
+    }
+    for (int i = 0; i < page_count; ++i) {
+        // Any layout MORVEX knows, art layouts included; anything else guesses again.
+        const auto format = static_cast<FileFormat>(get_i16(p + page_count * name_bytes + 2 * i));
+        page_record(i).file_format = format_info(format) ? format : format_guess;
+    }
+}
+
+// The art facts: bright backgrounds (1 byte); then for each page its SAUCE tail as
+// a file ends with it (length, 4 bytes, 0 for none; 1Ah, comments, the record), the
+// name of the taller file it was cut from (length, 1 byte; the name) and that file's
+// rows (4 bytes, 0 when the page holds all of its file).
+void put_art(std::vector<uint8_t>& out) {
+    out.push_back(editor.bright_backgrounds ? 1 : 0);
+    std::vector<uint8_t> tail;
+    for (int p = 0; p < page_count; ++p) {
+        tail.clear();
+        if (page_record(p).sauce.present) sauce_append(page_record(p).sauce, tail);
+        put_u32(out, static_cast<uint32_t>(tail.size()));
+        out.insert(out.end(), tail.begin(), tail.end());
+        const std::string& name = page_record(p).cut.name;
+        const size_t length = std::min<size_t>(name.size(), FileName::max_length);
+        out.push_back(static_cast<uint8_t>(length));
+        out.insert(out.end(), name.begin(), name.begin() + static_cast<long>(length));
+        put_u32(out, static_cast<uint32_t>(std::max(page_record(p).cut.rows, 0)));
+    }
+}
+
+// Takes the art facts only when the whole payload reads as put_art writes it.
+bool get_art(const uint8_t* p, size_t size) {
+    ArtFacts facts;
+    size_t at = 0;
+    const auto left = [&](size_t n) { return size - at >= n; };
+    if (!left(1) || p[0] > 1) return false;
+    facts.bright_backgrounds = p[at++];
+    for (int page = 0; page < page_count; ++page) {
+        if (!left(4)) return false;
+        const uint32_t length = get_u32(p + at);
+        at += 4;
+        if (length > longest_sauce || !left(length)) return false;
+        if (length > 0) {
+            size_t content = 0;
+            facts.pages[page].sauce = sauce_read({p + at, length}, &content);
+            if (!facts.pages[page].sauce.present || content != 0) return false;
+            at += length;
+        }
+        if (!left(1)) return false;
+        const size_t name_length = p[at++];
+        if (name_length > FileName::max_length || !left(name_length + 4)) return false;
+        facts.pages[page].cut.name.assign(reinterpret_cast<const char*>(p + at), name_length);
+        at += name_length;
+        const uint32_t rows = get_u32(p + at);
+        at += 4;
+        if (rows > static_cast<uint32_t>(INT32_MAX)) return false;
+        facts.pages[page].cut.rows = static_cast<int>(rows);
+    }
+    if (at != size) return false;
+    set_art_facts(facts);
+    return true;
+}
+
+// Another program may cut the file short under the editor (truncate, a cleanup): a
+// store into a page past its new end raises SIGBUS. While a store is in progress the
+// handler puts anonymous memory in place of the mapping, so that the copy ends, and
+// notes the loss; the journal is rebuilt at the end of the pass. Any other SIGBUS
+// goes on to the handler that was there before.
+uint8_t* volatile guarded_map = nullptr;
+volatile size_t guarded_length = 0;
+volatile sig_atomic_t storing = 0, store_faulted = 0;
+struct sigaction bus_before {};
+
+extern "C" void journal_bus_handler(int sig, siginfo_t* info, void* context) {
+    const auto* at = info ? static_cast<const uint8_t*>(info->si_addr) : nullptr;
+    if (storing && info && info->si_code > 0 && at >= guarded_map && at < guarded_map + guarded_length &&
+        ::mmap(guarded_map, guarded_length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED,
+               -1, 0) != MAP_FAILED) {
+        store_faulted = 1;
+        return;
+    }
+    if (bus_before.sa_flags & SA_SIGINFO) {
+        bus_before.sa_sigaction(sig, info, context);
+        return;
+    }
+    // The action before (the default) again: a fault happens again on return, a
+    // signal sent by someone is raised again.
+    sigaction(SIGBUS, &bus_before, nullptr);
+    if (!info || info->si_code <= 0) raise(sig);
+}
+
+void install_bus_guard() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    struct sigaction action {};
+    action.sa_sigaction = journal_bus_handler;
+    action.sa_flags = SA_SIGINFO | SA_NODEFER;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGBUS, &action, &bus_before);
+}
+
+// Copies to or from the mapping; false when the file turned out to be cut short.
+// The file's pages that a large store reaches are made ready in one call first:
+// faulting in megabytes of them one page at a time cost three times the copy. A
+// kernel without the call, or a file cut short, leaves it to the copy.
+void prepare_pages(uint8_t* to, size_t size) {
+#ifdef MADV_POPULATE_WRITE
+    constexpr size_t page = 4096, worth_it = size_t{64} << 10;
+    if (size < worth_it) return;
+    const size_t into_page = reinterpret_cast<uintptr_t>(to) % page;
+    ::madvise(to - into_page, size + into_page, MADV_POPULATE_WRITE);
+#else
+    (void)to, (void)size;
+#endif
+}
+
+bool guarded_copy(uint8_t* to, const uint8_t* from, size_t size) {
+    prepare_pages(to, size);
+    guarded_map = journal.map;
+    guarded_length = journal.reserved;
+    storing = 1;
+    // The copy stays between the two flags, where the handler looks for it.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    std::memcpy(to, from, size);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    storing = 0;
+    if (!store_faulted) return true;
+    store_faulted = 0;
+    return false;
+}
+
+// Whether the file is still as long as the journal made it (checked where a store
+// could not notice: before the file grows, and before a write(2)).
+bool file_still_whole(size_t length) {
+    struct stat st {};
+    return ::fstat(journal.fd, &st) != 0 || static_cast<size_t>(st.st_size) >= length;
+}
+
+// A cut within the mapping's last page raises no SIGBUS: the stores past the new end
+// just vanish. So the file's length is also checked where a system call is made
+// anyway: at idle, at a save and at the quit.
+void note_if_cut_short() {
+    if (journal.fd >= 0 && !journal.lost &&
+        !file_still_whole(journal.map ? journal.reserved : journal.written))
+        journal.lost = true;
+}
+
+// Whether the file still holds every record as it was written (defined with the reader).
+bool records_read_back_whole();
+
+// Tests can make reservations fail and make the pieces small.
+size_t reserve_piece = usual_reserve_piece;
+int reserve_fault_error = 0, reserve_fault_skip = 0;
+
+bool reserve_fault_due() {
+    if (reserve_fault_error == 0) return false;
+    if (reserve_fault_skip-- > 0) return false;
+    errno = reserve_fault_error;
+    reserve_fault_error = 0;
+    return true;
+}
+
+// Makes the file `length` bytes, all of them allocated on the disk, and maps it whole
+// (again, when it grows). The allocation is what keeps a store from ever meeting a
+// full disk: without it a store into a hole could find no block and kill the
+// program with SIGBUS. False when either step fails; the mapping as it was stays.
+bool map_journal_to(size_t length) {
+    if (reserve_fault_due()) return false;
+    // Grown again, a file cut short would read as zeros where its records were.
+    if (!file_still_whole(journal.reserved)) {
+        journal.lost = true;
+        return false;
+    }
+    const auto from = static_cast<off_t>(journal.reserved),
+               more = static_cast<off_t>(length - journal.reserved);
+    int result;
+    while ((result = ::fallocate(journal.fd, 0, from, more)) != 0 && errno == EINTR) {
+    }
+    if (result != 0) return false;
+    void* map = journal.map ? ::mremap(journal.map, journal.reserved, length, MREMAP_MAYMOVE)
+                            : ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, journal.fd, 0);
+    if (map == MAP_FAILED) return false;
+    // A child of a fork would share the file's pages and could write into them.
+    ::madvise(map, length, MADV_DONTFORK);
+    journal.map = static_cast<uint8_t*>(map);
+    journal.reserved = length;
+    install_bus_guard();
+    return true;
+}
+
+void unmap_journal() {
+    if (journal.map) ::munmap(journal.map, journal.reserved);
+    journal.map = nullptr;
+    journal.reserved = 0;
+}
+
+// Room in the mapping for `size` more bytes, reserving a further piece when the
+// records reach the end. When that fails the mapping goes, and the records that
+// follow are written at the end of the last (the file may be longer: its reserved
+// room reads as zeros, the journal's clean end).
+bool mapped_room_for(size_t size) {
+    if (!journal.map) return false;
+    if (journal.reserved - journal.written >= size) return true;
+    const size_t wanted = (journal.written + size + reserve_piece - 1) / reserve_piece * reserve_piece;
+    if (map_journal_to(std::max(wanted, journal.reserved + reserve_piece))) return true;
+    unmap_journal();
+    return false;
+}
+
+// Without a mapping, one write(2) per record: a record reaches the page cache whole
+// or is the journal's torn end.
+bool write_at_end(const uint8_t* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::pwrite(journal.fd, data, size, static_cast<off_t>(journal.written));
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0) errno = ENOSPC;
+        if (n <= 0) return false;
+        data += n, size -= static_cast<size_t>(n), journal.written += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// A record is stored into the mapped file: it is in the page cache the moment the
+// copy ends, so a killed process or a closed terminal loses no finished pass, and a
+// pass costs no system call. A process killed during the copy leaves the record
+// torn, which the reader drops. A journal that cannot be written is given up rather
+// than left half-kept.
+void write_bytes(const uint8_t* data, size_t size) {
+    if (journal.fd < 0 || journal.failed || journal.lost) return;
+    if (mapped_room_for(size)) {
+        if (!guarded_copy(journal.map + journal.written, data, size)) {
+            journal.lost = true;
+            return;
+        }
+        journal.written += size;
+    } else if (journal.lost || !file_still_whole(journal.written)) {
+        journal.lost = true;
+        return;
+    } else if (!write_at_end(data, size)) {
+        journal.failed = true;
+        journal.why = errno ? errno : ENOSPC;
+        note_stop(std::string("it could not be written: ") + std::strerror(journal.why));
+        return;
+    }
+    console_set_idle_work(journal_sync, idle_flush_ms);
+}
+
+// A record goes out as its frame's head (type and length), the payload and its check,
+// so that a payload as large as the document is never copied again to frame it. A
+// record cut short between the parts is a torn end, as one cut short in a copy.
+// The payload is `payload` followed by `more` (a document image, written from where
+// it lies).
+void write_record(uint8_t type, const std::vector<uint8_t>& payload, std::span<const uint8_t> more = {}) {
+    uint8_t head[5] = {type};
+    store_u32(head + 1, static_cast<uint32_t>(payload.size() + more.size()));
+    uint8_t check[4];
+    const uint32_t crc = journal_crc32(payload.data(), payload.size(), journal_crc32(head, sizeof head));
+    store_u32(check, journal_crc32(more.data(), more.size(), crc));
+    write_bytes(head, sizeof head);
+    if (!payload.empty()) write_bytes(payload.data(), payload.size());
+    if (!more.empty()) write_bytes(more.data(), more.size());
+    write_bytes(check, sizeof check);
+}
+
+void remember_names() {
+    for (int p = 0; p < page_count; ++p) {
+        journal.pages[p].name = page_record(p).file_name;
+        journal.pages[p].format = page_record(p).file_format;
+    }
+}
+
+bool names_are_now() {
+    for (int p = 0; p < page_count; ++p)
+        if (!(journal.pages[p].name == page_record(p).file_name) ||
+            journal.pages[p].format != page_record(p).file_format)
+            return false;
+    return true;
+}
+
+// A changed page name or layout goes in before the pass that follows it.
+void write_names_if_changed() {
+    if (names_are_now()) return;
+    remember_names();
+    std::vector<uint8_t> payload;
+    put_names(payload);
+    write_record(names_record, payload);
+}
+
+// So do changed art facts (a load of art, or bright backgrounds switched).
+void write_art_if_changed() {
+    if (art_facts_are_now(journal.art)) return;
+    journal.art = art_facts_now();
+    std::vector<uint8_t> payload;
+    put_art(payload);
+    write_record(art_record, payload);
+}
+
+// One pass record, framed in place in one buffer that stays: a pass allocates nothing
+// and copies its runs once. Runs of more than a few pages (a fill of a tall canvas)
+// go out from where the history holds them, after the record's head, so that the
+// buffer never grows to their size.
+void write_pass_record(HistoryEvent event, const HistoryPlace& before, const HistoryPlace& after,
+                       std::span<const uint8_t> runs) {
+    constexpr size_t head_size = 6 + 2 * place_size, framed_in_place = size_t{16} << 10;
+    static std::vector<uint8_t> record;
+    const size_t length = 1 + 2 * place_size + runs.size();
+    const bool in_place = runs.size() <= framed_in_place;
+    const size_t kept = in_place ? record_frame + length : head_size;
+    if (record.size() < kept) record.resize(kept);
+    uint8_t* p = record.data();
+    p[0] = pass_record;
+    store_u32(p + 1, static_cast<uint32_t>(length));
+    p[5] = static_cast<uint8_t>(event);
+    store_place(p + 6, before);
+    store_place(p + 6 + place_size, after);
+    if (in_place) {
+        if (!runs.empty()) std::memcpy(p + head_size, runs.data(), runs.size());
+        store_u32(p + 5 + length, journal_crc32(p, 5 + length));
+        write_bytes(p, record_frame + length);
+        return;
+    }
+    uint8_t check[4];
+    store_u32(check, journal_crc32(runs.data(), runs.size(), journal_crc32(p, head_size)));
+    write_bytes(p, head_size);
+    write_bytes(runs.data(), runs.size());
+    write_bytes(check, sizeof check);
+}
+
+// The runs that turn image `from` into image `to`, as the history writes them: a run
+// ends at a stretch of equal bytes longer than a run's own offset and length, or at
+// the longest length they can give.
+// Images of two sizes are compared as if the shorter went on in zeros, as the
+// history compares them.
+void put_image_runs(const std::vector<uint8_t>& from_image, const uint8_t* to_bytes, size_t to_size,
+                    std::vector<uint8_t>& out) {
+    const size_t size = std::max(from_image.size(), to_size);
+    std::vector<uint8_t> padded_from, padded_to;
+    const uint8_t* from = from_image.data();
+    const uint8_t* to = to_bytes;
+    if (from_image.size() != to_size) {
+        padded_from = from_image;
+        padded_from.resize(size, 0);
+        padded_to.assign(to_bytes, to_bytes + to_size);
+        padded_to.resize(size, 0);
+        from = padded_from.data();
+        to = padded_to.data();
+    }
+    constexpr size_t gap = 8;
+    for (size_t at = 0; at < size;) {
+        if (from[at] == to[at]) {
+            ++at;
+            continue;
+        }
+        size_t end = at + 1, equal = 0;
+        for (; end < size && equal <= gap; ++end) equal = from[end] == to[end] ? equal + 1 : 0;
+        end -= equal;
+        put_u32(out, static_cast<uint32_t>(at));
+        put_u32(out, static_cast<uint32_t>(end - at));
+        out.insert(out.end(), from + at, from + end);
+        out.insert(out.end(), to + at, to + end);
+        at = end;
+    }
+}
+
+// Whether the journal's replay could take the pass as it is, keeping its own count
+// of steps in step with the live history: not a join or an undo of a step from
+// before the journal began, nor a redo of one.
+bool replay_takes(HistoryEvent event) {
+    switch (event) {
+        case HistoryEvent::new_step:
+            ++journal.steps;
+            journal.undone = journal.beyond = 0;
+            return true;
+        case HistoryEvent::join_step: return journal.steps > 0;
+        case HistoryEvent::undo:
+            if (journal.steps == 0) return ++journal.beyond, false;
+            --journal.steps, ++journal.undone;
+            return true;
+        case HistoryEvent::redo:
+            if (journal.beyond > 0) return --journal.beyond, false;
+            if (journal.undone == 0) return false;
+            --journal.undone, ++journal.steps;
+            return true;
+        case HistoryEvent::quiet: return true;
+    }
+    return false;
+}
+
+// A pass the replay could not take goes in as a change of no step, with the bytes it
+// changed (for an undo or a redo, those between the image before and after it).
+void write_pass_as_bytes(const HistoryPass& pass) {
+    if (pass.event != HistoryEvent::undo && pass.event != HistoryEvent::redo) {
+        write_pass_record(HistoryEvent::quiet, pass.before, pass.after, pass.runs);
+        return;
+    }
+    if (journal.shadow.empty()) {  // no image to compare with: the journal starts again
+        journal.lost = true;
+        return;
+    }
+    std::vector<uint8_t> runs;
+    put_image_runs(journal.shadow, history_image(), history_image_size(), runs);
+    write_pass_record(HistoryEvent::quiet, pass.before, pass.after, runs);
+}
+
+// And so does a change of the half-block mode's plot units.
+void write_half_block_mode_if_changed() {
+    if (journal.half_block_mode == editor.seen_half_block_mode) return;
+    journal.half_block_mode = editor.seen_half_block_mode;
+    write_record(half_block_record, {journal.half_block_mode});
+}
+
+void write_pass(const HistoryPass& pass) {
+    if (journal.fd < 0) {
+        // Removed after a save left nothing unsaved: a new journal starts from here,
+        // with this pass already in its start.
+        if (journal.reopen) {
+            journal.reopen = false;
+            journal_open();
+        }
+        return;
+    }
+    write_names_if_changed();
+    write_art_if_changed();
+    write_half_block_mode_if_changed();
+    if (replay_takes(pass.event))
+        write_pass_record(pass.event, pass.before, pass.after, pass.runs);
+    else
+        write_pass_as_bytes(pass);
+    if (!journal.shadow.empty())
+        journal.shadow.assign(history_image(), history_image() + history_image_size());
+}
+
+// The start's fields: the time, the process, the names and place, and the image's
+// description (its fixed part's size and its hash); the image follows them.
+std::vector<uint8_t> start_fields(const uint8_t* image, size_t image_size) {
+    std::vector<uint8_t> payload(magic, magic + sizeof magic);
+    payload.reserve(start_prefix);
+    const int64_t now = std::time(nullptr);
+    for (int i = 0; i < 8; ++i)
+        payload.push_back(static_cast<uint8_t>(static_cast<uint64_t>(now) >> (8 * i)));
+    put_u32(payload, static_cast<uint32_t>(getpid()));
+    put_names(payload);
+    put_place(payload, {editor.current_page, editor.cursor_x, editor.cursor_y});
+    put_u32(payload, static_cast<uint32_t>(document_image::fixed_size));
+    const uint64_t hash = image_hash(image, image_size);
+    for (int i = 0; i < 8; ++i) payload.push_back(static_cast<uint8_t>(hash >> (8 * i)));
+    return payload;
+}
+
+// A start record of `image`: its payload is the start's fields, then the image.
+void write_start_record(const uint8_t* image, size_t size) {
+    write_record(start_record, start_fields(image, size), {image, size});
+}
+
+bool make_directories(const std::string& path) {
+    for (size_t at = 1; at <= path.size(); ++at) {
+        if (at != path.size() && path[at] != '/') continue;
+        const std::string part = path.substr(0, at);
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    }
+    return true;
+}
+
+bool create_file(std::string* error) {
+    const std::string dir = journal_directory();
+    if (dir.empty() || !make_directories(dir)) {
+        if (error) *error = dir.empty() ? "no home directory" : std::strerror(errno);
+        return false;
+    }
+    const int dir_fd = journal_open_directory(error);
+    if (dir_fd < 0) return false;
+    char stamp[32];
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string name = "session-" + std::string(stamp) + "-" + std::to_string(getpid()) + ".journal";
+    journal.path = dir + "/" + name;
+    // Read and write: a shared mapping that is written needs both.
+    journal.fd = ::openat(dir_fd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int why = errno;
+    ::close(dir_fd);
+    if (journal.fd < 0) {
+        if (error) *error = std::strerror(why);
+        journal.path.clear();
+        return false;
+    }
+    // Held for as long as the file is open: another MORVEX at start-up leaves a
+    // journal alone while its session runs.
+    ::flock(journal.fd, LOCK_EX | LOCK_NB);
+    journal.written = 0;
+    journal.failed = journal.lost = false;
+    // The journal starts with no steps of its own; the history may hold some already.
+    journal.steps = journal.undone = journal.beyond = 0;
+    if (history_undo_count() > 0 || history_redo_count() > 0)
+        journal.shadow.assign(history_image(), history_image() + history_image_size());
+    else
+        journal.shadow.clear();
+    // A file system that cannot reserve room or map the file takes write(2) instead.
+    if (!map_journal_to(reserve_piece)) unmap_journal();
+    journal.saved.assign(history_image(), history_image() + history_image_size());
+    remember_names();
+    journal.art = art_facts_now();
+    journal.half_block_mode = editor.seen_half_block_mode;
+    for (int p = 0; p < page_count; ++p) journal.pages[p].save_count = document_save_count(p);
+    journal.saves = document_saves();
+    history_set_listener(write_pass);
+    return true;
+}
+
+// Whether a page, its size and its header are the same in two images.
+bool same_page(int page, const uint8_t* a, size_t a_size, const uint8_t* b, size_t b_size) {
+    namespace at = document_image;
+    const ImageLayout la = document_image_layout(a, a_size), lb = document_image_layout(b, b_size);
+    if (!la.valid || !lb.valid) return false;
+    const auto same = [&](size_t offset_a, size_t offset_b, size_t size) {
+        return std::memcmp(a + offset_a, b + offset_b, size) == 0;
+    };
+    const auto same_at = [&](size_t offset, size_t size) { return same(offset, offset, size); };
+    return la.page_bytes[page] == lb.page_bytes[page] && same_at(at::page_sizes + 4 * page, 4) &&
+           same(la.pages[page], lb.pages[page], la.page_bytes[page]) &&
+           same_at(at::header_bytes + page * header_size, header_size) &&
+           same_at(at::header_lengths + 2 * page, 2) && same_at(at::security_flags + page, 1);
+}
+
+// The bytes of a page and of its header in the document image.
+bool page_as_saved(int page, const uint8_t* image, size_t size) {
+    return same_page(page, image, size, journal.saved.data(), journal.saved.size());
+}
+
+// The saved image takes a page, its size and its header from `image`: the other parts
+// stay as they were saved.
+void copy_page_as_saved(int page, const std::vector<uint8_t>& image) {
+    namespace at = document_image;
+    std::vector<uint8_t>& saved = journal.saved;
+    const ImageLayout from = document_image_layout(image.data(), image.size());
+    const ImageLayout to = document_image_layout(saved.data(), saved.size());
+    if (!from.valid || !to.valid) {
+        saved = image;
+        return;
+    }
+    std::vector<uint8_t> cells(
+        image.begin() + static_cast<ptrdiff_t>(from.pages[page]),
+        image.begin() + static_cast<ptrdiff_t>(from.pages[page] + from.page_bytes[page]));
+    saved.erase(saved.begin() + static_cast<ptrdiff_t>(to.pages[page]),
+                saved.begin() + static_cast<ptrdiff_t>(to.pages[page] + to.page_bytes[page]));
+    saved.insert(saved.begin() + static_cast<ptrdiff_t>(to.pages[page]), cells.begin(), cells.end());
+    const auto copy = [&](size_t offset, size_t size) {
+        std::memcpy(saved.data() + offset, image.data() + offset, size);
+    };
+    copy(at::page_sizes + 4 * page, 4);
+    copy(at::header_bytes + page * header_size, header_size);
+    copy(at::header_lengths + 2 * page, 2);
+    copy(at::security_flags + page, 1);
+}
+
+}  // namespace
+
+std::string journal_directory() {
+    const char* state = std::getenv("XDG_STATE_HOME");
+    if (state && state[0] == '/') return std::string(state) + "/morvex";
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') return std::string(home) + "/.local/state/morvex";
+    return "";
+}
+
+// A link to the directory is followed: what is checked is the directory it leads
+// to, and the journals are created and read through the descriptor of that one.
+int journal_open_directory(std::string* error) {
+    const std::string dir = journal_directory();
+    const int fd = dir.empty() ? -1 : ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        if (error) *error = dir.empty() ? "no home directory" : std::strerror(errno);
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0) {
+        if (error) *error = "its folder is not private";
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+namespace {
+
+// A journal whose first records could not be written says why and is not left
+// behind half-kept.
+bool started_or_removed(std::string* error) {
+    if (!journal.failed) return true;
+    journal_close_and_remove();
+    journal.path.clear();
+    if (error) *error = std::string("it could not be written: ") + std::strerror(journal.why);
+    return false;
+}
+
+// A journal that cannot be opened is told about once, as one that stops later is.
+bool opened_or_told(bool opened, const std::string& why, std::string* error) {
+    if (!opened) note_stop(why);
+    if (error) *error = why;
+    return opened;
+}
+
+// The file was cut short under the editor and its records are gone. A new journal
+// takes its place: it starts with the pages as their files hold them, then one
+// change to the document as it is, so that a recovery finds every unsaved page
+// (without the steps to undo, which were in the records).
+void rebuild_lost_journal() {
+    std::vector<uint8_t> saved = std::move(journal.saved);
+    journal.saved.clear();
+    const std::array<JournaledPage, page_count> pages = journal.pages;
+    const unsigned saves = journal.saves;
+    unmap_journal();
+    ::close(journal.fd);
+    journal.fd = -1;
+    ::unlink(journal.path.c_str());
+    std::string why;
+    if (!create_file(&why)) {
+        note_stop(why);
+        return;
+    }
+    // As the old journal last knew them: a save in this pass is taken after the rebuild.
+    journal.saved = std::move(saved);
+    for (int p = 0; p < page_count; ++p) journal.pages[p].save_count = pages[p].save_count;
+    journal.saves = saves;
+    write_start_record(journal.saved.data(), journal.saved.size());
+    journal.art = ArtFacts{};
+    write_art_if_changed();
+    std::vector<uint8_t> runs;
+    put_image_runs(journal.saved, history_image(), history_image_size(), runs);
+    const HistoryPlace here{editor.current_page, editor.cursor_x, editor.cursor_y};
+    write_pass_record(HistoryEvent::quiet, here, here, runs);
+    if (!started_or_removed(&why))
+        note_stop(why);
+    else if (journal.lost)
+        note_stop("it was cut short again");
+    else
+        notice = {JournalNotice::Kind::rebuilt, journal.path};
+}
+
+}  // namespace
+
+bool journal_open(std::string* error) {
+    std::string why;
+    if (!create_file(&why)) return opened_or_told(false, why, error);
+    write_start_record(history_image(), history_image_size());
+    // The start holds no art facts and no half-block mode: a replay starts from none,
+    // so any there are follow.
+    journal.art = ArtFacts{};
+    write_art_if_changed();
+    journal.half_block_mode = 0;
+    write_half_block_mode_if_changed();
+    return opened_or_told(started_or_removed(&why), why, error);
+}
+
+bool journal_open_with(const std::vector<uint8_t>& records, const std::vector<uint8_t>& files_image,
+                       std::string* error) {
+    std::string why;
+    if (!create_file(&why)) return opened_or_told(false, why, error);
+    // The recovered pages are unsaved: a save is judged against the files.
+    if (document_image_layout(files_image.data(), files_image.size()).valid) journal.saved = files_image;
+    // The start names this session's process and time, which another MORVEX at
+    // start-up compares with the process of that id.
+    std::vector<uint8_t> carried = records;
+    const size_t start_length = carried.size() >= record_frame ? get_u32(carried.data() + 1) : 0;
+    if (carried.size() >= record_frame + start_length && carried[0] == start_record &&
+        start_length >= start_prefix_v2) {
+        uint8_t* p = carried.data() + 5 + sizeof magic;
+        const auto now = static_cast<uint64_t>(std::time(nullptr));
+        for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(now >> (8 * i));
+        store_u32(p + 8, static_cast<uint32_t>(getpid()));
+        store_u32(carried.data() + 5 + start_length, journal_crc32(carried.data(), 5 + start_length));
+    }
+    // The history is the records' replay: the journal holds every step it does.
+    journal.steps = history_undo_count();
+    journal.undone = history_redo_count();
+    journal.shadow.clear();
+    write_bytes(carried.data(), carried.size());
+    return opened_or_told(started_or_removed(&why), why, error);
+}
+
+// On Linux this writes the mapped records too: the dirty pages of a shared mapping
+// are the file's pages in the page cache (msync with MS_SYNC is itself an fsync of
+// the range there).
+void journal_sync() {
+    note_if_cut_short();
+    if (journal.fd >= 0) ::fdatasync(journal.fd);
+}
+
+void journal_end_pass() {
+    if (journal.lost) rebuild_lost_journal();
+    // Without a journal (none could be opened) there is no saved image to keep in step.
+    if (journal.saved.empty() || document_saves() == journal.saves) return;
+    journal.saves = document_saves();
+    bool saved = false;
+    static std::vector<uint8_t> image;
+    for (int p = 0; p < page_count; ++p) {
+        if (document_save_count(p) == journal.pages[p].save_count) continue;
+        if (!saved) document_capture(image);
+        saved = true;
+        journal.pages[p].save_count = document_save_count(p);
+        copy_page_as_saved(p, image);
+    }
+    if (!saved || journal.fd < 0) return;
+    for (int p = 0; p < page_count; ++p)
+        if (!page_as_saved(p, image.data(), image.size())) {
+            journal_sync();
+            return;
+        }
+    journal_close_and_remove();
+    journal.path.clear();
+    journal.reopen = true;
+    history_set_listener(write_pass);
+}
+
+bool journal_page_unsaved(int page) {
+    if (journal.saved.empty() || page < 0 || page >= page_count) return false;
+    return !page_as_saved(page, history_image(), history_image_size());
+}
+
+void journal_close_and_remove() {
+    journal.reopen = false;
+    history_set_listener(nullptr);
+    if (journal.fd < 0) return;
+    unmap_journal();
+    ::close(journal.fd);
+    journal.fd = -1;
+    ::unlink(journal.path.c_str());
+    console_set_idle_work(nullptr, -1);
+}
+
+JournalKept journal_close_at_quit() {
+    note_if_cut_short();
+    // A file cut short and made long again has zeros where records were, which no
+    // length shows: what is kept is read back once.
+    if (journal.fd >= 0 && !journal.lost && !journal.failed && !records_read_back_whole())
+        journal.lost = true;
+    if (journal.lost) rebuild_lost_journal();
+    // A journal that stopped still holds the drawing as far as it got.
+    JournalKept kept;
+    kept.whole = !journal.failed;
+    if (journal.fd >= 0)
+        for (int p = 0; p < page_count; ++p)
+            if (!page_as_saved(p, history_image(), history_image_size())) kept.pages.push_back(p);
+    if (kept.pages.empty()) {
+        journal_close_and_remove();
+        return kept;
+    }
+    history_set_listener(nullptr);
+    console_set_idle_work(nullptr, -1);
+    unmap_journal();
+    // Kept without the room reserved after the records.
+    if (::ftruncate(journal.fd, static_cast<off_t>(journal.written)) != 0) {
+        // kept with it: the reserved room reads as the journal's clean end
+    }
+    ::fdatasync(journal.fd);
+    ::close(journal.fd);
+    journal.fd = -1;
+    const size_t slash = journal.path.rfind('/') + 1;
+    kept.path = journal.path.substr(0, slash) + "kept-" + journal.path.substr(slash);
+    // Not renamed, it stays where the next start offers it.
+    if (std::rename(journal.path.c_str(), kept.path.c_str()) != 0) kept.path = journal.path;
+    journal.path.clear();
+    return kept;
+}
+
+JournalNotice journal_take_notice() { return std::exchange(notice, JournalNotice{}); }
+
+void journal_forget_notices() {
+    notice = {};
+    told_stopped = false;
+}
+
+const std::string& journal_path() { return journal.path; }
+
+size_t journal_bytes_written() { return journal.written; }
+
+bool journal_mapped() { return journal.map != nullptr; }
+
+void journal_set_reserve_piece(size_t bytes) { reserve_piece = bytes > 0 ? bytes : usual_reserve_piece; }
+
+void journal_inject_reserve_fault(int error_number, int skip) {
+    reserve_fault_error = error_number;
+    reserve_fault_skip = skip;
+}
+
+// Four bytes at a time (slicing by four): a table for each byte's place in the word.
+uint32_t journal_crc32(const uint8_t* data, size_t size, uint32_t crc) {
+    // Eight bytes a step through eight tables: a fill of a tall canvas is a record of
+    // megabytes, and a byte a step was a third of its time.
+    using Tables = std::array<std::array<uint32_t, 256>, 8>;
+    static const Tables table = [] {
+        Tables t{};
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[0][i] = c;
+        }
+        for (uint32_t i = 0; i < 256; ++i)
+            for (int k = 1; k < 8; ++k) t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
+        return t;
+    }();
+    crc = ~crc;
+    for (; size >= 8; data += 8, size -= 8) {
+        const uint32_t low = crc ^ get_u32(data), high = get_u32(data + 4);
+        crc = table[7][low & 0xFF] ^ table[6][(low >> 8) & 0xFF] ^ table[5][(low >> 16) & 0xFF] ^
+              table[4][low >> 24] ^ table[3][high & 0xFF] ^ table[2][(high >> 8) & 0xFF] ^
+              table[1][(high >> 16) & 0xFF] ^ table[0][high >> 24];
+    }
+    for (; size > 0; ++data, --size) crc = table[0][(crc ^ *data) & 0xFF] ^ (crc >> 8);
+    return ~crc;
+}
+
+namespace {
+
+// One record at `at`: its type and payload, or false when it is cut short, too long
+// or fails its check.
+struct RecordView {
+    uint8_t type;
+    const uint8_t* payload;
+    size_t size;
+};
+// The payload length of a frame at `at` that fits in the data, whatever its check.
+bool frame_fits(const uint8_t* data, size_t size, size_t at, size_t& length) {
+    if (size - at < record_frame) return false;
+    length = get_u32(data + at + 1);
+    return length <= longest_payload && size - at - record_frame >= length;
+}
+
+bool read_record(const uint8_t* data, size_t size, size_t at, RecordView& record) {
+    size_t length = 0;
+    if (!frame_fits(data, size, at, length)) return false;
+    if (journal_crc32(data + at, 5 + length) != get_u32(data + at + 5 + length)) return false;
+    record = {data[at], data + at + 5, length};
+    return true;
+}
+
+bool records_read_back_whole() {
+    std::vector<uint8_t> copy(journal.written);
+    if (journal.map) {
+        if (!guarded_copy(copy.data(), journal.map, copy.size())) return false;
+    } else if (::pread(journal.fd, copy.data(), copy.size(), 0) != static_cast<ssize_t>(copy.size())) {
+        return false;
+    }
+    RecordView record{};
+    for (size_t at = 0; at < copy.size(); at += record_frame + record.size)
+        if (!read_record(copy.data(), copy.size(), at, record)) return false;
+    return true;
+}
+
+// Applies one record after the start; false when it does not fit, or sets a value
+// that the editor never writes.
+bool replay_record(const RecordView& record, HistoryPlace& place, uint8_t& half_block_mode) {
+    if (record.type == names_record) {
+        if (record.size != names_size) return false;
+        get_names(record.payload);
+        return true;
+    }
+    if (record.type == art_record) return get_art(record.payload, record.size);
+    if (record.type == half_block_record) {
+        if (record.size != 1 || record.payload[0] > 2) return false;
+        half_block_mode = record.payload[0];
+        return true;
+    }
+    if (record.type != pass_record || record.size < 1 + 2 * place_size) return false;
+    const uint8_t event = record.payload[0];
+    if (event < static_cast<uint8_t>(HistoryEvent::new_step) ||
+        event > static_cast<uint8_t>(HistoryEvent::redo))
+        return false;
+    HistoryPass pass{static_cast<HistoryEvent>(event),
+                     get_place(record.payload + 1),
+                     get_place(record.payload + 1 + place_size),
+                     {record.payload + 1 + 2 * place_size, record.size - 1 - 2 * place_size}};
+    // An undo or a redo carries no runs: the history holds its bytes.
+    const bool moves_in_history = pass.event == HistoryEvent::undo || pass.event == HistoryEvent::redo;
+    if (!place_is_editors(pass.before) || !place_is_editors(pass.after) ||
+        (moves_in_history && !pass.runs.empty()) ||
+        !runs_keep_image_editors(pass.runs.data(), pass.runs.size(), history_image(), history_image_size()) ||
+        !history_replay(pass))
+        return false;
+    place = pass.after;
+    return true;
+}
+
+bool replay_start(const RecordView& record, JournalRecovery& out, HistoryPlace& place) {
+    const char version = record.type == start_record ? start_version(record.payload, record.size) : char{0};
+    if (record.type == start_record && version == 0 && record.size >= sizeof magic &&
+        std::memcmp(record.payload, magic, sizeof magic - 1) == 0)
+        out.other_version = true;
+    const size_t prefix = start_prefix_of(version);
+    if (version == 0 || record.size < prefix + document_image::fixed_size) return false;
+    const uint8_t* image = record.payload + prefix;
+    const size_t image_size = record.size - prefix;
+    if (version != '2') {
+        const uint8_t* described = record.payload + start_prefix_v2;
+        uint64_t hash = 0;
+        for (int i = 0; i < 8; ++i) hash |= static_cast<uint64_t>(described[4 + i]) << (8 * i);
+        if (get_u32(described) != static_cast<uint32_t>(document_image::fixed_size) ||
+            hash != image_hash(image, image_size))
+            return false;
+    }
+    if (!document_image_layout(image, image_size).valid) return false;
+    const uint8_t* p = record.payload + sizeof magic;
+    uint64_t started = 0;
+    for (int i = 0; i < 8; ++i) started |= static_cast<uint64_t>(p[i]) << (8 * i);
+    out.started = static_cast<int64_t>(started);
+    out.pid = get_u32(p + 8);
+    place = get_place(p + 12 + names_size);
+    if (!place_is_editors(place) || !image_is_editors(image, image_size)) return false;
+    get_names(p + 12);
+    set_art_facts(ArtFacts{});
+    history_reset();
+    history_set_image(image, image_size);
+    return true;
+}
+
+// The pages (cells, size or header) that differ between two images.
+std::vector<int> pages_changed(const std::vector<uint8_t>& from, const uint8_t* to, size_t to_size) {
+    std::vector<int> pages;
+    for (int p = 0; p < page_count; ++p)
+        if (!same_page(p, from.data(), from.size(), to, to_size)) pages.push_back(p);
+    return pages;
+}
+
+}  // namespace
+
+bool journal_start_time(const uint8_t* data, size_t size, int64_t& started) {
+    RecordView record{};
+    if (!read_record(data, size, 0, record) || record.type != start_record ||
+        start_version(record.payload, record.size) == 0 || record.size < start_prefix_v2)
+        return false;
+    uint64_t time = 0;
+    for (int i = 0; i < 8; ++i) time |= static_cast<uint64_t>(record.payload[sizeof magic + i]) << (8 * i);
+    started = static_cast<int64_t>(time);
+    return true;
+}
+
+JournalRecovery journal_replay(const uint8_t* data, size_t size) {
+    JournalRecovery out;
+    RecordView record{};
+    HistoryPlace place;
+    size_t at = 0;
+    // No record starts with a 0 byte: zeros to the end of the file are the room
+    // reserved ahead of the records, not a record that was dropped.
+    size_t stored = size;
+    while (stored > 0 && data[stored - 1] == 0) --stored;
+    if (!read_record(data, size, 0, record)) {
+        out.records_dropped = stored > 0 ? 1 : 0;
+        return out;
+    }
+    if (!replay_start(record, out, place)) {
+        out.records_dropped = 1;
+        out.refused = true;
+        return out;
+    }
+    out.start_image.assign(history_image(), history_image() + history_image_size());
+    out.usable = true;
+    out.records_used = 1;
+    at = record_frame + record.size;
+    uint8_t half_block_mode = 0;
+    while (at < size && read_record(data, size, at, record)) {
+        if (!replay_record(record, place, half_block_mode)) {
+            out.refused = true;
+            break;
+        }
+        ++out.records_used;
+        at += record_frame + record.size;
+    }
+    out.records.assign(data, data + at);
+    // What follows the tear: the torn record, and every record that can still be
+    // framed after it. A frame that starts with a 0 byte is the rest of a record
+    // whose store was cut short (its first bytes may not have been stored), or the
+    // reserved room: the count ends there.
+    for (size_t length = 0; at < stored; at += record_frame + length) {
+        ++out.records_dropped;
+        if (data[at] == 0 || !frame_fits(data, size, at, length)) break;
+    }
+    out.pages_changed = pages_changed(out.start_image, history_image(), history_image_size());
+    document_select_page(place.page);
+    console_set_bright_backgrounds(editor.bright_backgrounds != 0);
+    // The place is in the units of the mode last journalled; the mode takes them.
+    editor.half_block_mode = editor.seen_half_block_mode = half_block_mode;
+    history_show_image();
+    set_half_block_geometry(half_block_mode);
+    editor.cursor_x = static_cast<int16_t>(std::clamp<int>(place.x, 0, editor.plot_columns - 1));
+    editor.cursor_y = static_cast<int16_t>(std::clamp<int>(place.y, 0, editor.plot_rows - 1));
+    return out;
+}

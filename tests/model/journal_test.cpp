@@ -1,0 +1,1017 @@
+#include "model/journal.hpp"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "app/journal_notices.hpp"
+#include "app/kept_drawings.hpp"
+#include "app/main_loop.hpp"
+#include "app/recovery.hpp"
+#include "document_test_support.hpp"
+#include "files/screen_files.hpp"
+#include "model/history.hpp"
+#include "model/sauce.hpp"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+bool all_zero(const Bytes& bytes, size_t from) {
+    return std::all_of(bytes.begin() + static_cast<long>(from), bytes.end(),
+                       [](uint8_t b) { return b == 0; });
+}
+
+// Whether this process maps the file, or has it open.
+bool maps_file(const std::string& path) {
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);)
+        if (line.find(path) != std::string::npos) return true;
+    return false;
+}
+bool holds_file(const std::string& path) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (std::filesystem::read_symlink(entry, error).string().starts_with(path)) return true;
+    }
+    return maps_file(path);
+}
+
+class JournalTest : public DocumentTest {
+protected:
+    void SetUp() override {
+        DocumentTest::SetUp();
+        const char* old = std::getenv("XDG_STATE_HOME");
+        old_state = old ? old : "";
+        state = (dir / "state").string();
+        setenv("XDG_STATE_HOME", state.c_str(), 1);
+    }
+    void TearDown() override {
+        journal_close_and_remove();
+        journal_set_reserve_piece(0);
+        journal_inject_reserve_fault(0);
+        setenv("XDG_STATE_HOME", old_state.c_str(), 1);
+        DocumentTest::TearDown();
+    }
+    // The journal's bytes as they are on disk now, the room reserved after its records
+    // included.
+    Bytes journal_bytes() {
+        const std::string text = read_file(journal_path());
+        return Bytes(text.begin(), text.end());
+    }
+    // A session of a few steps on two pages, one undone; its journal's bytes.
+    Bytes session() {
+        EXPECT_TRUE(journal_open());
+        keys("Space F6 Right*3 F6 p 2 x hi Enter Down Space Ctrl-Z");
+        page_record(2).file_name = "PAGE2.SCN";
+        keys("Right");  // a name change goes in with the pass after it
+        keys("Left Space");
+        return journal_bytes();
+    }
+    // Leaves `bytes` as the journal of a session whose process is gone; its file name.
+    std::string leave_journal_of_ended_session(const Bytes& bytes) {
+        const pid_t child = fork();
+        if (child == 0) _exit(0);
+        waitpid(child, nullptr, 0);
+        EXPECT_FALSE(recovery_process_alive(child));
+        const std::string name = "session-20260101-101010-" + std::to_string(child) + ".journal";
+        std::ofstream(state + "/morvex/" + name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+        return name;
+    }
+    std::string state, old_state;
+};
+
+TEST_F(JournalTest, ReplayBringsBackPagesNamesAndHistory) {
+    const Bytes bytes = session();
+    const Bytes want = document_image_now();
+    const int steps = history_undo_count(), redo = history_redo_count();
+    const uint8_t page = editor.current_page;
+    keys("Ctrl-Z");
+    const Bytes after_undo = document_image_now();
+    journal_close_and_remove();
+
+    reset_program_state();
+    console = &install_scripted_console();
+    const JournalRecovery got = journal_replay(bytes.data(), bytes.size());
+    EXPECT_TRUE(got.usable);
+    EXPECT_EQ(got.records_dropped, 0);
+    EXPECT_EQ(got.pages_changed, (std::vector<int>{0, 2}));
+    EXPECT_TRUE(document_image_now() == want);
+    EXPECT_EQ(history_undo_count(), steps);
+    EXPECT_EQ(history_redo_count(), redo);
+    EXPECT_EQ(editor.current_page, page);
+    EXPECT_STREQ(page_record(2).file_name.c_str(), "PAGE2.SCN");
+    keys("Ctrl-Z");
+    EXPECT_TRUE(document_image_now() == after_undo) << "the recovered history undoes as the first did";
+}
+
+// Every way a journal's end can be torn: the records before the tear are taken.
+TEST_F(JournalTest, TornJournalsKeepTheirWholeRecords) {
+    const Bytes file = session();
+    ASSERT_GT(file.size(), journal_bytes_written());
+    ASSERT_TRUE(all_zero(file, journal_bytes_written())) << "the room reserved ahead is zeros";
+    const Bytes whole(file.begin(), file.begin() + static_cast<long>(journal_bytes_written()));
+    // Record boundaries, from the lengths in the frames.
+    std::vector<size_t> ends;
+    for (size_t at = 0; at < whole.size();) {
+        uint32_t length;
+        std::memcpy(&length, &whole[at + 1], 4);
+        at += 9 + length;
+        ends.push_back(at);
+    }
+    const int records = static_cast<int>(ends.size());
+    ASSERT_GE(records, 6);
+    const size_t last_start = ends[records - 2], middle_start = ends[2];
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        int used, dropped;
+    };
+    auto cut = [&](size_t n) { return Bytes(whole.begin(), whole.begin() + static_cast<long>(n)); };
+    auto changed = [&](size_t at, uint8_t value) {
+        Bytes b = whole;
+        b[at] = value;
+        return b;
+    };
+    auto with_tail = [](Bytes b, const Bytes& tail) {
+        b.insert(b.end(), tail.begin(), tail.end());
+        return b;
+    };
+    const Bytes zeros(5000, 0);
+    // A record whose store was cut short may be missing any of its bytes.
+    auto head_not_stored = [&] {
+        Bytes b = whole;
+        std::fill(b.begin() + static_cast<long>(last_start), b.begin() + static_cast<long>(last_start) + 5,
+                  0);
+        return b;
+    };
+    const Case cases[] = {
+        {"whole", whole, records, 0},
+        {"cut in the last record", cut(whole.size() - 3), records - 1, 1},
+        {"cut in the last frame's length", cut(last_start + 3), records - 1, 1},
+        {"bad length", changed(last_start + 4, 0x7F), records - 1, 1},
+        {"bad checksum in the middle", changed(middle_start + 6, whole[middle_start + 6] ^ 1), 3,
+         records - 3},
+        {"unknown record type", changed(middle_start, 'Z'), 3, records - 3},
+        {"garbage after the end", with_tail(whole, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}), records, 1},
+        {"start cut short", cut(100), 0, 1},
+        {"empty", {}, 0, 0},
+        {"the reserved zeros after the end", with_tail(whole, zeros), records, 0},
+        {"cut in the last record, then zeros", with_tail(cut(whole.size() - 3), zeros), records - 1, 1},
+        {"cut in the last frame's length, then zeros", with_tail(cut(last_start + 3), zeros), records - 1, 1},
+        {"the last record's head not stored", with_tail(head_not_stored(), zeros), records - 1, 1},
+        {"bad checksum in the middle, then zeros",
+         with_tail(changed(middle_start + 6, whole[middle_start + 6] ^ 1), zeros), 3, records - 3},
+        {"start cut short, then zeros", with_tail(cut(100), zeros), 0, 1},
+        {"nothing but zeros", zeros, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_program_state();
+        console = &install_scripted_console();
+        const JournalRecovery got = journal_replay(c.bytes.data(), c.bytes.size());
+        EXPECT_EQ(got.records_used, c.used);
+        EXPECT_EQ(got.records_dropped, c.dropped);
+        EXPECT_EQ(got.usable, c.used > 0);
+        if (c.used > 0) {
+            EXPECT_EQ(got.records.size(), ends[c.used - 1]);
+        }
+    }
+}
+
+// A killed process runs nothing on its way out: what it stored into the mapped
+// journal is all there is, its reserved room still zeros. Every record comes back
+// and none is said to be dropped.
+TEST_F(JournalTest, AKilledSessionIsRecoveredWithNothingDropped) {
+    const std::string kept = (dir / "killed").string();
+    const pid_t child = fork();
+    if (child == 0) {
+        if (!journal_open()) _exit(1);
+        keys("Space F6 Right*3 F6 p 2 x hi Enter Down Space Ctrl-Z Left Space");
+        const int counts[2] = {history_undo_count(), history_redo_count()};
+        const Bytes image = document_image_now();
+        std::ofstream out(kept, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(counts), sizeof counts);
+        out.write(reinterpret_cast<const char*>(image.data()), static_cast<long>(image.size()));
+        out.close();
+        raise(SIGKILL);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    const std::string left = read_file(kept);
+    ASSERT_EQ(left.size(), 2 * sizeof(int) + document_image::start_size);
+    int counts[2];
+    std::memcpy(counts, left.data(), sizeof counts);
+    const Bytes want(left.begin() + sizeof counts, left.end());
+
+    const std::vector<std::string> names = list_dir(state + "/morvex");
+    ASSERT_EQ(names.size(), 1u);
+    const std::string text = read_file(state + "/morvex/" + names[0]);
+    const Bytes bytes(text.begin(), text.end());
+    reset_program_state();
+    console = &install_scripted_console();
+    const JournalRecovery found = journal_replay(bytes.data(), bytes.size());
+    EXPECT_EQ(found.records_dropped, 0);
+    ASSERT_LT(found.records.size(), bytes.size()) << "the journal was mapped, with room reserved";
+    EXPECT_TRUE(all_zero(bytes, found.records.size()));
+
+    reset_program_state();
+    console = &install_scripted_console();
+    console->keys("y");
+    bool recovered = false;
+    run([&] { recovered = recovery_offer_journals(); });
+    ASSERT_TRUE(recovered);
+    EXPECT_FALSE(some_frame_shows(*console, "dropped"));
+    EXPECT_TRUE(document_image_now() == want);
+    EXPECT_EQ(history_undo_count(), counts[0]);
+    EXPECT_EQ(history_redo_count(), counts[1]);
+}
+
+// Records go into the mapped file, which is reserved ahead a piece at a time; where
+// a piece cannot be reserved they go by write(2). Either way every record is kept,
+// and nothing of the file stays with the process once the journal is closed.
+TEST_F(JournalTest, TheJournalGrowsAndFallsBackToWrites) {
+    constexpr size_t piece = 4096;
+    struct Case {
+        const char* name;
+        int fault_after;  // reservations that succeed before one fails, or -1
+        bool mapped_at_start, mapped_at_end;
+    };
+    const Case cases[] = {
+        {"grows piece by piece", -1, true, true},
+        {"the file system cannot reserve", 0, false, false},
+        {"the disk fills while it grows", 2, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_program_state();
+        console = &install_scripted_console();
+        editor.symbol = '#';
+        journal_set_reserve_piece(piece);
+        if (c.fault_after >= 0)
+            journal_inject_reserve_fault(c.fault_after ? ENOSPC : EOPNOTSUPP, c.fault_after);
+        ASSERT_TRUE(journal_open());
+        const std::string path = journal_path();
+        EXPECT_EQ(journal_mapped(), c.mapped_at_start);
+        EXPECT_EQ(maps_file(path), c.mapped_at_start);
+        const size_t first = journal_bytes().size();
+        keys("F6 Right*75 Down Left*75 Down Right*75 Down Left*75 F6 p 1 Space");
+        EXPECT_EQ(journal_mapped(), c.mapped_at_end);
+        const Bytes bytes = journal_bytes();
+        if (c.mapped_at_end) {
+            EXPECT_GE(bytes.size(), first + 2 * piece) << "grown twice at least";
+            EXPECT_EQ(bytes.size() % piece, 0u);
+        } else {
+            EXPECT_EQ(bytes.size(), journal_bytes_written()) << "written at the end of the records";
+        }
+        const Bytes want = document_image_now();
+        const int steps = history_undo_count();
+        journal_close_and_remove();
+        EXPECT_FALSE(holds_file(path));
+
+        reset_program_state();
+        console = &install_scripted_console();
+        const JournalRecovery got = journal_replay(bytes.data(), bytes.size());
+        EXPECT_EQ(got.records_dropped, 0);
+        EXPECT_TRUE(document_image_now() == want);
+        EXPECT_EQ(history_undo_count(), steps);
+    }
+}
+
+// A child of a fork does not share the mapped journal, grown or not.
+TEST_F(JournalTest, AForkedChildDoesNotMapTheJournal) {
+    journal_set_reserve_piece(4096);
+    ASSERT_TRUE(journal_open());
+    for (const char* more : {"", "F6 Right*60 Down Left*60 F6"}) {
+        keys(more);
+        ASSERT_TRUE(maps_file(journal_path()));
+        const pid_t child = fork();
+        if (child == 0) _exit(maps_file(journal_path()) ? 1 : 0);
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << (*more ? "after growing" : "at the start");
+    }
+}
+
+TEST_F(JournalTest, TheAccessCodeIsNeverInTheClear) {
+    std::memcpy(access_code, "Zq7#wordOK\r", 11);
+    page_record(0).header.security = 1;
+    history_start();
+    ASSERT_TRUE(journal_open());
+    keys("Space");
+    const Bytes bytes = journal_bytes();
+    const std::string text(bytes.begin(), bytes.end());
+    EXPECT_EQ(text.find("Zq7#word"), std::string::npos);
+    journal_close_and_remove();
+
+    reset_program_state();
+    journal_replay(bytes.data(), bytes.size());
+    EXPECT_EQ(std::memcmp(access_code, "Zq7#wordOK\r", 11), 0);
+    EXPECT_EQ(page_record(0).header.security, 1);
+}
+
+TEST_F(JournalTest, ASaveOfEveryChangedPageRemovesTheJournal) {
+    ASSERT_TRUE(journal_open());
+    const std::string first = journal_path();
+    keys("Space p 1 Space");
+    keys("w");  // page 1 saved; page 0 is still unsaved
+    EXPECT_TRUE(std::filesystem::exists(first));
+    keys("p 0 w");
+    EXPECT_FALSE(std::filesystem::exists(first));
+    EXPECT_FALSE(holds_file(first)) << "neither mapped nor open";
+    keys("Right Space");  // the next change starts a journal again
+    EXPECT_FALSE(journal_path().empty());
+    EXPECT_TRUE(std::filesystem::exists(journal_path()));
+    journal_close_and_remove();
+    EXPECT_TRUE(list_dir(state + "/morvex").empty()) << "a normal quit leaves nothing";
+}
+
+// A journal left by a process that is gone is offered; one of a running process is not.
+TEST_F(JournalTest, RecoveryOffersOnlyJournalsOfEndedSessions) {
+    const Bytes bytes = session();
+    journal_close_and_remove();
+    const std::string folder = state + "/morvex/";
+    const std::string gone = leave_journal_of_ended_session(bytes);
+    const std::string running = "session-20260101-101011-" + std::to_string(getppid()) + ".journal";
+    std::ofstream(folder + running, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+    EXPECT_TRUE(recovery_process_alive(getppid()));
+
+    reset_program_state();
+    console = &install_scripted_console();
+    const Bytes fresh = document_image_now();
+    console->keys("n Space");
+    bool recovered = true;
+    run([&] { recovered = recovery_offer_journals(); });
+    EXPECT_FALSE(recovered);
+    EXPECT_TRUE(some_frame_shows(*console, "Recover the unsaved drawing of "));
+    EXPECT_TRUE(some_frame_shows(*console, "(pages 0, 2)? (Y/N)"));
+    EXPECT_TRUE(some_frame_shows(*console, "The unsaved drawing is kept in"));
+    EXPECT_TRUE(document_image_now() == fresh) << "N changes nothing";
+    EXPECT_EQ(list_dir(folder), (std::vector<std::string>{"kept-" + gone, running}));
+    // Kept without the room the journal had reserved after its records.
+    const size_t records = journal_replay(bytes.data(), bytes.size()).records.size();
+    ASSERT_LT(records, bytes.size()) << "the session's journal had room reserved";
+    EXPECT_EQ(read_file(folder + "kept-" + gone).size(), records);
+    reset_program_state();
+    console = &install_scripted_console();
+
+    // Y takes it, and the journal goes on as this session's.
+    std::filesystem::rename(folder + "kept-" + gone, folder + gone);
+    console->keys("y");
+    run([&] { recovered = recovery_offer_journals(); });
+    EXPECT_TRUE(recovered);
+    EXPECT_EQ(fixture_page(0)[12 * 80 + 40].ch, '#');
+    EXPECT_EQ(editor.current_page, 2);
+    EXPECT_FALSE(std::filesystem::exists(folder + gone));
+    EXPECT_TRUE(std::filesystem::exists(journal_path()));
+    EXPECT_TRUE(std::filesystem::exists(folder + running));
+    // The recovered pages are not in their files: saving one keeps the journal.
+    const std::string carried = journal_path();
+    keys("w");
+    EXPECT_TRUE(std::filesystem::exists(carried));
+    keys("p 0 w");
+    EXPECT_FALSE(std::filesystem::exists(carried));
+    EXPECT_FALSE(holds_file(carried));
+}
+
+// A page of tall art keeps through a crash what its file gave it: its size as a
+// canvas, the SAUCE record (the art layouts write it back), its layout and bright
+// backgrounds from the iCE flag; saved back, the file is whole again.
+TEST_F(JournalTest, RecoveredArtKeepsItsSizeRecordAndLayout) {
+    std::string art = "\x1b[0m";
+    for (int row = 0; row < 31; ++row) art += "row " + std::to_string(row) + "\r\n";
+    SauceInfo record;
+    record.present = true;
+    record.title = "Tall";
+    record.author = "Ann";
+    record.data_type = SauceDataType::character;
+    record.file_type = sauce_file_type::ansi;
+    record.tinfo[0] = 80;
+    record.tinfo[1] = 31;
+    record.flags = sauce_flag_ice;
+    record.comments = {"first line", "second"};
+    std::vector<uint8_t> tail;
+    sauce_append(record, tail);
+    art.append(tail.begin(), tail.end());
+    write_file("TALL.ANS", art);
+
+    ASSERT_TRUE(journal_open());
+    page_record(0).file_name = "TALL.ANS";
+    page_record(0).file_format = format_guess;
+    keys("l Space");  // a plot
+    ASSERT_EQ(page_record(0).file_format, format_ansi_art);
+    ASSERT_EQ(document_page_size(0).height, 31);
+    ASSERT_TRUE(page_record(0).sauce.present);
+    const SauceInfo loaded = page_record(0).sauce;
+    const Bytes bytes = journal_bytes();
+    journal_close_and_remove();
+
+    reset_program_state();
+    console = &install_scripted_console();
+    const std::string name = leave_journal_of_ended_session(bytes);
+    console->keys("n Space");
+    run([] { recovery_offer_journals(); });
+    EXPECT_FALSE(page_record(0).sauce.present) << "N leaves the pages as they were";
+    EXPECT_FALSE(document_page_size(0).canvas);
+    EXPECT_EQ(editor.bright_backgrounds, 0);
+
+    std::filesystem::rename(state + "/morvex/kept-" + name, state + "/morvex/" + name);
+    console->keys("y");
+    bool recovered = false;
+    run([&] { recovered = recovery_offer_journals(); });
+    ASSERT_TRUE(recovered);
+    EXPECT_TRUE(page_record(0).sauce == loaded);
+    EXPECT_EQ(page_record(0).sauce.comments, (std::vector<std::string>{"first line", "second"}));
+    EXPECT_EQ(page_record(0).file_format, format_ansi_art);
+    EXPECT_EQ(editor.bright_backgrounds, 1);
+    EXPECT_EQ(fixture_page(0)[0].ch, 'r');
+    EXPECT_EQ(document_page_size(0).height, 31);
+    EXPECT_EQ(page_cell(4, 30).ch, '3');
+
+    // Under a new name the page saves as ANSI art, every row and its record.
+    page_record(0).file_name = "TOP.ANS";
+    keys("w");
+    size_t content = 0;
+    const std::string top = read_file("TOP.ANS");
+    const SauceInfo saved = sauce_read({reinterpret_cast<const uint8_t*>(top.data()), top.size()}, &content);
+    EXPECT_EQ(saved.title, "Tall");
+    EXPECT_EQ(saved.comments.size(), 2u);
+    EXPECT_TRUE(saved.ice());
+}
+
+// The records' check is the CRC-32 of zip and PNG: the standard check values, and the
+// same result when the bytes come in pieces of any length and alignment.
+TEST(JournalCrc, IsTheStandardCrc32InOnePieceOrMany) {
+    const auto crc_of = [](std::string_view text) {
+        return journal_crc32(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    };
+    EXPECT_EQ(crc_of(""), 0x00000000u);
+    EXPECT_EQ(crc_of("a"), 0xE8B7BE43u);
+    EXPECT_EQ(crc_of("123456789"), 0xCBF43926u);
+    EXPECT_EQ(crc_of("The quick brown fox jumps over the lazy dog"), 0x414FA339u);
+
+    std::vector<uint8_t> bytes(1000);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7 + (i >> 3));
+    const uint32_t whole = journal_crc32(bytes.data(), bytes.size());
+    for (size_t piece : {1, 3, 4, 5, 8, 13}) {
+        uint32_t crc = 0;
+        for (size_t at = 0; at < bytes.size(); at += piece)
+            crc = journal_crc32(bytes.data() + at, std::min(piece, bytes.size() - at), crc);
+        EXPECT_EQ(crc, whole) << "pieces of " << piece;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A journal that cannot be written at all (here: a file size limit below its first
+// record) says why, and leaves no half-written file behind.
+TEST_F(JournalTest, AJournalThatCannotBeWrittenSaysWhyAndLeavesNothing) {
+    struct sigaction ignore {
+    }, old_action{};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &old_action);
+    rlimit old_limit{};
+    getrlimit(RLIMIT_FSIZE, &old_limit);
+    const rlimit small{1000, old_limit.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &small);
+    std::string error;
+    const bool opened = journal_open(&error);
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    sigaction(SIGXFSZ, &old_action, nullptr);
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(error, std::string("it could not be written: ") + std::strerror(EFBIG));
+    EXPECT_TRUE(list_dir(state + "/morvex").empty());
+    EXPECT_EQ(journal_path(), "");
+    keys("Space");  // passes after it find no journal to write to
+}
+
+}  // namespace
+
+namespace {
+
+// A file size limit, so that a write past it meets a full disk; the limit goes back
+// when it goes out of scope.
+struct FullDiskAfter {
+    explicit FullDiskAfter(size_t bytes) {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGXFSZ, &ignore, &old_action);
+        getrlimit(RLIMIT_FSIZE, &old_limit);
+        const rlimit small{static_cast<rlim_t>(bytes), old_limit.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~FullDiskAfter() {
+        setrlimit(RLIMIT_FSIZE, &old_limit);
+        sigaction(SIGXFSZ, &old_action, nullptr);
+    }
+    struct sigaction old_action {};
+    rlimit old_limit{};
+};
+
+// A journal that stops while the editor runs says so once, in the start-up's box,
+// broken between words: a disk that fills, and a new journal after a save that
+// cannot be made.
+TEST_F(JournalTest, AJournalThatStopsSaysSoOnce) {
+    struct Case {
+        const char* name;
+        bool disk_fills;
+        const char* first_line;
+        const char* second_line;
+    };
+    const Case cases[] = {
+        {"the disk fills", true, "No journal: it could not be written:", "File too large"},
+        {"no new journal after a save", false, "No journal: Not a directory", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_program_state();
+        console = &install_scripted_console();
+        editor.symbol = '#';
+        journal_inject_reserve_fault(EOPNOTSUPP);  // records go by write(2), which meets the limit
+        ASSERT_TRUE(journal_open());
+        keys("Space");
+        std::optional<FullDiskAfter> limit;
+        if (c.disk_fills) {
+            limit.emplace(journal_bytes_written() + 40);
+        } else {
+            keys("w");  // nothing unsaved: the journal goes, the next change starts one
+            write_file("not-a-directory", "");
+            setenv("XDG_STATE_HOME", (dir / "not-a-directory").c_str(), 1);
+        }
+        console->frames.clear();
+        keys("F6 Right*5 F6 Enter");  // the box takes the Enter
+        EXPECT_TRUE(some_frame_shows(*console, "MORVEX error:"));
+        EXPECT_TRUE(some_frame_shows(*console, c.first_line));
+        if (c.second_line) {
+            EXPECT_TRUE(some_frame_shows(*console, std::string("  ") + c.second_line));
+        }
+        console->frames.clear();
+        keys("Down Space Down Space p 1 Space");
+        EXPECT_FALSE(some_frame_shows(*console, "No journal")) << "said once";
+        limit.reset();
+        setenv("XDG_STATE_HOME", state.c_str(), 1);
+    }
+}
+
+// Without a journal from the start the box comes once, after the title, and the
+// quit keeps nothing.
+TEST_F(JournalTest, AJournalThatCannotStartSaysSoOnceAtStartUp) {
+    write_file("not-a-directory", "");
+    setenv("XDG_STATE_HOME", (dir / "not-a-directory").c_str(), 1);
+    console->keys("Enter Enter Space Right Space q y");  // the title, the box, a drawing
+    char prog[] = "morvex";
+    char* argv[] = {prog};
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    run([&] { run_program(1, argv); });
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    int boxes = 0;
+    bool shown_before = false;
+    for (const Frame& frame : console->frames) {
+        const bool shown = frame.row_text(12).find("No journal: Not a directory") != std::string::npos;
+        boxes += shown && !shown_before;
+        shown_before = shown;
+    }
+    EXPECT_EQ(boxes, 1);
+}
+
+// A recovered drawing whose journal cannot go on says so, and stays kept for
+// morvex --recover instead of being offered again as a crash at the next start.
+TEST_F(JournalTest, ARecoveredSessionWithoutAJournalSaysSo) {
+    const Bytes bytes = session();
+    const Bytes want = document_image_now();
+    journal_close_and_remove();
+    reset_program_state();
+    console = &install_scripted_console();
+    const std::string name = leave_journal_of_ended_session(bytes);
+    console->keys("y Enter");
+    bool recovered = false;
+    {
+        const FullDiskAfter limit(1000);
+        run([&] {
+            recovered = recovery_offer_journals();
+            journal_notices_show();
+        });
+    }
+    EXPECT_TRUE(recovered);
+    EXPECT_TRUE(document_image_now() == want);
+    EXPECT_TRUE(some_frame_shows(*console, "No journal: it could not be written:"));
+    EXPECT_EQ(journal_path(), "");
+    EXPECT_EQ(list_dir(state + "/morvex"), (std::vector<std::string>{"kept-" + name}));
+}
+
+// Another program cuts the journal's file short while the editor draws: a store into
+// the mapping meets SIGBUS, a growth finds the file shorter, a write(2) finds it so
+// too, and a cut within the mapping's last page (whose stores just vanish) is found
+// at idle. The editor goes on, says where the new journal is, and that journal
+// brings back the unsaved page, undo and redo after the cut included.
+TEST_F(JournalTest, AJournalCutShortUnderTheEditorIsRebuilt) {
+    struct Case {
+        const char* name;
+        bool by_writes;
+        bool within_the_last_page;
+        const char* keys_after_the_cut;
+    };
+    const Case cases[] = {
+        {"a store into the mapping", false, false, "Down Space"},
+        {"a store that grows the file", false, false, "*"},
+        {"a write(2)", true, false, "Down Space"},
+        {"a cut within the last page", false, true, "Down Space"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_program_state();
+        console = &install_scripted_console();
+        editor.symbol = '#';
+        journal_set_reserve_piece(4096);
+        if (c.by_writes) journal_inject_reserve_fault(EOPNOTSUPP);
+        ASSERT_TRUE(journal_open());
+        keys("Space p 1 Space w p 0 Right Space");  // page 1 saved, page 0 not
+        ASSERT_EQ(journal_mapped(), !c.by_writes);
+        const size_t cut = c.within_the_last_page ? journal_bytes_written() + 1 : 0;
+        ASSERT_EQ(::truncate(journal_path().c_str(), static_cast<off_t>(cut)), 0);
+        console->frames.clear();
+        if (c.within_the_last_page) {
+            keys(c.keys_after_the_cut);
+            EXPECT_FALSE(some_frame_shows(*console, "Another program")) << "not noticed yet";
+            journal_sync();  // what a second without keys runs
+        } else {
+            console->keys(c.keys_after_the_cut);
+        }
+        keys("Right Enter");  // the notice takes one of them
+        EXPECT_TRUE(some_frame_shows(*console, "Another program cut the journal short"));
+        EXPECT_TRUE(some_frame_shows(*console, journal_path().substr(journal_path().size() - 30)));
+        keys("Down Space Ctrl-Z Ctrl-Y Ctrl-Z Down Space");
+        const Bytes want = document_image_now();
+        const Bytes bytes = journal_bytes();
+        journal_close_and_remove();
+
+        reset_program_state();
+        console = &install_scripted_console();
+        const JournalRecovery got = journal_replay(bytes.data(), bytes.size());
+        EXPECT_TRUE(got.usable);
+        EXPECT_EQ(got.records_dropped, 0);
+        EXPECT_EQ(got.pages_changed, std::vector<int>{0}) << "page 1 is as its file holds it";
+        EXPECT_TRUE(document_image_now() == want);
+    }
+}
+
+// A journal started again after a save begins with steps of the history it does not
+// hold: a join to the step in progress, an undo or a redo of a step from before it
+// goes in as the bytes it changed, so that nothing after it is dropped. The steps it
+// does hold still undo after a recovery.
+TEST_F(JournalTest, AJournalStartedAfterASaveTakesStepsFromBeforeIt) {
+    ASSERT_TRUE(journal_open());
+    keys("Space Right Space w");     // saved: the journal goes
+    keys("Down Space Right Space");  // a new journal, then a Space that joins its step
+    keys("Ctrl-Z Ctrl-Z Ctrl-Y Down Down Space Ctrl-Z Ctrl-Y Ctrl-Y Down Space");
+    const Bytes want = document_image_now();
+    const Bytes bytes = journal_bytes();
+    keys("Ctrl-Z");
+    const Bytes after_undo = document_image_now();
+    journal_close_and_remove();
+
+    reset_program_state();
+    console = &install_scripted_console();
+    const JournalRecovery got = journal_replay(bytes.data(), bytes.size());
+    EXPECT_EQ(got.records_dropped, 0);
+    EXPECT_TRUE(document_image_now() == want);
+    keys("Ctrl-Z");
+    EXPECT_TRUE(document_image_now() == after_undo) << "the last step still undoes";
+}
+
+// Only a store into the journal is caught: any other SIGBUS still ends the program.
+TEST_F(JournalTest, OtherBusErrorsStillEndTheProgram) {
+    write_file("short", std::string(8192, 'x'));
+    const pid_t child = fork();
+    if (child == 0) {
+        if (!journal_open() || !journal_mapped()) _exit(3);
+        const int fd = ::open("short", O_RDWR);
+        auto* other =
+            static_cast<volatile char*>(::mmap(nullptr, 8192, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0));
+        if (::ftruncate(fd, 0) != 0) _exit(3);
+        other[4096] = 'y';
+        _exit(2);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    // Ended by the signal, or by a sanitizer's report of it.
+    const bool by_bus = WIFSIGNALED(status) && WTERMSIG(status) == SIGBUS;
+    const bool by_report = WIFEXITED(status) && WEXITSTATUS(status) != 2 && WEXITSTATUS(status) != 3;
+    EXPECT_TRUE(by_bus || by_report) << "status " << status;
+}
+
+// A confirmed quit keeps the journal when a page differs from its file, without its
+// reserved room, and says so on stderr after the exit text; with every page saved it
+// leaves nothing.
+TEST_F(JournalTest, AQuitKeepsTheUnsavedPages) {
+    struct Case {
+        const char* name;
+        const char* keys;
+        std::vector<int> kept;
+    };
+    const Case cases[] = {
+        {"two pages unsaved", "Space p 2 Space p 1 Space w q y", {0, 2}},
+        {"one page unsaved", "p 3 Space q y", {3}},
+        {"every page saved", "Space w p 1 Space w q y", {}},
+        {"nothing drawn", "q y", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(state);
+        reset_program_state();
+        console = &install_scripted_console();
+        editor.symbol = '#';
+        console->keys(std::string("Enter ") + c.keys);  // Enter closes the title window
+        char prog[] = "morvex";
+        char* argv[] = {prog};
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        run([&] { run_program(1, argv); });
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "Thank you for using MORVEX\n");
+        const std::string said = testing::internal::GetCapturedStderr();
+        const std::vector<std::string> left = list_dir(state + "/morvex");
+        if (c.kept.empty()) {
+            EXPECT_TRUE(left.empty());
+            EXPECT_EQ(said, "");
+            continue;
+        }
+        ASSERT_EQ(left.size(), 1u);
+        EXPECT_TRUE(left[0].starts_with("kept-session-")) << left[0];
+        const std::string path = state + "/morvex/" + left[0];
+        const std::string text = read_file(path);
+        const Bytes bytes(text.begin(), text.end());
+        reset_program_state();
+        const JournalRecovery got = journal_replay(bytes.data(), bytes.size());
+        // A replay also counts a page changed and saved since the journal began.
+        EXPECT_TRUE(std::ranges::includes(got.pages_changed, c.kept));
+        EXPECT_EQ(got.records.size(), bytes.size()) << "kept without its reserved room";
+        const std::string pages = c.kept.size() == 1 ? "page 3 is" : "pages 0, 2 are";
+        EXPECT_EQ(said, "morvex: the unsaved " + pages + " kept in " + path +
+                            "\nmorvex: 'morvex --recover' brings " + (c.kept.size() == 1 ? "it" : "them") +
+                            " back\n");
+    }
+}
+
+// A journal that stopped on a full disk is still kept at the quit, and the lines say
+// it holds the drawing as far as it got.
+TEST_F(JournalTest, AQuitKeepsAJournalThatStopped) {
+    journal_inject_reserve_fault(EOPNOTSUPP);  // records go by write(2), which meets the limit
+    ASSERT_TRUE(journal_open());
+    keys("Space");
+    const Bytes first = document_image_now();
+    JournalKept kept;
+    {
+        const FullDiskAfter limit(journal_bytes_written() + 10);
+        keys("p 2 Space Enter");  // the "No journal" box takes the Enter
+        kept = journal_close_at_quit();
+    }
+    ASSERT_FALSE(kept.whole);
+    EXPECT_EQ(kept.pages, (std::vector<int>{0, 2}));
+    const std::string text = read_file(kept.path);
+    const Bytes bytes(text.begin(), text.end());
+    reset_program_state();
+    EXPECT_TRUE(journal_replay(bytes.data(), bytes.size()).usable);
+    EXPECT_TRUE(document_image_now() == first) << "the drawing up to the full disk";
+    EXPECT_NE(journal_notices_kept_text(kept).find(" (as far as the journal got before it stopped)\n"),
+              std::string::npos);
+}
+
+// A file cut short and made long again under the editor shows no change of length,
+// but zeros where its records were: the quit reads the records back, and what it
+// keeps is a journal rebuilt from the document.
+TEST_F(JournalTest, AQuitKeepsTheDrawingOfAJournalCutAndGrownAgain) {
+    for (const bool by_writes : {false, true}) {
+        SCOPED_TRACE(by_writes ? "written by write(2)" : "mapped");
+        reset_program_state();
+        console = &install_scripted_console();
+        editor.symbol = '#';
+        if (by_writes) journal_inject_reserve_fault(EOPNOTSUPP);
+        ASSERT_TRUE(journal_open());
+        keys("Space p 2 Space");
+        const Bytes want = document_image_now();
+        const auto length = static_cast<off_t>(std::filesystem::file_size(journal_path()));
+        ASSERT_EQ(::truncate(journal_path().c_str(), 0), 0);
+        ASSERT_EQ(::truncate(journal_path().c_str(), length), 0);
+        const JournalKept kept = journal_close_at_quit();
+        ASSERT_FALSE(kept.path.empty());
+        const std::string text = read_file(kept.path);
+        const Bytes bytes(text.begin(), text.end());
+        reset_program_state();
+        const JournalRecovery got = journal_replay(bytes.data(), bytes.size());
+        EXPECT_EQ(got.pages_changed, (std::vector<int>{0, 2}));
+        EXPECT_TRUE(document_image_now() == want);
+        std::filesystem::remove(kept.path);
+    }
+}
+
+// Writes `bytes` as a kept journal last written `days_ago`; its path.
+std::string keep_journal(const std::string& folder, const std::string& name, const Bytes& bytes,
+                         int days_ago) {
+    const std::string path = folder + "/kept-" + name;
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+    const timespec when[2] = {{std::time(nullptr) - days_ago * 86400L, 0},
+                              {std::time(nullptr) - days_ago * 86400L, 0}};
+    utimensat(AT_FDCWD, path.c_str(), when, 0);
+    return path;
+}
+
+// morvex --recover lists the kept drawings newest first, with their date, pages and
+// the pages' file names, and a letter opens one as Y to the recovery question does; Escape opens none.
+TEST_F(JournalTest, RecoverListsKeptDrawingsAndOpensTheOneChosen) {
+    const std::string folder = state + "/morvex";
+    std::vector<Bytes> drawings;
+    std::vector<Bytes> images;
+    for (const char* keys_of_one : {"Space", "p 2 Space p 3 Space", "p 1 x one Enter"}) {
+        reset_program_state();
+        console = &install_scripted_console();
+        editor.symbol = '#';
+        page_record(2).file_name = "TWO.SCN";
+        page_record(3).file_name = "THREE.SCN";
+        ASSERT_TRUE(journal_open());
+        keys(keys_of_one);
+        drawings.push_back(journal_bytes());
+        images.push_back(document_image_now());
+        journal_close_and_remove();
+    }
+    reset_program_state();
+    console = &install_scripted_console();
+    std::filesystem::create_directories(folder);
+    keep_journal(folder, "session-a.journal", drawings[0], 3);
+    const std::string middle = keep_journal(folder, "session-b.journal", drawings[1], 2);
+    keep_journal(folder, "session-c.journal", drawings[2], 1);
+    write_file(folder + "/kept-unreadable.journal", "not a journal");
+    const Bytes fresh = document_image_now();
+
+    console->keys("Esc");
+    bool opened = true;
+    run([&] { opened = kept_drawings_choose(); });
+    EXPECT_FALSE(opened);
+    EXPECT_TRUE(document_image_now() == fresh) << "listing changes nothing";
+    const Frame& list = console->frames.back();
+    const auto row_of = [&](const std::string& text) {
+        for (int row = 0; row < 25; ++row)
+            if (list.row_text(row).find(text) != std::string::npos) return row;
+        return -1;
+    };
+    const int a = row_of("  a  "), b = row_of("  b  "), c = row_of("  c  ");
+    ASSERT_GE(a, 0);
+    EXPECT_NE(list.row_text(a).find("page 1"), std::string::npos) << "the newest first";
+    EXPECT_NE(list.row_text(b).find("pages 2, 3   TWO.SCN, THREE.SCN"), std::string::npos);
+    EXPECT_NE(list.row_text(c).find("page 0"), std::string::npos);
+    EXPECT_EQ(row_of("  d  "), -1) << "what cannot be read is not offered";
+    char date[40];
+    const std::time_t when = std::time(nullptr) - 2 * 86400L;
+    std::tm local{};
+    localtime_r(&when, &local);
+    std::strftime(date, sizeof date, "%d %b %Y", &local);
+    EXPECT_NE(list.row_text(b).find(date), std::string::npos);
+
+    console->keys("b");
+    run([&] { opened = kept_drawings_choose(); });
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(document_image_now() == images[1]);
+    EXPECT_FALSE(std::filesystem::exists(middle)) << "carried on as this session's journal";
+    EXPECT_TRUE(std::filesystem::exists(journal_path()));
+    keys("w p 2 w");  // both pages saved: the journal goes
+    EXPECT_TRUE(journal_path().empty() || !std::filesystem::exists(journal_path()));
+}
+
+// At start-up the kept journals last written more than 30 days ago go; nothing else does.
+TEST_F(JournalTest, KeptJournalsGoAfterThirtyDays) {
+    const std::string folder = state + "/morvex";
+    std::filesystem::create_directories(folder + "/kept-a-directory");
+    const std::string old_kept = keep_journal(folder, "old.journal", {1}, 31);
+    const std::string young_kept = keep_journal(folder, "young.journal", {1}, 29);
+    const std::string old_other = folder + "/session-20200101-000000-1.journal";
+    std::filesystem::copy_file(old_kept, old_other);
+    const timespec old[2] = {{std::time(nullptr) - 40 * 86400L, 0}, {std::time(nullptr) - 40 * 86400L, 0}};
+    utimensat(AT_FDCWD, old_other.c_str(), old, 0);
+    utimensat(AT_FDCWD, (folder + "/kept-a-directory").c_str(), old, 0);
+    kept_drawings_expire(std::time(nullptr));
+    EXPECT_EQ(list_dir(folder), (std::vector<std::string>{"kept-a-directory", "kept-young.journal",
+                                                          "session-20200101-000000-1.journal"}));
+}
+
+}  // namespace
+
+namespace {
+
+// A journal of the version before pages of any size is never read as this one: its
+// start says which version it is, and it is kept aside with that said.
+TEST_F(JournalTest, AJournalOfAnotherVersionIsKeptAsideUnread) {
+    Bytes bytes = session();
+    journal_close_and_remove();
+    const size_t version = 5 + 7;  // the magic's last byte, past the record's type and length
+    ASSERT_EQ(bytes[version], '3');
+    bytes[version] = '1';
+    const size_t length = bytes[1] | bytes[2] << 8 | bytes[3] << 16 | static_cast<size_t>(bytes[4]) << 24;
+    const uint32_t crc = journal_crc32(bytes.data(), 5 + length);
+    for (int i = 0; i < 4; ++i) bytes[5 + length + i] = static_cast<uint8_t>(crc >> (8 * i));
+    reset_program_state();
+    console = &install_scripted_console();
+    const std::string name = leave_journal_of_ended_session(bytes);
+    console->keys("Space");
+    bool recovered = true;
+    run([&] { recovered = recovery_offer_journals(); });
+    EXPECT_FALSE(recovered);
+    EXPECT_TRUE(some_frame_shows(*console, "A journal of another version of MORVEX is not read."));
+    EXPECT_EQ(list_dir(state + "/morvex"), (std::vector<std::string>{"kept-" + name}));
+    EXPECT_FALSE(some_frame_shows(*console, "Recover the unsaved drawing"));
+}
+
+// Extended colours come back through a crash; a journal of the version before them
+// (a start without its image's description and hash) is still read; and a start
+// whose image is not the one its hash was taken of is refused.
+TEST_F(JournalTest, ColoursAndTheVersionBeforeThem) {
+    const Bytes plain = session();
+    const Bytes plain_image = document_image_now();
+    journal_close_and_remove();
+    const size_t start_length =
+        plain[1] | plain[2] << 8 | plain[3] << 16 | static_cast<size_t>(plain[4]) << 24;
+    const size_t described = 5 + 8 + 8 + 4 + page_count * (FileName::max_length + 3) + 5;  // past the place
+    // Version 2: the magic's last byte, and no description of the image.
+    Bytes v2(plain.begin(), plain.begin() + static_cast<long>(described));
+    v2.insert(v2.end(), plain.begin() + static_cast<long>(described + 12), plain.end());
+    v2[12] = '2';
+    const size_t v2_length = start_length - 12;
+    for (int i = 0; i < 4; ++i) v2[1 + i] = static_cast<uint8_t>(v2_length >> (8 * i));
+    const uint32_t crc = journal_crc32(v2.data(), 5 + v2_length);
+    for (int i = 0; i < 4; ++i) v2[5 + v2_length + i] = static_cast<uint8_t>(crc >> (8 * i));
+    // A changed start image, with a good checksum, but not the hash's image.
+    Bytes forged = plain;
+    forged[described + 12 + 100] ^= 1;
+    const uint32_t forged_crc = journal_crc32(forged.data(), 5 + start_length);
+    for (int i = 0; i < 4; ++i) forged[5 + start_length + i] = static_cast<uint8_t>(forged_crc >> (8 * i));
+
+    reset_program_state();
+    console = &install_scripted_console();
+    EXPECT_TRUE(journal_replay(v2.data(), v2.size()).usable);
+    EXPECT_TRUE(document_image_now() == plain_image);
+    reset_program_state();
+    console = &install_scripted_console();
+    EXPECT_FALSE(journal_replay(forged.data(), forged.size()).usable);
+
+    reset_program_state();
+    console = &install_scripted_console();
+    ASSERT_TRUE(journal_open());
+    editor.pen_colours = CellColours{colour_rgb(0x008080), colour_256(52)};
+    keys("Space Right Space p 1 Space");
+    const Bytes want = document_image_now();
+    const Bytes bytes = journal_bytes();
+    journal_close_and_remove();
+    reset_program_state();
+    console = &install_scripted_console();
+    EXPECT_TRUE(journal_replay(bytes.data(), bytes.size()).usable);
+    EXPECT_TRUE(document_image_now() == want);
+    EXPECT_EQ(document_page_colours(0).count(), 2u);
+    EXPECT_EQ(document_colours(1, 12 * 80 + 41), (CellColours{colour_rgb(0x008080), colour_256(52)}));
+}
+
+// A canvas comes back through a crash with its size and every cell, its last rows too.
+// Its fill is a record of a hundred kilobytes, written in parts.
+TEST_F(JournalTest, ACanvasIsRecoveredWithItsSize) {
+    ASSERT_TRUE(journal_open());
+    keys("Alt-s Bksp*2 90 Enter Bksp*2 300 Enter *");
+    editor.cursor_y = 290;
+    keys("F2 B Space Right Space");
+    const Bytes want = document_image_now();
+    const Bytes bytes = journal_bytes();
+    journal_close_and_remove();
+    reset_program_state();
+    console = &install_scripted_console();
+    leave_journal_of_ended_session(bytes);
+    console->keys("y");
+    bool recovered = false;
+    run([&] { recovered = recovery_offer_journals(); });
+    ASSERT_TRUE(recovered);
+    EXPECT_EQ(document_page_size(0).width, 90);
+    EXPECT_EQ(document_page_size(0).height, 300);
+    EXPECT_TRUE(document_image_now() == want);
+    EXPECT_EQ(page_cell(41, 290).ch, 'B');
+}
+
+}  // namespace
