@@ -1,7 +1,8 @@
-// The layers of the source tree, as layers.txt lists them for the build: a file
-// includes only files of its own layer or of the layers that its layer links, only
-// the terminal console includes curses, and no two modules include each other. The
-// linker checks the calls; this checks the includes, headers and inline code too.
+// The layers of the source tree, as layers.txt lists them for the build: a file lies
+// in its layer's folder and includes only files of its own layer or of the layers
+// that its layer links, only the terminal console includes curses, and no two
+// modules include each other. The linker checks the calls; this checks the includes,
+// headers and inline code too.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -198,6 +199,20 @@ TEST(LayersTest, EveryFileHasALayerAndIncludesOnlyWhatItLinks) {
             if (target.empty()) continue;
             EXPECT_TRUE(reach.count(target)) << file << ":" << inc.line << " (" << layer << ") includes "
                                              << inc.target << " (" << target << ")";
+        }
+    }
+}
+
+// The folders show the layers: each file lies in the folder of its layer.
+TEST(LayersTest, EveryFileLiesInItsLayersFolder) {
+    for (const std::string& file : program_sources()) {
+        const std::string layer = layer_of(layers(), module_of(file));
+        const size_t slash = file.rfind('/');
+        const std::string folder = slash == std::string::npos ? "." : file.substr(0, slash);
+        for (const Layer& l : layers()) {
+            if (l.name == layer) {
+                EXPECT_EQ(folder, l.folder) << file << " (" << layer << ")";
+            }
         }
     }
 }
