@@ -39,6 +39,10 @@ std::string clipboard_text(const Clipboard& clip) {
     page.width = clip.columns;
     page.rows = clip.rows;
     page.bright_backgrounds = editor.bright_backgrounds != 0;
+    // The cells' colours past the 16 go as 38;2 and 38;5, as the UTF-8 export writes them.
+    ExtendedPlane colours;
+    for (size_t k = 0; k < clip.colours.size(); ++k) colours.set(k, clip.colours[k]);
+    page.colours = &colours;
     return export_utf8(page);
 }
 
@@ -71,6 +75,7 @@ std::optional<Clipboard> clipboard_text_read(std::string_view pasted) {
             clip.cells.push_back(cell);
             const bool box = cell.ch >= 0xB3 && cell.ch <= 0xDA;
             clip.codes.push_back(box ? line_code_for_glyph[cell.ch - 0xB3] : 0);
+            if (!image->colours.empty()) clip.colours.push_back(image->colours_at(row, col));
         }
     return clip;
 }

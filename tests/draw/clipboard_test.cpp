@@ -300,6 +300,21 @@ TEST_F(ClipboardTest, BracketedPasteOfUtf8ArtFloatsWithItsColours) {
     EXPECT_EQ(page_cell(7, 4).attr & 0xF0, 0x10);
 }
 
+// Colours past the 16 come in with a pasted piece and go out with a copy.
+TEST_F(ClipboardTest, PastedAndCopiedTextKeepsColoursPastThe16) {
+    cursor_at(5, 3);
+    console->paste("\x1b[38;2;0;128;128m\xe2\x96\x88\x1b[48;5;52mA\x1b[0m\r");
+    press("Right Enter");
+    EXPECT_EQ(document_colours(0, 80 * 3 + 6), (CellColours{colour_rgb(0x008080), colour_none}));
+    EXPECT_EQ(document_colours(0, 80 * 3 + 7), (CellColours{colour_rgb(0x008080), colour_256(52)}));
+    cursor_at(6, 3);
+    press("Shift-Right Ctrl-C");
+    ASSERT_EQ(console->clipboard_texts.size(), 1u);
+    EXPECT_NE(console->clipboard_texts[0].find("38;2;0;128;128"), std::string::npos)
+        << console->clipboard_texts[0];
+    EXPECT_NE(console->clipboard_texts[0].find("48;5;52"), std::string::npos) << console->clipboard_texts[0];
+}
+
 TEST_F(ClipboardTest, PasteIntoAnOpenEntryTypesItsText) {
     cursor_at(5, 3);
     console->keys("x");
