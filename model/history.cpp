@@ -151,7 +151,7 @@ struct History {
     // The step at the top can still take passes, and of which kind it is.
     bool open = false;
     PassKind open_kind = PassKind::command;
-    int16_t space_x = 0, space_y = 0;
+    PlotUnit space_x = 0, space_y = 0;
     bool continue_requested = false;
     // The open step's passes all ran no command: its changes lie in this stretch.
     bool step_in_stretch = false;
@@ -680,8 +680,8 @@ bool joins_open_step(PassKind kind) {
 
 // Shows the page a step was made on and puts the cursor where it was.
 void show_step_place(const HistoryPlace& place) {
-    editor.cursor_x = static_cast<int16_t>(std::clamp<int>(place.x, 0, editor.plot_columns - 1));
-    editor.cursor_y = static_cast<int16_t>(std::clamp<int>(place.y, 0, editor.plot_rows - 1));
+    editor.cursor_x = std::clamp<PlotUnit>(place.x, 0, editor.plot_columns - 1);
+    editor.cursor_y = std::clamp<PlotUnit>(place.y, 0, editor.plot_rows - 1);
     area_operation.steps_left = 0;
     area_operation.anchor_count = 0;
 }
