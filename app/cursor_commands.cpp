@@ -7,8 +7,8 @@
 #include "model/state.hpp"
 
 void move_cursor(int key) {
-    int16_t& x = editor.cursor_x;
-    int16_t& y = editor.cursor_y;
+    PlotUnit& x = editor.cursor_x;
+    PlotUnit& y = editor.cursor_y;
     const int columns = editor.plot_columns, rows = editor.plot_rows;
     switch (key) {
         case key::up:
@@ -37,22 +37,22 @@ void move_cursor(int key) {
             break;
         case '1':
             x = 0;
-            y = static_cast<int16_t>(rows - 1);
+            y = static_cast<PlotUnit>(rows - 1);
             break;
-        case '2': y = static_cast<int16_t>(rows - 1); break;
+        case '2': y = static_cast<PlotUnit>(rows - 1); break;
         case '3':
-            x = static_cast<int16_t>(columns - 1);
-            y = static_cast<int16_t>(rows - 1);
+            x = static_cast<PlotUnit>(columns - 1);
+            y = static_cast<PlotUnit>(rows - 1);
             break;
         case '4': x = 0; break;
-        case '6': x = static_cast<int16_t>(columns - 1); break;
+        case '6': x = static_cast<PlotUnit>(columns - 1); break;
         case '7':
             x = 0;
             y = 0;
             break;
         case '8': y = 0; break;
         case '9':
-            x = static_cast<int16_t>(columns - 1);
+            x = static_cast<PlotUnit>(columns - 1);
             y = 0;
             break;
         default: break;
@@ -60,10 +60,10 @@ void move_cursor(int key) {
 }
 
 void diagonal_step(int dx, int dy) {
-    editor.cursor_x = static_cast<int16_t>(editor.cursor_x + dx);
+    editor.cursor_x = static_cast<PlotUnit>(editor.cursor_x + dx);
     record_move(editor.cursor_x, editor.cursor_y);
     if (editor.line_draw_mode != 0 && editor.draw_flag == 1) plot(editor.cursor_x, editor.cursor_y);
-    editor.cursor_y = static_cast<int16_t>(editor.cursor_y + dy);
+    editor.cursor_y = static_cast<PlotUnit>(editor.cursor_y + dy);
 }
 
 namespace {
@@ -90,8 +90,8 @@ const CursorStep* cursor_step_of(ModifiedKey key, bool plain_too) {
 void step_cursor(const CursorStep& step) {
     const int x = editor.cursor_x + step.dx, y = editor.cursor_y + step.dy;
     if (x < 0 || x >= editor.plot_columns || y < 0 || y >= editor.plot_rows) return;
-    editor.cursor_x = static_cast<int16_t>(x);
-    editor.cursor_y = static_cast<int16_t>(y);
+    editor.cursor_x = static_cast<PlotUnit>(x);
+    editor.cursor_y = static_cast<PlotUnit>(y);
 }
 
 void select_step(int key) {

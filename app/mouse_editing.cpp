@@ -26,7 +26,7 @@ struct DragState {
     PlotPosition last{0, 0};
 } drag;
 
-int16_t clamped(int value, int limit) { return static_cast<int16_t>(std::clamp(value, 0, limit - 1)); }
+PlotUnit clamped(int value, int limit) { return static_cast<PlotUnit>(std::clamp(value, 0, limit - 1)); }
 
 PlotPosition nearer_to_cursor(PlotPosition a, PlotPosition b) {
     const auto distance = [](PlotPosition p) {
@@ -121,20 +121,21 @@ PlotPosition mouse_plot_position(const MouseEvent& event) {
     const CellPosition at = view_cell_at(event.column, std::min<int>(event.row, view_rows() - 1));
     const int col = std::clamp<int>(at.col, 0, editor.screen_width - 1);
     const int row = std::clamp<int>(at.row, 0, editor.page_height - 1);
-    PlotPosition p{static_cast<int16_t>(col), static_cast<int16_t>(row)};
+    PlotPosition p{static_cast<PlotUnit>(col), static_cast<PlotUnit>(row)};
     if (editor.half_block_mode == 2) {
         if (editor.screen_width < 80) {
-            p.x = static_cast<int16_t>(2 * col + (event.half & 1));
+            p.x = static_cast<PlotUnit>(2 * col + (event.half & 1));
         } else if (event.half_across >= 0) {
-            p.x = static_cast<int16_t>(2 * col + (event.half_across & 1));
+            p.x = static_cast<PlotUnit>(2 * col + (event.half_across & 1));
         } else {
-            p = nearer_to_cursor({static_cast<int16_t>(2 * col), p.y},
-                                 {static_cast<int16_t>(2 * col + 1), p.y});
+            p = nearer_to_cursor({static_cast<PlotUnit>(2 * col), p.y},
+                                 {static_cast<PlotUnit>(2 * col + 1), p.y});
         }
     } else if (editor.half_block_mode == 1 && event.half_down >= 0) {
-        p.y = static_cast<int16_t>(2 * row + (event.half_down & 1));
+        p.y = static_cast<PlotUnit>(2 * row + (event.half_down & 1));
     } else if (editor.half_block_mode == 1) {
-        p = nearer_to_cursor({p.x, static_cast<int16_t>(2 * row)}, {p.x, static_cast<int16_t>(2 * row + 1)});
+        p = nearer_to_cursor({p.x, static_cast<PlotUnit>(2 * row)},
+                             {p.x, static_cast<PlotUnit>(2 * row + 1)});
     }
     return {clamped(p.x, editor.plot_columns), clamped(p.y, editor.plot_rows)};
 }

@@ -8,9 +8,10 @@
 
 #include "console/console.hpp"
 #include "console/keys.hpp"
+#include "model/state.hpp"
 
 struct PlotPosition {
-    int16_t x, y;
+    PlotUnit x, y;
 };
 
 // The plot position under a screen cell in the current half-block geometry. At 40

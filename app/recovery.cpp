@@ -161,7 +161,7 @@ struct Saved {
     std::array<Page, page_count> pages;  // their names, layouts and art facts
     uint8_t bright_backgrounds;
     uint8_t page, half_block_mode;
-    int16_t x, y;
+    PlotUnit x, y;
     void keep() {
         document_capture(image);
         std::ranges::copy(document_pages(), pages.begin());

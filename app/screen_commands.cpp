@@ -46,10 +46,10 @@ void switch_screen_mode() {
     document_clear_page();
     editor.screen_width = static_cast<uint8_t>(columns_of_mode(editor.text_mode));
     editor.plot_columns =
-        static_cast<uint16_t>(editor.half_block_mode == 2 ? 2 * editor.screen_width : editor.screen_width);
+        static_cast<PlotUnit>(editor.half_block_mode == 2 ? 2 * editor.screen_width : editor.screen_width);
     // The bound is the width in cells, also when half-block columns are twice as many.
     if (editor.cursor_x > editor.screen_width - 1)
-        editor.cursor_x = static_cast<int16_t>(editor.screen_width - 1);
+        editor.cursor_x = static_cast<PlotUnit>(editor.screen_width - 1);
     abandon_area_operation();
     // The old codes belong to a page that is gone and to another row width.
     rebuild_line_draw_map();
@@ -67,10 +67,10 @@ void restore_page() {
     }
     std::swap(editor.text_mode, editor.restore_text_mode);
     editor.screen_width = static_cast<uint8_t>(columns_of_mode(editor.text_mode));
-    editor.cursor_x = static_cast<int16_t>(editor.screen_width / 2);
+    editor.cursor_x = static_cast<PlotUnit>(editor.screen_width / 2);
     if (editor.half_block_mode == 2) {
-        editor.plot_columns = static_cast<uint16_t>(2 * editor.screen_width);
-        editor.cursor_x = static_cast<int16_t>(2 * editor.cursor_x);
+        editor.plot_columns = static_cast<PlotUnit>(2 * editor.screen_width);
+        editor.cursor_x = static_cast<PlotUnit>(2 * editor.cursor_x);
     } else {
         editor.plot_columns = editor.screen_width;
     }
@@ -83,10 +83,10 @@ void restore_page() {
 }
 
 void type_text() {
-    int16_t& x = editor.cursor_x;
-    int16_t& y = editor.cursor_y;
-    if (editor.half_block_mode == 1) y = static_cast<int16_t>(y / 2);
-    if (editor.half_block_mode == 2) x = static_cast<int16_t>(x / 2);
+    PlotUnit& x = editor.cursor_x;
+    PlotUnit& y = editor.cursor_y;
+    if (editor.half_block_mode == 1) y = static_cast<PlotUnit>(y / 2);
+    if (editor.half_block_mode == 2) x = static_cast<PlotUnit>(x / 2);
     const int width = editor.screen_width;
     for (;;) {
         const int c = console_getch();
@@ -95,7 +95,7 @@ void type_text() {
             if (x > 0) {
                 --x;
             } else if (y > 0) {
-                x = static_cast<int16_t>(width - 1);
+                x = static_cast<PlotUnit>(width - 1);
                 --y;
             }
         } else {
@@ -112,8 +112,8 @@ void type_text() {
         }
         view_place_cursor(x, y);
     }
-    if (editor.half_block_mode == 1) y = static_cast<int16_t>(2 * y);
-    if (editor.half_block_mode == 2) x = static_cast<int16_t>(2 * x);
+    if (editor.half_block_mode == 1) y = static_cast<PlotUnit>(2 * y);
+    if (editor.half_block_mode == 2) x = static_cast<PlotUnit>(2 * x);
 }
 
 void select_page() {
@@ -151,7 +151,7 @@ void page_view(int direction) {
     const int rows = view_rows();
     const int unit = editor.half_block_mode == 1 ? 2 : 1;
     editor.cursor_y =
-        static_cast<int16_t>(std::clamp(editor.cursor_y + direction * rows * unit, 0, editor.plot_rows - 1));
+        static_cast<PlotUnit>(std::clamp(editor.cursor_y + direction * rows * unit, 0, editor.plot_rows - 1));
     view_scroll(0, direction * rows);
 }
 
@@ -189,8 +189,8 @@ void change_canvas_size() {
         if (c != 'y' && c != 'Y') return;
     }
     document_set_page_size(editor.current_page, width, height);
-    editor.cursor_x = static_cast<int16_t>(std::min<int>(editor.cursor_x, editor.plot_columns - 1));
-    editor.cursor_y = static_cast<int16_t>(std::min<int>(editor.cursor_y, editor.plot_rows - 1));
+    editor.cursor_x = static_cast<PlotUnit>(std::min<int>(editor.cursor_x, editor.plot_columns - 1));
+    editor.cursor_y = static_cast<PlotUnit>(std::min<int>(editor.cursor_y, editor.plot_rows - 1));
     area_operation.steps_left = 0;
     area_operation.anchor_count = 0;
 }

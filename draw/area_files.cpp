@@ -120,7 +120,7 @@ void read_area_cells(NextByte next_byte, int col, int row) {
 
 }  // namespace
 
-void write_area_file(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+void write_area_file(PlotUnit x1, PlotUnit y1, PlotUnit x2, PlotUnit y2) {
     const CellPosition first = corner_cell(x1, y1), last = corner_cell(x2, y2);
     // Every byte comes from this copy of the page as it was when the save began.
     const std::vector<Cell> snapshot(editor.page_cells, editor.page_cells + page_cell_total());
@@ -155,7 +155,7 @@ void write_area_file(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 // a character and an attribute.
 constexpr size_t largest_area_file = 3 + 128 * 128 * 2;
 
-void read_area_file(int16_t x, int16_t y) {
+void read_area_file(PlotUnit x, PlotUnit y) {
     const CellPosition origin = cell_under(x, y);
     // The whole file is read first: a read that fails shows its error and leaves the
     // page as it was.

@@ -3,9 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "model/state.hpp"
+
 // Corners and origin are plot positions.
-void write_area_file(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
-void read_area_file(int16_t x, int16_t y);
+void write_area_file(PlotUnit x1, PlotUnit y1, PlotUnit x2, PlotUnit y2);
+void read_area_file(PlotUnit x, PlotUnit y);
 
 // The reader behind read_area_file, on the bytes of a standard-form file, with the
 // top-left corner as a cell (also for the fuzzer). Missing bytes read as 255.

@@ -142,10 +142,10 @@ void record_anchor(AreaAnchor& anchor) {
     ++area_operation.anchor_count;
 }
 
-int16_t distance(int16_t a, int16_t b) { return static_cast<int16_t>(std::abs(a - b)); }
+PlotUnit distance(PlotUnit a, PlotUnit b) { return static_cast<PlotUnit>(std::abs(a - b)); }
 
 void carry_out_operation() {
-    const int16_t cx = editor.cursor_x, cy = editor.cursor_y;
+    const PlotUnit cx = editor.cursor_x, cy = editor.cursor_y;
     const AreaAnchor& s = area_operation.second_anchor;
     const AreaAnchor& f = area_operation.first_anchor;
     switch (area_operation.kind) {

@@ -142,8 +142,8 @@ bool clipboard_lift() {
     const CellRect r = selection_rect();
     if (!clipboard_cut()) return false;
     // The cursor in plot units: the first half of the top left cell in a half-block mode.
-    editor.cursor_x = static_cast<int16_t>(editor.half_block_mode == 2 ? 2 * r.col : r.col);
-    editor.cursor_y = static_cast<int16_t>(editor.half_block_mode == 1 ? 2 * r.row : r.row);
+    editor.cursor_x = static_cast<PlotUnit>(editor.half_block_mode == 2 ? 2 * r.col : r.col);
+    editor.cursor_y = static_cast<PlotUnit>(editor.half_block_mode == 1 ? 2 * r.row : r.row);
     return clipboard_float();
 }
 

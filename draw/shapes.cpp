@@ -21,13 +21,13 @@ namespace {
 // range; such a position is off the page and must not wrap back onto it.
 void plot_point(int x, int y) {
     if (x < 0 || x > INT16_MAX || y < 0 || y > INT16_MAX) return;
-    plot(static_cast<int16_t>(x), static_cast<int16_t>(y));
+    plot(static_cast<PlotUnit>(x), static_cast<PlotUnit>(y));
 }
 
 // Records the step to (x, y) and plots there, so that box lines join point to point.
 void step_and_plot(int x, int y) {
-    record_move(static_cast<int16_t>(x), static_cast<int16_t>(y));
-    plot(static_cast<int16_t>(x), static_cast<int16_t>(y));
+    record_move(static_cast<PlotUnit>(x), static_cast<PlotUnit>(y));
+    plot(static_cast<PlotUnit>(x), static_cast<PlotUnit>(y));
 }
 
 // Calls f for each value from `from` towards `to`, stopping before `to`, that lies in
@@ -107,7 +107,7 @@ int flood_plots = 0;
 
 }  // namespace
 
-void draw_line(int16_t x0, int16_t y0, int16_t x1, int16_t y1) {
+void draw_line(PlotUnit x0, PlotUnit y0, PlotUnit x1, PlotUnit y1) {
     int dx = x1 - x0, dy = y1 - y0, sx = 1, sy = 1, err = 0;
     if (dx < 0) sx = -1, dx = -dx;
     if (dy < 0) sy = -1, dy = -dy;
@@ -120,8 +120,8 @@ void draw_line(int16_t x0, int16_t y0, int16_t x1, int16_t y1) {
             x += sx;
             err += 2 * dy;
             if (err > dx) {
-                record_move(static_cast<int16_t>(x), static_cast<int16_t>(y));
-                if (corners) plot(static_cast<int16_t>(x), static_cast<int16_t>(y));
+                record_move(static_cast<PlotUnit>(x), static_cast<PlotUnit>(y));
+                if (corners) plot(static_cast<PlotUnit>(x), static_cast<PlotUnit>(y));
                 y += sy;
                 err -= 2 * dx;
             }
@@ -132,8 +132,8 @@ void draw_line(int16_t x0, int16_t y0, int16_t x1, int16_t y1) {
             y += sy;
             err += 2 * dx;
             if (err > dy) {
-                record_move(static_cast<int16_t>(x), static_cast<int16_t>(y));
-                if (corners) plot(static_cast<int16_t>(x), static_cast<int16_t>(y));
+                record_move(static_cast<PlotUnit>(x), static_cast<PlotUnit>(y));
+                if (corners) plot(static_cast<PlotUnit>(x), static_cast<PlotUnit>(y));
                 x += sx;
                 err -= 2 * dy;
             }
@@ -143,7 +143,7 @@ void draw_line(int16_t x0, int16_t y0, int16_t x1, int16_t y1) {
 }
 
 // Starts and ends at (x1, y1); each corner is plotted by both lines that meet there.
-void draw_box(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+void draw_box(PlotUnit x1, PlotUnit y1, PlotUnit x2, PlotUnit y2) {
     draw_line(x1, y1, x2, y1);
     draw_line(x2, y1, x2, y2);
     draw_line(x2, y2, x1, y2);
@@ -151,18 +151,18 @@ void draw_box(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 }
 
 // The inside leaves out row y2 and column x2; the outline covers them.
-void fill_rectangle(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+void fill_rectangle(PlotUnit x1, PlotUnit y1, PlotUnit x2, PlotUnit y2) {
     for_each_towards(x1, x2, editor.plot_columns, [y1, y2](int x) {
         for_each_towards(y1, y2, editor.plot_rows, [x](int y) { plot_point(x, y); });
     });
     draw_box(x1, y1, x2, y2);
 }
 
-void draw_span(int16_t x1, int16_t x2, int16_t y) { span(x1, x2, y); }
+void draw_span(PlotUnit x1, PlotUnit x2, PlotUnit y) { span(x1, x2, y); }
 
-void plot_mirrored(int16_t cx, int16_t cy, int16_t dx, int16_t dy) { mirrored(cx, cy, dx, dy); }
+void plot_mirrored(PlotUnit cx, PlotUnit cy, PlotUnit dx, PlotUnit dy) { mirrored(cx, cy, dx, dy); }
 
-void draw_ellipse(int16_t cx, int16_t cy, int16_t a, int16_t b) {
+void draw_ellipse(PlotUnit cx, PlotUnit cy, PlotUnit a, PlotUnit b) {
     EllipseTerms terms(a, b);
     int x = 0, y = b;
     bool skip = false;
@@ -185,7 +185,7 @@ void draw_ellipse(int16_t cx, int16_t cy, int16_t a, int16_t b) {
     }
 }
 
-void fill_ellipse(int16_t cx, int16_t cy, int16_t a, int16_t b) {
+void fill_ellipse(PlotUnit cx, PlotUnit cy, PlotUnit a, PlotUnit b) {
     EllipseTerms terms(a, b);
     int x = 0, y = b;
     span(cx - a, cx + a, cy);
@@ -209,7 +209,7 @@ void fill_ellipse(int16_t cx, int16_t cy, int16_t a, int16_t b) {
 // Copies from a snapshot, so a target that overlaps its source gets the source as it
 // was. Pairs off the page on either side are skipped: nothing wraps, and a corner
 // halved to a negative cell is never read or written.
-void move_area(int16_t sx1, int16_t sy1, int16_t sx2, int16_t sy2, int16_t tx, int16_t ty) {
+void move_area(PlotUnit sx1, PlotUnit sy1, PlotUnit sx2, PlotUnit sy2, PlotUnit tx, PlotUnit ty) {
     int x1 = sx1, y1 = sy1, x2 = sx2, y2 = sy2, to_x = tx, to_y = ty;
     if (editor.half_block_mode == 1) y1 >>= 1, y2 >>= 1, to_y >>= 1;
     if (editor.half_block_mode == 2) x1 >>= 1, x2 >>= 1, to_x >>= 1;
@@ -237,9 +237,9 @@ void move_area(int16_t sx1, int16_t sy1, int16_t sx2, int16_t sy2, int16_t tx, i
 // A canvas larger than a page of the text mode is filled from a queue: the raster
 // scans below take time with the square of its rows. The positions taken are the
 // same; only the order of their plots differs.
-static void flood_fill_canvas(int16_t x0, int16_t y0, int16_t target) {
+static void flood_fill_canvas(PlotUnit x0, PlotUnit y0, int16_t target) {
     const int columns = editor.plot_columns, rows = editor.plot_rows;
-    std::vector<std::pair<int16_t, int16_t>> queue{{x0, y0}};
+    std::vector<std::pair<PlotUnit, PlotUnit>> queue{{x0, y0}};
     filled[static_cast<size_t>(y0) * columns + x0] = 1;
     plot(x0, y0);
     flood_plots = 1;
@@ -250,11 +250,11 @@ static void flood_fill_canvas(int16_t x0, int16_t y0, int16_t target) {
             const int nx = x + step[0], ny = y + step[1];
             if (nx < 0 || ny < 0 || nx >= columns || ny >= rows) continue;
             uint8_t& taken = filled[static_cast<size_t>(ny) * columns + nx];
-            if (taken || cell_class(static_cast<int16_t>(nx), static_cast<int16_t>(ny)) != target) continue;
+            if (taken || cell_class(static_cast<PlotUnit>(nx), static_cast<PlotUnit>(ny)) != target) continue;
             taken = 1;
-            plot(static_cast<int16_t>(nx), static_cast<int16_t>(ny));
+            plot(static_cast<PlotUnit>(nx), static_cast<PlotUnit>(ny));
             ++flood_plots;
-            queue.emplace_back(static_cast<int16_t>(nx), static_cast<int16_t>(ny));
+            queue.emplace_back(static_cast<PlotUnit>(nx), static_cast<PlotUnit>(ny));
         }
     }
 }
@@ -262,7 +262,7 @@ static void flood_fill_canvas(int16_t x0, int16_t y0, int16_t target) {
 // Repeated raster scans of a box that grows by one around the positions taken in the
 // last pass; no recursion and no queue. A position is taken when it has the start's
 // class and a filled neighbour; positions taken earlier in a pass count for later ones.
-void flood_fill(int16_t x0, int16_t y0) {
+void flood_fill(PlotUnit x0, PlotUnit y0) {
     const int columns = editor.plot_columns, rows = editor.plot_rows;
     flood_plots = 0;
     if (x0 < 0 || x0 >= columns || y0 < 0 || y0 >= rows) return;
@@ -296,9 +296,10 @@ void flood_fill(int16_t x0, int16_t y0) {
                 const bool next_to_filled =
                     (x < columns - 1 && filled[index + 1]) || (x > 0 && filled[index - 1]) ||
                     (y < rows - 1 && filled[index + columns]) || (y > 0 && filled[index - columns]);
-                if (!next_to_filled || cell_class(static_cast<int16_t>(x), static_cast<int16_t>(y)) != target)
+                if (!next_to_filled ||
+                    cell_class(static_cast<PlotUnit>(x), static_cast<PlotUnit>(y)) != target)
                     continue;
-                plot(static_cast<int16_t>(x), static_cast<int16_t>(y));
+                plot(static_cast<PlotUnit>(x), static_cast<PlotUnit>(y));
                 filled[index] = 1;
                 ++count;
                 new_xmin = std::min(new_xmin, x);
@@ -320,7 +321,7 @@ int flood_fill_plots() { return flood_plots; }
 // What the flood fill compares: in half-block modes the colour a half shows (-1 for a
 // cell that is not drawn in this mode's halves), otherwise character and attribute as
 // the paint flag selects. Off the page nothing is read and the value is -1.
-int16_t cell_class(int16_t x, int16_t y) {
+int16_t cell_class(PlotUnit x, PlotUnit y) {
     const int mode = editor.half_block_mode;
     const int col = mode == 2 ? x >> 1 : x;
     const int row = mode == 1 ? y >> 1 : y;

@@ -175,12 +175,12 @@ void follow_current_page() {
         editor.page_height = page_rows;
     }
     editor.plot_columns =
-        static_cast<uint16_t>(editor.half_block_mode == 2 ? 2 * editor.screen_width : editor.screen_width);
+        static_cast<PlotUnit>(editor.half_block_mode == 2 ? 2 * editor.screen_width : editor.screen_width);
     editor.plot_rows =
-        static_cast<uint16_t>(editor.half_block_mode == 1 ? 2 * editor.page_height : editor.page_height);
+        static_cast<PlotUnit>(editor.half_block_mode == 1 ? 2 * editor.page_height : editor.page_height);
     // A smaller page leaves the cursor on its last row or column, never past them.
-    editor.cursor_x = static_cast<int16_t>(std::clamp<int>(editor.cursor_x, 0, editor.plot_columns - 1));
-    editor.cursor_y = static_cast<int16_t>(std::clamp<int>(editor.cursor_y, 0, editor.plot_rows - 1));
+    editor.cursor_x = std::clamp<PlotUnit>(editor.cursor_x, 0, editor.plot_columns - 1);
+    editor.cursor_y = std::clamp<PlotUnit>(editor.cursor_y, 0, editor.plot_rows - 1);
     resize_line_draw_map(page.cells.size());
 }
 
@@ -494,7 +494,7 @@ void document_restore(const uint8_t* image, size_t size) {
     follow_current_page();
     if (!store(editor.current_page).canvas()) {
         editor.screen_width = read_u16(image + at::screen_width);
-        editor.plot_columns = static_cast<uint16_t>(editor.half_block_mode == 2 ? 2 * editor.screen_width
+        editor.plot_columns = static_cast<PlotUnit>(editor.half_block_mode == 2 ? 2 * editor.screen_width
                                                                                 : editor.screen_width);
     }
     resize_restore_buffer(l.restore_bytes);

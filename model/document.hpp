@@ -88,10 +88,12 @@ void document_reset();
 // header editor's grid); it covers the page until the page is uncovered.
 Cell& overlay_cell(int index);
 
-// The largest canvas a page can be. Cursor positions are 16-bit in half-block units,
-// which are twice the rows.
+// The largest canvas a page can be. In half-block units the rows count twice, which
+// the journal's 16-bit places (without sign) still hold.
 constexpr int canvas_max_columns = 1000;
-constexpr int canvas_max_rows = 16000;
+constexpr int canvas_max_rows = 20000;
+static_assert(2 * canvas_max_rows <= 0xFFFF && 2 * canvas_max_columns <= 0xFFFF,
+              "a place in half blocks fits 16 bits");
 
 // A page's size in cells. A page sized by the text mode (80 or 40 columns by 25 rows,
 // as every page starts) follows the width switch; a canvas has a size of its own.

@@ -151,7 +151,7 @@ struct History {
     // The step at the top can still take passes, and of which kind it is.
     bool open = false;
     PassKind open_kind = PassKind::command;
-    int16_t space_x = 0, space_y = 0;
+    PlotUnit space_x = 0, space_y = 0;
     bool continue_requested = false;
     // The open step's passes all ran no command: its changes lie in this stretch.
     bool step_in_stretch = false;
@@ -177,6 +177,7 @@ History history;
 struct ReplayedStep {
     bool spans_known = false;                // `spans` hold every byte changed since the step began
     bool runs_behind = false;                // joins were taken that the step's runs do not hold yet
+    bool resized = false;                    // and one of them had a run past the image's end
     std::vector<std::pair<int, int>> spans;  // [first, end) image bytes
     size_t merged_spans = 0;                 // how many were left by the last merge
     HistoryPlace after;
@@ -622,8 +623,12 @@ void settle_replayed_step() {
     if (!replayed.runs_behind) return;
     replayed.runs_behind = false;
     merge_spans();
+    const bool resized = std::exchange(replayed.resized, false);
     history.merged.clear();
-    if (history.base.size() == history.last.size())
+    // A join with a run past the image's end resized it, zero-filling or cutting bytes
+    // no span names, and its own span may lie past the end: only a whole comparison is
+    // right then.
+    if (!resized && history.base.size() == history.last.size())
         diff_spans(history.base.data(), history.last.data(), history.merged);
     else
         history_diff(history.base, history.last, history.merged);
@@ -640,10 +645,19 @@ void forget_replayed_step() {
     replayed.merged_spans = 0;
 }
 
+// Whether a run ends past `size` bytes: applied, it resizes the image, if only for a
+// moment before the image's fixed part cuts it back.
+bool reaches_past(std::span<const uint8_t> runs, size_t size) {
+    for (size_t i = 0; i < runs.size(); i += run_size(run_at(runs, i)))
+        if (static_cast<size_t>(run_at(runs, i).end()) > size) return true;
+    return false;
+}
+
 // A replayed pass: a join of a step whose changed bytes are known is only noted;
 // every other pass settles the step first and is taken as it was live.
 void replay_pass(const HistoryPass& pass) {
     if (pass.event == HistoryEvent::join_step && replayed.spans_known) {
+        if (reaches_past(pass.runs, history.last.size())) replayed.resized = true;
         apply_runs(pass.runs, history.last, true);
         note_spans(pass.runs);
         replayed.after = pass.after;
@@ -680,8 +694,8 @@ bool joins_open_step(PassKind kind) {
 
 // Shows the page a step was made on and puts the cursor where it was.
 void show_step_place(const HistoryPlace& place) {
-    editor.cursor_x = static_cast<int16_t>(std::clamp<int>(place.x, 0, editor.plot_columns - 1));
-    editor.cursor_y = static_cast<int16_t>(std::clamp<int>(place.y, 0, editor.plot_rows - 1));
+    editor.cursor_x = std::clamp<PlotUnit>(place.x, 0, editor.plot_columns - 1);
+    editor.cursor_y = std::clamp<PlotUnit>(place.y, 0, editor.plot_rows - 1);
     area_operation.steps_left = 0;
     area_operation.anchor_count = 0;
 }

@@ -10,6 +10,8 @@
 #include <span>
 #include <vector>
 
+#include "model/state.hpp"
+
 // A build for measuring what the history and the journal cost leaves both out.
 #ifdef MORVEX_WITHOUT_HISTORY
 constexpr bool history_kept = false;
@@ -34,7 +36,7 @@ enum class PassKind : uint8_t { trail, space, move, command };
 // Where the cursor was, on which page.
 struct HistoryPlace {
     uint8_t page = 0;
-    int16_t x = 0, y = 0;
+    PlotUnit x = 0, y = 0;
 };
 
 // One pass as the journal records it. `runs` are the bytes that changed in the image,

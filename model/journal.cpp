@@ -189,12 +189,14 @@ void store_place(uint8_t* p, const HistoryPlace& place) {
     }
 }
 
+// The two coordinates are 16 bits without sign: a place is never left of or above the
+// page, and the rows of the tallest canvas in half blocks go past 32,767.
 void put_place(std::vector<uint8_t>& out, const HistoryPlace& place) {
-    out.push_back(place.page);
-    put_i16(out, place.x);
-    put_i16(out, place.y);
+    out.resize(out.size() + place_size);
+    store_place(out.data() + out.size() - place_size, place);
 }
-HistoryPlace get_place(const uint8_t* p) { return {p[0], get_i16(p + 1), get_i16(p + 3)}; }
+PlotUnit get_u16(const uint8_t* p) { return p[0] | p[1] << 8; }
+HistoryPlace get_place(const uint8_t* p) { return {p[0], get_u16(p + 1), get_u16(p + 3)}; }
 
 // A place the editor can be at: a page, and a cursor on the plot area of the largest
 // canvas in the finest half-block units.
@@ -1272,7 +1274,7 @@ JournalRecovery journal_replay(const uint8_t* data, size_t size) {
     editor.half_block_mode = editor.seen_half_block_mode = half_block_mode;
     history_show_image();
     set_half_block_geometry(half_block_mode);
-    editor.cursor_x = static_cast<int16_t>(std::clamp<int>(place.x, 0, editor.plot_columns - 1));
-    editor.cursor_y = static_cast<int16_t>(std::clamp<int>(place.y, 0, editor.plot_rows - 1));
+    editor.cursor_x = std::clamp<PlotUnit>(place.x, 0, editor.plot_columns - 1);
+    editor.cursor_y = std::clamp<PlotUnit>(place.y, 0, editor.plot_rows - 1);
     return out;
 }

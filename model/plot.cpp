@@ -195,7 +195,7 @@ void plot_half(int x, int y) {
 
 }  // namespace
 
-void plot(int16_t x, int16_t y) {
+void plot(PlotUnit x, PlotUnit y) {
     if (x < 0 || x >= editor.plot_columns || y < 0 || y >= editor.plot_rows) return;
     if (editor.half_block_mode != 0) {
         plot_half(x, y);
@@ -213,7 +213,7 @@ void plot(int16_t x, int16_t y) {
 }
 
 // The step is kept in 8 bits, as the low byte of the difference.
-void record_move(int16_t x, int16_t y) {
+void record_move(PlotUnit x, PlotUnit y) {
     editor.last_dx = static_cast<int8_t>(x - editor.last_x);
     editor.last_dy = static_cast<int8_t>(y - editor.last_y);
     editor.last_x = x;

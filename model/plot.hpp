@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
-void plot(int16_t x, int16_t y);
-void record_move(int16_t x, int16_t y);
+#include "model/state.hpp"
+
+void plot(PlotUnit x, PlotUnit y);
+void record_move(PlotUnit x, PlotUnit y);
 void toggle_erase();

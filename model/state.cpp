@@ -56,7 +56,7 @@ namespace {
 // Half-block mode 1 splits rows and mode 2 columns: a mode's plot units are its
 // axis doubled. The factor is 2 or, to leave the mode, a halving.
 void scale_axis(int mode, bool up) {
-    auto scale = [up](int16_t& v) { v = static_cast<int16_t>(up ? v * 2 : v >> 1); };
+    auto scale = [up](PlotUnit& v) { v = static_cast<PlotUnit>(up ? v * 2 : v >> 1); };
     if (mode == 1) {
         scale(editor.cursor_y);
         scale(area_operation.first_anchor.y);
@@ -76,8 +76,8 @@ void set_half_block_geometry(int mode) {
         scale_axis(mode, true);
         editor.seen_half_block_mode = static_cast<uint8_t>(mode);
     }
-    editor.plot_rows = static_cast<uint16_t>(mode == 1 ? 2 * editor.page_height : editor.page_height);
-    editor.plot_columns = static_cast<uint16_t>(mode == 2 ? 2 * editor.screen_width : editor.screen_width);
+    editor.plot_rows = static_cast<PlotUnit>(mode == 1 ? 2 * editor.page_height : editor.page_height);
+    editor.plot_columns = static_cast<PlotUnit>(mode == 2 ? 2 * editor.screen_width : editor.screen_width);
 }
 
 CellPosition cell_under(int x, int y) {

@@ -23,13 +23,17 @@ const char* paint_flag_name(PaintFlag flag);
 // model/document.hpp.
 const Cell* document_page(int page);
 
+// A position or a count along one axis in plot units. A canvas's rows count twice in the
+// top-and-bottom half-block mode, so the widest plot axis goes past int16_t.
+using PlotUnit = int32_t;
+
 // The drawing state. Positions are in plot units: cells, or half cells along the axis a
 // half-block mode splits.
 struct EditorState {
-    int16_t cursor_x = 40;                      // cursor column in plot units
-    int16_t cursor_y = 12;                      // cursor row in plot units
-    int16_t last_x = 40;                        // the previous plot position (record_move), column
-    int16_t last_y = 12;                        // and row
+    PlotUnit cursor_x = 40;                     // cursor column in plot units
+    PlotUnit cursor_y = 12;                     // cursor row in plot units
+    PlotUnit last_x = 40;                       // the previous plot position (record_move), column
+    PlotUnit last_y = 12;                       // and row
     int8_t last_dx = 0;                         // the last recorded step, columns; box lines join along it
     int8_t last_dy = 0;                         // and rows
     uint8_t symbol = 0x20;                      // what a plot writes
@@ -42,8 +46,8 @@ struct EditorState {
     uint8_t restore_text_mode = 3;              // the text mode restore_buffer was taken in
     uint16_t screen_width = 80;                 // cells per row of the page: 80 or 40, or a canvas's
     int16_t page_height = 25;                   // its rows: 25, or a canvas's
-    uint16_t plot_columns = 80;                 // columns in plot units (twice the cells in mode 2)
-    uint16_t plot_rows = 25;                    // rows in plot units (twice the rows in mode 1)
+    PlotUnit plot_columns = 80;                 // columns in plot units (twice the cells in mode 2)
+    PlotUnit plot_rows = 25;                    // rows in plot units (twice the rows in mode 1)
     uint8_t current_page = 0;                   // the page shown and edited, 0..3
     const Cell* page_cells = document_page(0);  // its first cell, for reading
     uint8_t half_block_mode = 0;                // 0 off, 1 top and bottom halves, 2 left and right halves
@@ -84,8 +88,8 @@ extern std::span<uint8_t> restore_buffer;  // at least max_page_size bytes, from
 void resize_restore_buffer(size_t bytes);
 
 struct AreaAnchor {
-    int16_t x = 0;
-    int16_t y = 0;
+    PlotUnit x = 0;
+    PlotUnit y = 0;
     uint16_t under_char = 0;
     uint16_t under_attr = 0;
 };

@@ -71,7 +71,7 @@ e2e_run_status 1 --export ans - -
 e2e_expect_in "$E2E_ERR" "can be read only once"
 yes | e2e_run --export utf8 - >"$E2E_OUT" 2>"$E2E_ERR"
 e2e_expect_eq "status of an endless standard input" "${PIPESTATUS[1]}" 0
-e2e_expect_eq "rows kept of an endless standard input" "$(wc -l <"$E2E_OUT")" 16000
+e2e_expect_eq "rows kept of an endless standard input" "$(wc -l <"$E2E_OUT")" 20000
 e2e_expect_in "$E2E_ERR" "morvex: standard input: only the first 16 MiB were read"
 
 # A missing file fails alone: the others still convert, one message names it.

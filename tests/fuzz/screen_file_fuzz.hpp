@@ -53,7 +53,7 @@ inline void load(int format, int width, const std::string& typed) {
     console.keys("Enter x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x");
     console_set_text_mode(width == 40 ? 1 : 3);
     editor.screen_width = static_cast<uint8_t>(width);
-    editor.plot_columns = static_cast<uint16_t>(width);
+    editor.plot_columns = width;
     editor.text_mode = width == 40 ? 1 : 3;
     editor.current_page = 1;
     document_select_page(1);

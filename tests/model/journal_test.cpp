@@ -1015,3 +1015,50 @@ TEST_F(JournalTest, ACanvasIsRecoveredWithItsSize) {
 }
 
 }  // namespace
+
+namespace {
+
+// On the tallest canvas, in each half-block mode: Ctrl-PgDn and Down take the cursor to
+// the last plot row and no further, a plot there writes the last cell row, a box
+// anchored there draws along it, and the journal of the session brings all of it back
+// with the cursor on that row. Plot rows past 32,767 were cut to 16 bits once.
+TEST_F(JournalTest, TheTallestCanvasIsDrawnToItsLastRowAndRecovered) {
+    for (const uint8_t mode : {0, 1, 2}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        ASSERT_TRUE(journal_open());
+        keys("Alt-s Enter Bksp*2 20000 Enter");
+        ASSERT_EQ(document_page_size(0).height, canvas_max_rows);
+        editor.half_block_mode = static_cast<uint8_t>(mode);
+        keys("Ctrl-PgDn*900 Up Down*3");
+        const int last = mode == 1 ? 2 * canvas_max_rows - 1 : canvas_max_rows - 1;
+        ASSERT_EQ(editor.plot_rows - 1, last);
+        ASSERT_EQ(editor.cursor_y, last);
+        const int column = editor.cursor_x;
+        const auto cell_column = [mode](int x) { return mode == 2 ? x / 2 : x; };
+        keys("Space");
+        EXPECT_NE(page_cell(cell_column(column), canvas_max_rows - 1).ch, ' ');
+        // The box ends on the last row, which leaves the journal's place there.
+        keys("Left*8 Up*3 b B b Down*3 Right*3 b");
+        ASSERT_EQ(editor.cursor_y, last);
+        for (int x = column - 8; x <= column - 5; ++x)
+            EXPECT_NE(page_cell(cell_column(x), canvas_max_rows - 1).ch, ' ') << x;
+        const Bytes want = document_image_now();
+        const Bytes bytes = journal_bytes();
+        journal_close_and_remove();
+        reset_program_state();
+        console = &install_scripted_console();
+        leave_journal_of_ended_session(bytes);
+        console->keys("y");
+        bool recovered = false;
+        run([&] { recovered = recovery_offer_journals(); });
+        ASSERT_TRUE(recovered);
+        EXPECT_TRUE(document_image_now() == want);
+        EXPECT_EQ(editor.half_block_mode, mode);
+        EXPECT_EQ(editor.cursor_y, last);
+        journal_close_and_remove();
+        reset_program_state();
+        console = &install_scripted_console();
+    }
+}
+
+}  // namespace
