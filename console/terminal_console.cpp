@@ -32,6 +32,7 @@
 #include "console/frame_writer.hpp"
 #include "console/terminal_keys.hpp"
 #include "console/vga_palette.hpp"
+#include "platform/signal_chain.hpp"
 
 namespace {
 
@@ -158,18 +159,7 @@ void install_signal_handlers() {
     sigemptyset(&winch.sa_mask);
     sigaction(SIGWINCH, &winch, nullptr);
     install_stop_handlers();
-    for (int sig : handled_signals) {
-        struct sigaction current {};
-        sigaction(sig, nullptr, &current);
-        // An ignored signal (nohup) stays ignored.
-        if (!(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_IGN) continue;
-        previous_actions[sig] = current;
-        struct sigaction action {};
-        action.sa_sigaction = terminal_signal_handler;
-        action.sa_flags = SA_SIGINFO | SA_NODEFER;
-        sigemptyset(&action.sa_mask);
-        sigaction(sig, &action, nullptr);
-    }
+    signal_chain_install(handled_signals, terminal_signal_handler, previous_actions);
 }
 
 // A string capability of the terminal's entry, or nullptr when it has none: terminfo

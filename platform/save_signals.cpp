@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "platform/file_layer.hpp"
+#include "platform/signal_chain.hpp"
 
 namespace {
 
@@ -34,15 +35,5 @@ void save_signals_install() {
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGXFSZ, &ignore, nullptr);
-    for (int sig : handled_signals) {
-        struct sigaction current {};
-        sigaction(sig, nullptr, &current);
-        if (!(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_IGN) continue;
-        previous_actions[sig] = current;
-        struct sigaction action {};
-        action.sa_sigaction = save_signal_handler;
-        action.sa_flags = SA_SIGINFO | SA_NODEFER;
-        sigemptyset(&action.sa_mask);
-        sigaction(sig, &action, nullptr);
-    }
+    signal_chain_install(handled_signals, save_signal_handler, previous_actions);
 }
