@@ -83,6 +83,18 @@ protected:
         keys("Left Space");
         return journal_bytes();
     }
+    // The session ends as a crash leaves it, with `bytes` its journal; a new one starts
+    // and takes the recovery it offers. True when the drawing came back.
+    bool recovered_after_a_crash(const Bytes& bytes) {
+        journal_close_and_remove();
+        reset_program_state();
+        console = &install_scripted_console();
+        leave_journal_of_ended_session(bytes);
+        console->keys("y");
+        bool recovered = false;
+        run([&] { recovered = recovery_offer_journals(); });
+        return recovered;
+    }
     // Leaves `bytes` as the journal of a session whose process is gone; its file name.
     std::string leave_journal_of_ended_session(const Bytes& bytes) {
         const pid_t child = fork();
@@ -1000,14 +1012,7 @@ TEST_F(JournalTest, ACanvasIsRecoveredWithItsSize) {
     keys("F2 B Space Right Space");
     const Bytes want = document_image_now();
     const Bytes bytes = journal_bytes();
-    journal_close_and_remove();
-    reset_program_state();
-    console = &install_scripted_console();
-    leave_journal_of_ended_session(bytes);
-    console->keys("y");
-    bool recovered = false;
-    run([&] { recovered = recovery_offer_journals(); });
-    ASSERT_TRUE(recovered);
+    ASSERT_TRUE(recovered_after_a_crash(bytes));
     EXPECT_EQ(document_page_size(0).width, 90);
     EXPECT_EQ(document_page_size(0).height, 300);
     EXPECT_TRUE(document_image_now() == want);
@@ -1044,14 +1049,7 @@ TEST_F(JournalTest, TheTallestCanvasIsDrawnToItsLastRowAndRecovered) {
             EXPECT_NE(page_cell(cell_column(x), canvas_max_rows - 1).ch, ' ') << x;
         const Bytes want = document_image_now();
         const Bytes bytes = journal_bytes();
-        journal_close_and_remove();
-        reset_program_state();
-        console = &install_scripted_console();
-        leave_journal_of_ended_session(bytes);
-        console->keys("y");
-        bool recovered = false;
-        run([&] { recovered = recovery_offer_journals(); });
-        ASSERT_TRUE(recovered);
+        ASSERT_TRUE(recovered_after_a_crash(bytes));
         EXPECT_TRUE(document_image_now() == want);
         EXPECT_EQ(editor.half_block_mode, mode);
         EXPECT_EQ(editor.cursor_y, last);
