@@ -142,9 +142,6 @@ struct Journal {
     int steps = 0, undone = 0;
     int beyond = 0;  // undone steps above those, which the journal never had
     int why = 0;     // the error of the write that failed
-    // While the live history holds steps the journal does not (after a save that
-    // removed it, or a rebuild): the image as the journal last wrote it.
-    std::vector<uint8_t> shadow;
     bool reopen = false;         // removed after a save: the next change starts a new one
     std::vector<uint8_t> saved;  // the document as the pages' files hold it
     std::array<JournaledPage, page_count> pages;
@@ -679,19 +676,9 @@ bool replay_takes(HistoryEvent event) {
 }
 
 // A pass the replay could not take goes in as a change of no step, with the bytes it
-// changed (for an undo or a redo, those between the image before and after it).
+// changed (for an undo or a redo, those of the step, which the history hands on).
 void write_pass_as_bytes(const HistoryPass& pass) {
-    if (pass.event != HistoryEvent::undo && pass.event != HistoryEvent::redo) {
-        write_pass_record(HistoryEvent::quiet, pass.before, pass.after, pass.runs);
-        return;
-    }
-    if (journal.shadow.empty()) {  // no image to compare with: the journal starts again
-        journal.lost = true;
-        return;
-    }
-    std::vector<uint8_t> runs;
-    put_image_runs(journal.shadow, history_image(), history_image_size(), runs);
-    write_pass_record(HistoryEvent::quiet, pass.before, pass.after, runs);
+    write_pass_record(HistoryEvent::quiet, pass.before, pass.after, pass.runs);
 }
 
 // And so does a change of the half-block mode's plot units.
@@ -714,12 +701,12 @@ void write_pass(const HistoryPass& pass) {
     write_names_if_changed();
     write_art_if_changed();
     write_half_block_mode_if_changed();
-    if (replay_takes(pass.event))
-        write_pass_record(pass.event, pass.before, pass.after, pass.runs);
-    else
+    if (!replay_takes(pass.event))
         write_pass_as_bytes(pass);
-    if (!journal.shadow.empty())
-        journal.shadow.assign(history_image(), history_image() + history_image_size());
+    else if (pass.event == HistoryEvent::undo || pass.event == HistoryEvent::redo)
+        write_pass_record(pass.event, pass.before, pass.after, {});  // the replay has the step
+    else
+        write_pass_record(pass.event, pass.before, pass.after, pass.runs);
 }
 
 // The start's fields: the time, the process, the names and place, and the image's
@@ -784,10 +771,6 @@ bool create_file(std::string* error) {
     journal.failed = journal.lost = false;
     // The journal starts with no steps of its own; the history may hold some already.
     journal.steps = journal.undone = journal.beyond = 0;
-    if (history_undo_count() > 0 || history_redo_count() > 0)
-        journal.shadow.assign(history_image(), history_image() + history_image_size());
-    else
-        journal.shadow.clear();
     // A file system that cannot reserve room or map the file takes write(2) instead.
     if (!map_journal_to(reserve_piece)) unmap_journal();
     journal.saved.assign(history_image(), history_image() + history_image_size());
@@ -966,7 +949,6 @@ bool journal_open_with(const std::vector<uint8_t>& records, const std::vector<ui
     // The history is the records' replay: the journal holds every step it does.
     journal.steps = history_undo_count();
     journal.undone = history_redo_count();
-    journal.shadow.clear();
     write_bytes(carried.data(), carried.size());
     return opened_or_told(started_or_removed(&why), why, error);
 }
