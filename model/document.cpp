@@ -437,42 +437,54 @@ size_t document_image_size() {
     return size;
 }
 
+ImageParts document_image_parts(std::vector<uint8_t>& scratch) {
+    const size_t colour_bytes = colour_part_size();
+    scratch.resize(document_image::fixed_size + colour_bytes);
+    capture_fixed(scratch.data());
+    if (colour_bytes != 0) capture_colours(scratch.data() + document_image::fixed_size);
+    ImageParts parts;
+    size_t k = 0;
+    parts.part[k++] = {scratch.data(), static_cast<size_t>(document_image::fixed_size)};
+    for (int p = 0; p < page_count; ++p)
+        parts.part[k++] = {reinterpret_cast<const uint8_t*>(writable(p)), 2 * store(p).cells.size()};
+    parts.part[k++] = {restore_buffer.data(), restore_buffer.size()};
+    parts.part[k++] = {line_draw_map.data(), line_draw_map.size()};
+    parts.part[k++] = {scratch.data() + document_image::fixed_size, colour_bytes};
+    return parts;
+}
+
+size_t ImageParts::size() const {
+    size_t size = 0;
+    for (const auto& p : part) size += p.size();
+    return size;
+}
+
 void document_capture(std::vector<uint8_t>& image) {
-    image.resize(document_image_size());
-    capture_fixed(image.data());
-    uint8_t* at = image.data() + document_image::fixed_size;
-    for (int p = 0; p < page_count; ++p) {
-        const size_t bytes = 2 * store(p).cells.size();
-        std::memcpy(at, writable(p), bytes);
-        at += bytes;
+    static std::vector<uint8_t> scratch;
+    const ImageParts parts = document_image_parts(scratch);
+    image.resize(parts.size());
+    uint8_t* at = image.data();
+    for (const auto& p : parts.part) {
+        if (!p.empty()) std::memcpy(at, p.data(), p.size());
+        at += p.size();
     }
-    std::memcpy(at, restore_buffer.data(), restore_buffer.size());
-    at += restore_buffer.size();
-    std::memcpy(at, line_draw_map.data(), line_draw_map.size());
-    at += line_draw_map.size();
-    if (at != image.data() + image.size()) capture_colours(at);
 }
 
 bool document_matches(const uint8_t* image, size_t size) {
     if (size != document_image_size()) return false;
+    // The fixed part first: a change of size or header shows there at once.
     uint8_t fixed[document_image::fixed_size];
     capture_fixed(fixed);
     if (std::memcmp(image, fixed, sizeof fixed) != 0) return false;
-    const uint8_t* at = image + document_image::fixed_size;
-    for (int p = 0; p < page_count; ++p) {
-        const size_t bytes = 2 * store(p).cells.size();
-        if (std::memcmp(at, writable(p), bytes) != 0) return false;
-        at += bytes;
+    static std::vector<uint8_t> scratch;
+    const ImageParts parts = document_image_parts(scratch);
+    image += sizeof fixed;
+    for (size_t k = 1; k < parts.part.size(); ++k) {
+        const auto& p = parts.part[k];
+        if (!p.empty() && std::memcmp(image, p.data(), p.size()) != 0) return false;
+        image += p.size();
     }
-    if (std::memcmp(at, restore_buffer.data(), restore_buffer.size()) != 0) return false;
-    at += restore_buffer.size();
-    if (std::memcmp(at, line_draw_map.data(), line_draw_map.size()) != 0) return false;
-    at += line_draw_map.size();
-    const size_t colour_bytes = static_cast<size_t>(image + size - at);
-    if (colour_bytes == 0) return true;
-    std::vector<uint8_t> colours(colour_bytes);
-    capture_colours(colours.data());
-    return std::memcmp(at, colours.data(), colour_bytes) == 0;
+    return true;
 }
 
 void document_restore(const uint8_t* image, size_t size) {

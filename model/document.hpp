@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "console/cell_colours.hpp"
@@ -162,6 +163,16 @@ struct ImageLayout {
 ImageLayout document_image_layout(const uint8_t* image, size_t size);
 // The bytes the document's image has now.
 size_t document_image_size();
+
+// The document's image as the parts it is made of, in order, each read where the
+// document keeps it: the fixed part and the colour part are laid out in `scratch`, the
+// pages, the Restore page and the line codes are the document's own bytes. Valid until
+// the next write.
+struct ImageParts {
+    std::array<std::span<const uint8_t>, 1 + page_count + 3> part;
+    size_t size() const;
+};
+ImageParts document_image_parts(std::vector<uint8_t>& scratch);
 
 // Copies the document into `image`, which takes the document's size.
 void document_capture(std::vector<uint8_t>& image);

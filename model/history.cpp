@@ -6,6 +6,10 @@
 
 #include <sys/mman.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
@@ -54,32 +58,6 @@ struct Stretch {
         return static_cast<int>(l.planes[page]) + 8 * cells.first;
     }
     int plane_bytes() const { return 8 * (cells.last - cells.first + 1); }
-};
-
-// A scratch list of runs, written through a pointer. It grows only past the most it
-// has held, so that appending a run copies the run's bytes and nothing more (a vector
-// of bytes zeroes whatever it grows by, and its inserts cost more than the copies).
-class RunList {
-public:
-    void clear() { used = 0; }
-    bool empty() const { return used == 0; }
-    size_t size() const { return used; }
-    std::span<const uint8_t> view() const { return {bytes.data(), used}; }
-    operator std::span<const uint8_t>() const { return view(); }
-    // Room for `n` more bytes at the end, which the caller writes.
-    uint8_t* extend(size_t n) {
-        if (used + n > bytes.size()) bytes.resize(std::max(used + n, 2 * bytes.size()));
-        uint8_t* p = bytes.data() + used;
-        used += n;
-        return p;
-    }
-    void append(std::span<const uint8_t> more) {
-        if (!more.empty()) std::memcpy(extend(more.size()), more.data(), more.size());
-    }
-
-private:
-    std::vector<uint8_t> bytes;
-    size_t used = 0;
 };
 
 // The arena's bytes: an anonymous mapping that grows in place or is moved by the
@@ -140,10 +118,52 @@ private:
     size_t used = 0, reserved = 0;
 };
 
+// A list of runs, written through a pointer. It grows only past the most it has
+// held, so that appending a run copies the run's bytes and nothing more (a vector of
+// bytes zeroes whatever it grows by, and its inserts cost more than the copies). A
+// list may instead be written at the end of an arena, past a given byte: where a
+// new step will keep it, so that a step of megabytes is not copied there.
+class RunList {
+public:
+    RunList() = default;
+    RunList(ArenaBytes& arena, size_t from) : arena(&arena), from(from) {}
+    void clear() { used = 0; }
+    // Drops the bytes from `size` on.
+    void cut_to(size_t size) { used = std::min(used, size); }
+    bool empty() const { return used == 0; }
+    size_t size() const { return used; }
+    bool in_arena() const { return arena != nullptr; }
+    std::span<const uint8_t> view() const { return {data(), used}; }
+    operator std::span<const uint8_t>() const { return view(); }
+    // Room for `n` more bytes at the end, which the caller writes.
+    uint8_t* extend(size_t n) {
+        if (arena) {
+            // The arena grows ahead of the list, so that its pages are made ready in
+            // large pieces; whoever takes the list sets the arena's size after.
+            if (from + used + n > arena->size())
+                arena->resize(from + std::max(used + n, 2 * used));
+        } else if (used + n > bytes.size()) {
+            bytes.resize(std::max(used + n, 2 * bytes.size()));
+        }
+        uint8_t* p = data() + used;
+        used += n;
+        return p;
+    }
+    void append(std::span<const uint8_t> more) {
+        if (!more.empty()) std::memcpy(extend(more.size()), more.data(), more.size());
+    }
+
+private:
+    uint8_t* data() { return arena ? arena->data() + from : bytes.data(); }
+    const uint8_t* data() const { return arena ? arena->data() + from : bytes.data(); }
+    std::vector<uint8_t> bytes;
+    ArenaBytes* arena = nullptr;
+    size_t from = 0;
+    size_t used = 0;
+};
+
 struct History {
     Image last;  // the document as the last pass left it
-    Image base;  // the document before the step in progress
-    Image now;   // scratch: the document captured after a pass that is compared whole
     ArenaBytes arena;
     size_t front = 0;  // first byte of the oldest step
     size_t head = 0;   // end of the last step not undone
@@ -153,33 +173,26 @@ struct History {
     PassKind open_kind = PassKind::command;
     PlotUnit space_x = 0, space_y = 0;
     bool continue_requested = false;
-    // The open step's passes all ran no command: its changes lie in this stretch.
-    bool step_in_stretch = false;
-    Stretch step_stretch;
     HistoryPlace pass_start;
     size_t budget = size_t{64} << 20;
     HistoryListener listener = nullptr;
     RunList runs;    // scratch for a pass's runs
     RunList merged;  // and for a step with the pass joined to it
-    // Set by a pass that joins within the step's stretch: the cells the pass touched,
-    // so that only those are compared again.
-    bool join_in_stretch = false;
-    bool step_runs_current = false;  // a quiet pass since leaves them behind the image
-    DocumentTouch pass_touch;
+    // The quiet passes since the top step's runs were last made, as one change: a pass
+    // that joins the step takes them in too, as one comparison with the image before
+    // the step would.
+    RunList since_step;
+    RunList scratch;
 };
 History history;
 
 // A replayed trail joins its step once a record: making the step's runs again at
-// each would cost the step's size a record. Instead the image bytes that the step's
-// passes changed are noted, and the runs are made once from them when something
-// next reads the step. (The memory budget is thus checked when the step is settled,
-// not at each of its joins.)
+// each would cost the step's size a record. Instead the joins are kept as they come,
+// and the step's runs are made once from them when something next reads the step.
+// (The memory budget is thus checked when the step is settled, not at each join.)
 struct ReplayedStep {
-    bool spans_known = false;                // `spans` hold every byte changed since the step began
-    bool runs_behind = false;                // joins were taken that the step's runs do not hold yet
-    bool resized = false;                    // and one of them had a run past the image's end
-    std::vector<std::pair<int, int>> spans;  // [first, end) image bytes
-    size_t merged_spans = 0;                 // how many were left by the last merge
+    RunList joins;             // the runs of each join since the step's runs were made
+    std::vector<size_t> ends;  // where each join's runs end in `joins`
     HistoryPlace after;
 };
 ReplayedStep replayed;
@@ -214,6 +227,21 @@ uint64_t equal_bytes(uint64_t a, uint64_t b) {
 // closes a run), or `length` when none does. A fill of a tall canvas changes every
 // other byte for megabytes, so this looks at eight places at once.
 int gap_from(const uint8_t* from, const uint8_t* to, int i, int length) {
+#if defined(__SSE2__)
+    // Where the processor compares sixteen bytes in one instruction, 32 places at a
+    // time: bit p of `equal` says byte i + p is the same in both.
+    const auto equal16 = [&](int at) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to + at));
+        return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b))));
+    };
+    for (; i + 48 <= length; i += 32) {
+        const uint64_t equal = equal16(i) | equal16(i + 16) << 16 | equal16(i + 32) << 32;
+        uint64_t gaps = equal & 0xFFFFFFFFu;
+        for (int k = 1; k <= run_gap; ++k) gaps &= equal >> k;
+        if (gaps) return i + std::countr_zero(gaps);
+    }
+#endif
     if constexpr (std::endian::native == std::endian::little) {
         for (; i + 8 + run_gap <= length; i += 8) {
             uint64_t gaps = ~uint64_t{0};
@@ -288,18 +316,6 @@ void diff_live(const Image& from, const Stretch& s, RunList& out) {
     diff_block(from.data() + s.plane_offset(l), live.data(), s.plane_bytes(), s.plane_offset(l), out);
 }
 
-// The runs from image `from` to image `to`, within a stretch.
-void diff_stretch(const Image& from, const Image& to, const Stretch& s, RunList& out) {
-    const ImageLayout l = layout_of(to);
-    diff_block(from.data() + s.cell_offset(l), to.data() + s.cell_offset(l), s.cell_bytes(), s.cell_offset(l),
-               out);
-    diff_block(from.data() + s.code_offset(l), to.data() + s.code_offset(l), s.code_bytes(), s.code_offset(l),
-               out);
-    if (s.has_plane(l))
-        diff_block(from.data() + s.plane_offset(l), to.data() + s.plane_offset(l), s.plane_bytes(),
-                   s.plane_offset(l), out);
-}
-
 // One stored run: its image offset and length, and where its bytes start.
 struct RunAt {
     int offset = 0, length = 0;
@@ -311,120 +327,154 @@ RunAt run_at(std::span<const uint8_t> runs, size_t i) {
 }
 size_t run_size(const RunAt& r) { return run_header + 2 * static_cast<size_t>(r.length); }
 
-// Gathers runs from differing bytes given left to right, as diff_block's scan makes
-// them: a differing byte no more than run_gap equal bytes past the open run joins it.
-// A chain is a stretch from one differing byte to another with no longer gap inside.
-struct RunBuilder {
-    const uint8_t* from;
-    const uint8_t* to;
-    RunList& out;
-    int start = -1, end = -1;
+// The start of the last run in `out` from byte `from` on, or `from` when there is none.
+size_t last_run_from(const RunList& out, size_t from) {
+    size_t last = from;
+    for (size_t i = from; i < out.size(); i += run_size(run_at(out.view(), i))) last = i;
+    return last;
+}
 
-    void add_chain(int first, int chain_end) {
-        if (start >= 0 && first - end <= run_gap) {
-            end = chain_end;
-            return;
+// The runs that turn the last image into the document as it is, where the two are of
+// one size: the document is read in place, part by part, so that no copy of it is
+// made. A run that goes on over a part's end joins the first run of the next part
+// when no more than a gap lies between them, as one comparison of two images gives it.
+void diff_document(RunList& out) {
+    static std::vector<uint8_t> scratch;
+    const ImageParts parts = document_image_parts(scratch);
+    const uint8_t* last = history.last.data();
+    size_t offset = 0, last_run = out.size();
+    for (const auto& part : parts.part) {
+        const size_t first_new = out.size();
+        diff_block(last + offset, part.data(), static_cast<int>(part.size()), static_cast<int>(offset), out);
+        offset += part.size();
+        if (first_new == out.size()) continue;
+        if (first_new > 0) {
+            const RunAt before = run_at(out.view(), last_run), next = run_at(out.view(), first_new);
+            if (next.offset - before.end() <= run_gap) {
+                // Both runs again as one, the equal bytes between them from the last image.
+                RunList& rest = history.scratch;
+                rest.clear();
+                rest.append(out.view().subspan(first_new));
+                const RunAt tail = run_at(rest.view(), 0);
+                const uint8_t* b = &out.view()[before.at + run_header];
+                const uint8_t* n = &rest.view()[run_header];
+                const int length = tail.end() - before.offset;
+                std::vector<uint8_t> from(static_cast<size_t>(length)), to(static_cast<size_t>(length));
+                std::memcpy(from.data(), b, static_cast<size_t>(before.length));
+                std::memcpy(to.data(), b + before.length, static_cast<size_t>(before.length));
+                std::memcpy(&from[static_cast<size_t>(before.length)], last + before.end(),
+                            static_cast<size_t>(tail.offset - before.end()));
+                std::memcpy(&to[static_cast<size_t>(before.length)], last + before.end(),
+                            static_cast<size_t>(tail.offset - before.end()));
+                std::memcpy(&from[static_cast<size_t>(tail.offset - before.offset)], n,
+                            static_cast<size_t>(tail.length));
+                std::memcpy(&to[static_cast<size_t>(tail.offset - before.offset)], n + tail.length,
+                            static_cast<size_t>(tail.length));
+                out.cut_to(before.at);
+                append_run(out, before.offset, from.data(), to.data(), length);
+                out.append(rest.view().subspan(run_size(tail)));
+            }
         }
-        close();
-        start = first;
-        end = chain_end;
+        last_run = last_run_from(out, last_run);
     }
-    void close() {
-        if (start < 0) return;
-        append_run(out, start, from + start, to + start, end - start);
-        start = -1;
-    }
-};
+}
 
-// Sorts the noted spans and joins those that overlap or touch.
-void merge_spans() {
-    auto& spans = replayed.spans;
-    std::sort(spans.begin(), spans.end());
+// The runs that turn the last image into the document as it is. Where a page changed
+// its size the two differ in length, and the document is captured into `now` to be
+// compared: true then, and the caller makes `now` the last image.
+bool diff_whole(RunList& out, Image& now) {
+    if (history.last.size() == document_image_size()) {
+        diff_document(out);
+        return false;
+    }
+    document_capture(now);
+    history_diff(history.last, now, out);
+    return true;
+}
+
+// Whether a list's runs go left to right without overlapping, as a comparison makes
+// them (a journal's may not).
+bool runs_in_order(std::span<const uint8_t> runs) {
+    int end = 0;
+    for (size_t i = 0; i < runs.size(); i += run_size(run_at(runs, i))) {
+        const RunAt r = run_at(runs, i);
+        if (r.offset < end) return false;
+        end = r.end();
+    }
+    return true;
+}
+
+// Scratch for compose_runs.
+struct ComposeScratch {
+    std::vector<std::pair<int, int>> spans;  // [first, end) image bytes
+    std::vector<size_t> at;                  // where each span's bytes start in `old`
+    std::vector<uint8_t> old, padded;
+};
+ComposeScratch composing;
+
+// The runs from the image before the changes `lists` hold (oldest first) to `image`,
+// as diff_block over the two whole images gives them, without keeping the image
+// before: every byte that differs lies in a run of some list, the oldest run over a
+// byte holds what it was, and a byte that no run covers is as `image` has it (past
+// its end, zero, as images of two sizes are compared). Runs closer than a gap join,
+// the equal bytes between them taken from `image`.
+void compose_runs(std::span<const std::span<const uint8_t>> lists, const Image& image, RunList& out) {
+    auto& spans = composing.spans;
+    spans.clear();
+    bool in_order = true;
+    for (const auto list : lists) {
+        const auto from = static_cast<ptrdiff_t>(spans.size());
+        for (size_t i = 0; i < list.size(); i += run_size(run_at(list, i)))
+            spans.emplace_back(run_at(list, i).offset, run_at(list, i).end());
+        in_order = in_order && runs_in_order(list);
+        if (in_order && lists.size() <= 2) std::inplace_merge(spans.begin(), spans.begin() + from, spans.end());
+    }
+    if (!in_order || lists.size() > 2) std::sort(spans.begin(), spans.end());
     size_t kept = 0;
     for (const auto& span : spans) {
-        if (kept > 0 && span.first <= spans[kept - 1].second)
+        if (kept > 0 && span.first <= spans[kept - 1].second + run_gap)
             spans[kept - 1].second = std::max(spans[kept - 1].second, span.second);
         else
             spans[kept++] = span;
     }
     spans.resize(kept);
-    replayed.merged_spans = kept;
-}
-
-// Notes the bytes a replayed pass's runs change. A long trail writes the same few
-// cells again and again, so the list is merged whenever it has doubled.
-void note_spans(std::span<const uint8_t> runs) {
-    for (size_t i = 0; i < runs.size(); i += run_size(run_at(runs, i))) {
-        const RunAt r = run_at(runs, i);
-        replayed.spans.emplace_back(r.offset, r.end());
+    // Each span's bytes before: the image's, then each list's old bytes from the newest
+    // list to the oldest, so that the oldest stays.
+    const auto image_byte = [&](size_t i) -> uint8_t { return i < image.size() ? image[i] : 0; };
+    auto& at = composing.at;
+    auto& old = composing.old;
+    at.assign(1, 0);
+    for (const auto& [first, end] : spans) at.push_back(at.back() + static_cast<size_t>(end - first));
+    old.resize(at.back());
+    for (size_t k = 0; k < kept; ++k) {
+        const auto [first, end] = spans[k];
+        const size_t inside = std::min(static_cast<size_t>(end), std::max(image.size(), size_t(first)));
+        if (inside > static_cast<size_t>(first))
+            std::memcpy(&old[at[k]], image.data() + first, inside - static_cast<size_t>(first));
+        std::fill(old.begin() + static_cast<ptrdiff_t>(at[k] + (inside - static_cast<size_t>(first))),
+                  old.begin() + static_cast<ptrdiff_t>(at[k + 1]), 0);
     }
-    if (replayed.spans.size() >= 2 * replayed.merged_spans + 1024) merge_spans();
-}
-
-// The runs from `from` to `to`, comparing only the merged spans, which hold every
-// byte that differs: what diff_block over the whole image gives.
-void diff_spans(const uint8_t* from, const uint8_t* to, RunList& out) {
-    RunBuilder runs{from, to, out};
-    for (const auto& [first, end] : replayed.spans)
-        for (int i = first; i < end; ++i)
-            if (from[i] != to[i]) runs.add_chain(i, i + 1);
-    runs.close();
-}
-
-// The runs from `from` to `to` over one block of the image, given `old`, the block's
-// runs before bytes [a, b) of `to` changed (nothing else in the block changed). The
-// result is what diff_block over the block gives, but only [a, b) is compared: an old
-// run more than a gap away from it stands, and the differing bytes of a run that
-// reaches into it are still one chain on either side, so only its ends are looked for.
-void rediff_block(std::span<const uint8_t> old, const uint8_t* from, const uint8_t* to, int a, int b,
-                  RunList& out) {
-    size_t k = 0;
-    while (k < old.size() && run_at(old, k).end() + run_gap < a) k += run_size(run_at(old, k));
-    out.append(old.first(k));
-    RunBuilder runs{from, to, out};
-    // Only one old run can start before a and come within a gap of it.
-    if (k < old.size() && run_at(old, k).offset < a) {
-        const RunAt r = run_at(old, k);
-        int last = std::min(r.end(), a) - 1;
-        while (from[last] == to[last]) --last;  // the run's first byte differs
-        runs.add_chain(r.offset, last + 1);
+    for (size_t l = lists.size(); l-- > 0;) {
+        const auto list = lists[l];
+        for (size_t i = 0; i < list.size(); i += run_size(run_at(list, i))) {
+            const RunAt r = run_at(list, i);
+            // The span that holds the run: the last that starts at or before it.
+            const auto k = static_cast<size_t>(
+                std::upper_bound(spans.begin(), spans.end(), std::pair{r.offset, INT32_MAX}) - spans.begin() - 1);
+            std::memcpy(&old[at[k] + static_cast<size_t>(r.offset - spans[k].first)], &list[i + run_header],
+                        static_cast<size_t>(r.length));
+        }
     }
-    for (int i = a; i < b; ++i)
-        if (from[i] != to[i]) runs.add_chain(i, i + 1);
-    // The old runs that start within a gap past b; only the last of them can reach past it.
-    for (; k < old.size() && run_at(old, k).offset <= b + run_gap; k += run_size(run_at(old, k))) {
-        const RunAt r = run_at(old, k);
-        if (r.end() <= b) continue;
-        int first = std::max(r.offset, b);
-        while (from[first] == to[first]) ++first;  // the run's last byte differs
-        runs.add_chain(first, r.end());
+    for (size_t k = 0; k < kept; ++k) {
+        const auto [first, end] = spans[k];
+        const uint8_t* now = image.data() + first;
+        if (static_cast<size_t>(end) > image.size()) {
+            composing.padded.resize(static_cast<size_t>(end - first));
+            for (int i = first; i < end; ++i) composing.padded[static_cast<size_t>(i - first)] = image_byte(i);
+            now = composing.padded.data();
+        }
+        diff_block(&old[at[k]], now, end - first, first, out);
     }
-    runs.close();
-    out.append(old.subspan(k));
-}
-
-// The open step's runs after a pass that touched `history.pass_touch` of the step's
-// page, from its runs before: only the touched cells and codes are compared again.
-void rediff_stretch(std::span<const uint8_t> old, RunList& out) {
-    const Stretch touch{history.step_stretch.page, history.pass_touch};
-    const ImageLayout l = layout_of(history.last);
-    // The cells' runs come before the line codes', and those before the colours'.
-    const auto runs_before = [&](size_t from, size_t offset) {
-        while (from < old.size() && run_at(old, from).offset < static_cast<int>(offset))
-            from += run_size(run_at(old, from));
-        return from;
-    };
-    const size_t codes = runs_before(0, l.line_codes);
-    const size_t colours = runs_before(codes, l.line_codes + l.line_codes_count);
-    rediff_block(old.first(codes), history.base.data(), history.last.data(), touch.cell_offset(l),
-                 touch.cell_offset(l) + touch.cell_bytes(), out);
-    rediff_block(old.subspan(codes, colours - codes), history.base.data(), history.last.data(),
-                 touch.code_offset(l), touch.code_offset(l) + touch.code_bytes(), out);
-    if (touch.has_plane(l))
-        rediff_block(old.subspan(colours), history.base.data(), history.last.data(), touch.plane_offset(l),
-                     touch.plane_offset(l) + touch.plane_bytes(), out);
-    else
-        out.append(old.subspan(colours));
 }
 
 // Checks that runs lie inside the largest image; a journal is outside input.
@@ -536,9 +586,10 @@ void keep_to_budget() {
     }
 }
 
-// Writes a step's header, runs and trailer at `p`.
-void write_step(uint8_t* p, const HistoryPlace& before, const HistoryPlace& after,
-                std::span<const uint8_t> runs) {
+// Writes a step's header, runs and trailer at `p`; the runs are there already when
+// `in_place` (written where the step keeps them).
+void write_step(uint8_t* p, const HistoryPlace& before, const HistoryPlace& after, std::span<const uint8_t> runs,
+                bool in_place = false) {
     const size_t size = step_header + runs.size() + step_trailer;
     write_u32(p, static_cast<uint32_t>(size));
     p[4] = before.page;
@@ -546,16 +597,22 @@ void write_step(uint8_t* p, const HistoryPlace& before, const HistoryPlace& afte
     std::memcpy(p + 7, &before.y, 2);
     std::memcpy(p + 9, &after.x, 2);
     std::memcpy(p + 11, &after.y, 2);
-    if (!runs.empty()) std::memcpy(p + step_header, runs.data(), runs.size());
+    if (!runs.empty() && !in_place) std::memcpy(p + step_header, runs.data(), runs.size());
     write_u32(p + size - step_trailer, static_cast<uint32_t>(size));
 }
 
-void push_step(const HistoryPlace& before, const HistoryPlace& after, std::span<const uint8_t> runs) {
-    history.arena.resize(history.head);  // a new step drops the redo branch
+// A new step; `in_place` when its runs were written where it keeps them (a RunList
+// at the arena's end past the step's header, with no redo branch before it).
+void push_step(const HistoryPlace& before, const HistoryPlace& after, std::span<const uint8_t> runs,
+               bool in_place = false) {
+    const size_t bytes = runs.size();
+    if (!in_place) history.arena.resize(history.head);  // a new step drops the redo branch
     history.undone = 0;
-    const size_t start = history.arena.size();
-    history.arena.resize(start + step_header + runs.size() + step_trailer);
-    write_step(history.arena.data() + start, before, after, runs);
+    const size_t start = history.head;
+    // The arena may move as it grows: runs written in place move with it.
+    history.arena.resize(start + step_header + bytes + step_trailer);
+    uint8_t* p = history.arena.data() + start;
+    write_step(p, before, after, in_place ? std::span<const uint8_t>{p + step_header, bytes} : runs, in_place);
     history.head = history.arena.size();
     ++history.done;
     keep_to_budget();
@@ -581,98 +638,80 @@ void advance_last(std::span<const uint8_t> runs, Image* now) {
         apply_runs(runs, history.last, true);
 }
 
+// The top step's runs after a pass that joins it: the step's, the quiet passes' since
+// and the pass's, as one change from the image before the step to the last image.
+void join_top_step(std::span<const uint8_t> pass, const HistoryPlace& after) {
+    const StepView top = step_at(step_before(history.head));
+    std::vector<std::span<const uint8_t>> lists{top.runs};
+    if (!history.since_step.empty()) lists.push_back(history.since_step.view());
+    lists.push_back(pass);
+    history.merged.clear();
+    compose_runs(lists, history.last, history.merged);
+    history.since_step.clear();
+    replace_top_step(top.before, after, history.merged);
+}
+
+// A quiet pass is kept with those since the top step, for a join that may follow.
+void note_quiet_pass(std::span<const uint8_t> runs) {
+    if (runs.empty()) return;
+    if (history.since_step.empty()) {
+        history.since_step.append(runs);
+        return;
+    }
+    const std::span<const uint8_t> lists[] = {history.since_step.view(), runs};
+    history.scratch.clear();
+    compose_runs(lists, history.last, history.scratch);
+    std::swap(history.since_step, history.scratch);
+}
+
 // Takes a pass whose runs (from the last image to the document) are known, and
-// `now`, the document captured, where the pass was compared whole.
+// `now`, the document captured, where the pass was compared with a copy of it.
+// A new step's runs may lie where it keeps them already (`in_place`, see push_step).
 void take_pass(HistoryEvent event, const HistoryPlace& before, const HistoryPlace& after,
-               std::span<const uint8_t> runs, Image* now = nullptr) {
+               std::span<const uint8_t> runs, Image* now = nullptr, bool in_place = false) {
+    advance_last(runs, now);
     if (event == HistoryEvent::new_step) {
-        if (now)
-            std::swap(history.base, history.last);  // the old base is scratch from here
-        else
-            history.base = history.last;
-        advance_last(runs, now);
-        push_step(before, after, runs);
+        push_step(before, after, runs, in_place);
         history.open = true;
-        history.step_runs_current = true;
+        history.since_step.clear();
     } else if (event == HistoryEvent::join_step) {
-        advance_last(runs, now);
-        const StepView top = step_at(step_before(history.head));
-        const HistoryPlace first = top.before;
-        RunList& merged = history.merged;
-        merged.clear();
-        // A page that changed its size moved what follows it: only a whole comparison
-        // finds the step's bytes then.
-        const bool same_size = history.base.size() == history.last.size();
-        if (same_size && history.step_in_stretch && history.join_in_stretch)
-            rediff_stretch(top.runs, merged);
-        else if (same_size && history.step_in_stretch)
-            diff_stretch(history.base, history.last, history.step_stretch, merged);
-        else
-            history_diff(history.base, history.last, merged);
-        history.join_in_stretch = false;
-        replace_top_step(first, after, merged);
-        history.step_runs_current = true;
+        join_top_step(runs, after);
     } else {
-        advance_last(runs, now);
-        history.step_runs_current = false;
+        note_quiet_pass(runs);
     }
 }
 
 // Writes the runs of the joins replayed since the step's runs were last made.
 void settle_replayed_step() {
-    if (!replayed.runs_behind) return;
-    replayed.runs_behind = false;
-    merge_spans();
-    const bool resized = std::exchange(replayed.resized, false);
+    if (replayed.ends.empty()) return;
+    const StepView top = step_at(step_before(history.head));
+    std::vector<std::span<const uint8_t>> lists{top.runs};
+    if (!history.since_step.empty()) lists.push_back(history.since_step.view());
+    size_t from = 0;
+    for (const size_t end : replayed.ends) {
+        lists.push_back(replayed.joins.view().subspan(from, end - from));
+        from = end;
+    }
     history.merged.clear();
-    // A join with a run past the image's end resized it, zero-filling or cutting bytes
-    // no span names, and its own span may lie past the end: only a whole comparison is
-    // right then.
-    if (!resized && history.base.size() == history.last.size())
-        diff_spans(history.base.data(), history.last.data(), history.merged);
-    else
-        history_diff(history.base, history.last, history.merged);
-    replace_top_step(step_at(step_before(history.head)).before, replayed.after, history.merged);
-    history.step_runs_current = true;
+    compose_runs(lists, history.last, history.merged);
+    history.since_step.clear();
+    replayed.joins.clear();
+    replayed.ends.clear();
+    replace_top_step(top.before, replayed.after, history.merged);
 }
 
-// Forgets the replayed step's spans: the step was settled and is no longer open.
-void forget_replayed_step() {
-    if (!replayed.spans_known) return;
-    settle_replayed_step();
-    replayed.spans_known = false;
-    replayed.spans.clear();
-    replayed.merged_spans = 0;
-}
-
-// Whether a run ends past `size` bytes: applied, it resizes the image, if only for a
-// moment before the image's fixed part cuts it back.
-bool reaches_past(std::span<const uint8_t> runs, size_t size) {
-    for (size_t i = 0; i < runs.size(); i += run_size(run_at(runs, i)))
-        if (static_cast<size_t>(run_at(runs, i).end()) > size) return true;
-    return false;
-}
-
-// A replayed pass: a join of a step whose changed bytes are known is only noted;
-// every other pass settles the step first and is taken as it was live.
+// A replayed pass: a join is only noted; every other pass settles the step first
+// and is taken as it was live.
 void replay_pass(const HistoryPass& pass) {
-    if (pass.event == HistoryEvent::join_step && replayed.spans_known) {
-        if (reaches_past(pass.runs, history.last.size())) replayed.resized = true;
+    if (pass.event == HistoryEvent::join_step) {
         apply_runs(pass.runs, history.last, true);
-        note_spans(pass.runs);
+        replayed.joins.append(pass.runs);
+        replayed.ends.push_back(replayed.joins.size());
         replayed.after = pass.after;
-        replayed.runs_behind = true;
         return;
     }
     settle_replayed_step();
     take_pass(pass.event, pass.before, pass.after, pass.runs);
-    if (pass.event == HistoryEvent::new_step) {
-        history.step_in_stretch = false;
-        replayed.spans.clear();
-        replayed.merged_spans = 0;
-        replayed.spans_known = true;
-    }
-    if (replayed.spans_known) note_spans(pass.runs);
 }
 
 void tell_listener(HistoryEvent event, const HistoryPlace& before, const HistoryPlace& after,
@@ -708,9 +747,9 @@ void switch_to_step_page(uint8_t page) {
     document_select_page(page);
     rebuild_line_draw_map();
     history.runs.clear();
-    document_capture(history.now);
-    history_diff(history.last, history.now, history.runs);
-    take_pass(HistoryEvent::quiet, before, current_place(), history.runs);
+    Image now;
+    const bool captured = diff_whole(history.runs, now);
+    take_pass(HistoryEvent::quiet, before, current_place(), history.runs, captured ? &now : nullptr);
     tell_listener(HistoryEvent::quiet, before, current_place(), history.runs);
 }
 
@@ -734,6 +773,7 @@ bool undo_in_image() {
     --history.done;
     ++history.undone;
     history.open = false;
+    history.since_step.clear();
     return true;
 }
 
@@ -745,6 +785,7 @@ bool redo_in_image() {
     ++history.done;
     --history.undone;
     history.open = false;
+    history.since_step.clear();
     return true;
 }
 
@@ -755,8 +796,8 @@ void history_continue_step() { history.continue_requested = true; }
 void history_start() {
     history.budget = settings().undo_budget_mb << 20;
     document_capture(history.last);
-    history.base = history.last;
     history.arena.clear();
+    history.since_step.clear();
     history.front = history.head = 0;
     history.done = history.undone = 0;
     history.open = false;
@@ -769,7 +810,7 @@ void history_begin_pass() {
 }
 
 void history_end_pass(PassKind kind) {
-    forget_replayed_step();
+    settle_replayed_step();
     const HistoryPlace before = history.pass_start, after = current_place();
     const DocumentTouch touched = document_take_touch();
     // A pass that ran no command wrote only through the document calls, so only the
@@ -781,15 +822,19 @@ void history_end_pass(PassKind kind) {
                             history.last.size() == document_image_size();
     const Stretch stretch{editor.current_page, touched};
     history.runs.clear();
-    bool captured = false;  // history.now holds the document
+    Image now;
+    bool captured = false;  // `now` holds the document
+    // A pass compared whole may be a step of megabytes (a fill of a tall canvas): its
+    // runs are written at the arena's end, where a new step keeps them.
+    RunList in_arena(history.arena, history.head + step_header);
+    RunList* runs = &history.runs;
     if (in_stretch) {
         if (!touched.empty()) diff_live(history.last, stretch, history.runs);
     } else if (!document_matches(history.last.data(), history.last.size())) {
-        document_capture(history.now);
-        history_diff(history.last, history.now, history.runs);
-        captured = true;
+        if (history.undone == 0) runs = &in_arena;
+        captured = diff_whole(*runs, now);
     }
-    if (history.runs.empty()) {
+    if (runs->empty()) {
         if (kind == PassKind::command) history.open = false;
         // A page switch is journalled so that a recovery opens on the page in use.
         if (before.page != after.page) tell_listener(HistoryEvent::quiet, before, after, {});
@@ -798,28 +843,19 @@ void history_end_pass(PassKind kind) {
     HistoryEvent event;
     if (joins_open_step(kind))
         event = HistoryEvent::join_step;
-    else if (only_line_codes(history.runs))
+    else if (only_line_codes(runs->view()))
         event = HistoryEvent::quiet;
     else
         event = HistoryEvent::new_step;
-    // The stretch every change since the open step began lies in, while the passes
-    // since then ran no command (quiet ones included, so that a join compares all
-    // that a whole comparison would).
-    if (event == HistoryEvent::new_step) {
-        history.step_in_stretch = in_stretch;
-        history.step_stretch = stretch;
-    } else if (!in_stretch || history.step_stretch.page != stretch.page) {
-        history.step_in_stretch = false;
-    } else {
-        if (event == HistoryEvent::join_step) {
-            history.join_in_stretch = history.step_in_stretch && history.step_runs_current;
-            history.pass_touch = touched;
-        }
-        history.step_stretch.cells.first = std::min(history.step_stretch.cells.first, touched.first);
-        history.step_stretch.cells.last = std::max(history.step_stretch.cells.last, touched.last);
+    const bool in_place = runs->in_arena() && event == HistoryEvent::new_step;
+    if (runs->in_arena() && !in_place) {  // no new step: the arena's end was scratch
+        history.runs.append(runs->view());
+        history.arena.resize(history.head);
+        runs = &history.runs;
     }
-    take_pass(event, before, after, history.runs, captured ? &history.now : nullptr);
-    tell_listener(event, before, after, history.runs);
+    take_pass(event, before, after, runs->view(), captured ? &now : nullptr, in_place);
+    // The arena may have moved under a step taken in place: its runs are read again.
+    tell_listener(event, before, after, in_place ? step_at(step_before(history.head)).runs : runs->view());
     if (event == HistoryEvent::new_step) history.open_kind = kind;
     if (event != HistoryEvent::quiet && kind == PassKind::space) {
         history.space_x = editor.cursor_x;
@@ -829,7 +865,7 @@ void history_end_pass(PassKind kind) {
 }
 
 bool history_undo() {
-    forget_replayed_step();
+    settle_replayed_step();
     if (history.done == 0) {
         console_sound(50);
         console_nosound();
@@ -847,7 +883,7 @@ bool history_undo() {
 }
 
 bool history_redo() {
-    forget_replayed_step();
+    settle_replayed_step();
     if (history.undone == 0) {
         console_sound(50);
         console_nosound();
@@ -865,8 +901,8 @@ bool history_redo() {
 
 bool history_replay(const HistoryPass& pass) {
     switch (pass.event) {
-        case HistoryEvent::undo: forget_replayed_step(); return undo_in_image();
-        case HistoryEvent::redo: forget_replayed_step(); return redo_in_image();
+        case HistoryEvent::undo: settle_replayed_step(); return undo_in_image();
+        case HistoryEvent::redo: settle_replayed_step(); return redo_in_image();
         case HistoryEvent::join_step:
             if (history.done == 0 || history.undone != 0) return false;
             [[fallthrough]];
@@ -889,7 +925,7 @@ size_t history_image_size() { return history.last.size(); }
 
 void history_set_image(const uint8_t* image, size_t size) {
     history.last.assign(image, image + size);
-    history.base = history.last;
+    history.since_step.clear();
 }
 
 void history_set_listener(HistoryListener listener) { history.listener = listener; }

@@ -197,6 +197,13 @@ TEST_F(HistoryTest, ACommandsRunsAreThoseOfAByteWiseScan) {
              document_put_line_code(max_page_cells - 1, 3);
              document_put_line_code(max_page_cells - 3, 3);
          }},
+        {"the last byte of one page and the first of the next, read in place as two parts",
+         [](std::mt19937&) {
+             document_select_page(1);
+             document_put_char(0, 'n');
+             document_select_page(0);
+             document_put_attr(max_page_cells - 1, 0x5C);
+         }},
         {"scattered bytes",
          [](std::mt19937& random) {
              for (int n = 0; n < 300; ++n) {
