@@ -631,6 +631,7 @@ void play_ansi_art(std::span<const uint8_t> content, const SauceInfo& sauce, Art
                    AnsiArtCost& cost) {
     // Nothing past the columns the art wraps at is drawn, as on its screen.
     image.width = std::min(image.width, wrap_columns(sauce));
+    if (sauce.present) image.expect_rows(sauce.height());
     Driver driver{image, &cost, utf8 ? Dialect::terminal : Dialect::art, wrap_columns(sauce), image.ice};
     if (!utf8) {
         play(content, driver, [&](size_t& i) { return content[i++]; });

@@ -182,6 +182,7 @@ bool read_xbin(std::span<const uint8_t> content, const SauceInfo& /*sauce*/, Art
     // The image is no wider than the art or a page, so that its cells and colours cost
     // its own columns only; a narrower XBin still makes a page of the usual width.
     image.width = std::min(image.width, std::max(columns, 80));
+    image.expect_rows(rows);
     // Rows past those the image keeps are not unpacked.
     const size_t cells = static_cast<size_t>(columns) * std::min(rows, art_max_rows);
     const std::span<const uint8_t> data = content.subspan(at);

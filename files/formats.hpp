@@ -43,6 +43,12 @@ struct ArtImage {
     PagePalette palette;
 
     int kept_rows() const { return std::min(rows, art_max_rows); }
+    // Room for the rows a reader knows the art has (a SAUCE record's or a header's),
+    // so that the cells grow without copies: a tall piece otherwise doubles its way
+    // there, keeping the old cells beside the new at each step.
+    void expect_rows(int expected) {
+        if (expected > 0) cells.reserve(static_cast<size_t>(std::min(expected, art_max_rows)) * width);
+    }
     // True when (row, column) is a cell the image keeps.
     bool holds(int row, int column) const {
         return row >= 0 && row < art_max_rows && column >= 0 && column < width;

@@ -127,8 +127,7 @@ struct ByteReader {
     }
 };
 
-LoadResult load_art(const FileLayout& layout, FileFormat given, const std::vector<uint8_t>& bytes,
-                    uint8_t* cells);
+LoadResult load_art(const FileLayout& layout, FileFormat given, std::vector<uint8_t>& bytes, uint8_t* cells);
 
 // One escape sequence after its ESC: a byte taken as "[", then parameters of one
 // character ('3' and '4' with a colour digit), each followed by a separator, up to
@@ -268,33 +267,58 @@ void put_art_colours(const ArtImage& image, int first, int rows, int width) {
 
 // Art that a page of the text mode cannot hold (taller than 25 rows, or wider than 80
 // columns) makes the page a canvas as large as the art, up to the largest canvas.
-void take_as_canvas(const ArtImage& image, int width) {
+void take_as_canvas(ArtImage& image, int width) {
     const int rows = std::max(image.kept_rows(), page_rows);
     close_window();
     document_set_page_size(editor.current_page, width, rows);
-    std::vector<uint8_t> bytes(2 * static_cast<size_t>(width) * rows);
-    for (int row = 0; row < rows; ++row)
-        for (int col = 0; col < width; ++col) {
-            const Cell cell = image.at(row, col);
-            bytes[2 * (static_cast<size_t>(row) * width + col)] = cell.ch;
-            bytes[2 * (static_cast<size_t>(row) * width + col) + 1] = cell.attr;
-        }
-    document_put_page(bytes.data(), static_cast<int>(bytes.size()));
-    set_line_codes(bytes.data(), width * rows);
+    const size_t cells = static_cast<size_t>(width) * rows;
+    // Art as wide as the image is laid out as the page is: its cells go on as they
+    // are, with blanks for the rows it never reached, and no copy is made of a canvas
+    // of megabytes.
+    std::vector<uint8_t> bytes;
+    const uint8_t* page = nullptr;
+    if (width == image.width) {
+        image.cells.resize(cells, Cell{' ', 0x07});
+        page = reinterpret_cast<const uint8_t*>(image.cells.data());
+    } else {
+        bytes.resize(2 * cells);
+        for (int row = 0; row < rows; ++row)
+            for (int col = 0; col < width; ++col) {
+                const Cell cell = image.at(row, col);
+                bytes[2 * (static_cast<size_t>(row) * width + col)] = cell.ch;
+                bytes[2 * (static_cast<size_t>(row) * width + col) + 1] = cell.attr;
+            }
+        page = bytes.data();
+    }
+    document_put_page(page, static_cast<int>(2 * cells));
+    set_line_codes(page, static_cast<int>(cells));
     put_art_colours(image, 0, rows, width);
+}
+
+// Scratch that a large file grew is given back once it is read: a piece of megabytes
+// would keep its bytes and its decoded cells for the rest of the session otherwise.
+void give_back_if_large(std::vector<uint8_t>& bytes) {
+    if (bytes.capacity() > (size_t{1} << 20)) std::vector<uint8_t>().swap(bytes);
+}
+void give_back_if_large(ArtImage& image) {
+    const size_t bytes = image.cells.capacity() * sizeof(Cell) + image.colours.capacity() * sizeof(CellColours);
+    if (bytes > (size_t{1} << 20)) image = ArtImage{};
 }
 
 // Art of another program's layout, decoded from the file's bytes. At 80 columns it
 // keeps every column and row it has, up to the largest canvas; at 40 columns the
 // page's 40 columns. A failure keeps the format the page had (`given`).
-LoadResult load_art(const FileLayout& layout, FileFormat given, const std::vector<uint8_t>& bytes,
-                    uint8_t* cells) {
+LoadResult load_art(const FileLayout& layout, FileFormat given, std::vector<uint8_t>& bytes, uint8_t* cells) {
     static ArtImage image;
     SauceInfo sauce;
     std::string error;
     const bool forty = editor.screen_width == 40;
-    if (!read_art(layout, bytes, forty ? 40 : art_max_columns, image, sauce, error))
+    const bool read = read_art(layout, bytes, forty ? 40 : art_max_columns, image, sauce, error);
+    give_back_if_large(bytes);
+    if (!read) {
+        give_back_if_large(image);
         return fail(given, cells, error.c_str());
+    }
     if (image.ice) {
         editor.bright_backgrounds = 1;
         console_set_bright_backgrounds(true);
@@ -323,6 +347,7 @@ LoadResult load_art(const FileLayout& layout, FileFormat given, const std::vecto
                       current_file_name(), image.rows - art_max_rows, art_max_rows);
         load_notice(message);
     }
+    give_back_if_large(image);
     return result;
 }
 

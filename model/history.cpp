@@ -133,6 +133,12 @@ public:
     bool empty() const { return used == 0; }
     size_t size() const { return used; }
     bool in_arena() const { return arena != nullptr; }
+    // Gives the bytes back when the list has held more than `most` (a pass of a tall
+    // canvas), so that scratch does not keep megabytes after one such pass.
+    void release_over(size_t most) {
+        if (bytes.capacity() > most) std::vector<uint8_t>().swap(bytes);
+        used = 0;
+    }
     std::span<const uint8_t> view() const { return {data(), used}; }
     operator std::span<const uint8_t>() const { return view(); }
     // Room for `n` more bytes at the end, which the caller writes.
@@ -789,6 +795,21 @@ bool redo_in_image() {
     return true;
 }
 
+// Scratch that one pass of a tall canvas grew to megabytes is given back after it.
+void release_scratch() {
+    constexpr size_t most = size_t{1} << 20;
+    history.runs.release_over(most);
+    history.merged.release_over(most);
+    history.scratch.release_over(most);
+    const auto release = [](auto& v) {
+        if (v.capacity() * sizeof v[0] > most) std::remove_reference_t<decltype(v)>().swap(v);
+    };
+    release(composing.spans);
+    release(composing.at);
+    release(composing.old);
+    release(composing.padded);
+}
+
 }  // namespace
 
 void history_continue_step() { history.continue_requested = true; }
@@ -862,6 +883,7 @@ void history_end_pass(PassKind kind) {
         history.space_y = editor.cursor_y;
     }
     if (kind == PassKind::command && !history.continue_requested) history.open_kind = PassKind::command;
+    release_scratch();
 }
 
 bool history_undo() {
@@ -879,6 +901,7 @@ bool history_undo() {
     show_step_place(step.before);
     invert_runs(step.runs, history.runs);
     tell_listener(HistoryEvent::undo, before, current_place(), history.runs);
+    release_scratch();
     return true;
 }
 
@@ -896,6 +919,7 @@ bool history_redo() {
     document_restore(history.last.data(), history.last.size());
     show_step_place(step.after);
     tell_listener(HistoryEvent::redo, before, current_place(), step.runs);
+    release_scratch();
     return true;
 }
 
