@@ -428,3 +428,60 @@ TEST_F(HistoryTest, ReplayedPassesRebuildTheSameHistory) {
 }
 
 }  // namespace
+
+namespace {
+
+// Random passes of every kind that joins or not, drags that go on over a change of
+// the page's size among them: undoing every step, then redoing every one, must show
+// the document exactly as it was before and after each step, however its runs were
+// put together.
+TEST_F(HistoryTest, StepsOfJoinedPassesUndoAndRedoToTheirImagesAcrossSizes) {
+    history_start();
+    std::mt19937 random(23);
+    std::vector<Image> before_step{document_image_now()}, after_step;
+    int width = 80, height = 25;
+    for (int pass = 0; pass < 1500; ++pass) {
+        const unsigned what = random() % 20;
+        const int cells = width * height;
+        history_begin_pass();
+        PassKind kind = PassKind::trail;
+        if (what == 0) {  // the page grows or shrinks, as a drag past its edge might
+            width = 1 + static_cast<int>(random() % 120);
+            height = 1 + static_cast<int>(random() % 60);
+            document_set_page_size(0, width, height);
+            kind = PassKind::command;
+        } else if (what < 3) {  // a command writing all over
+            for (int n = 0; n < 40; ++n)
+                document_put_cell(static_cast<int>(random() % cells), Cell{'C', static_cast<uint8_t>(random())});
+            kind = PassKind::command;
+        } else {
+            for (int n = static_cast<int>(random() % 4); n >= 0; --n)
+                document_put_cell(static_cast<int>(random() % cells),
+                                  Cell{static_cast<uint8_t>('a' + random() % 26), 0x1E});
+        }
+        const bool drag = random() % 3 == 0;
+        if (drag) history_continue_step();
+        const int steps = history_undo_count();
+        history_end_pass(kind);
+        if (history_undo_count() > steps) {
+            before_step.push_back(after_step.empty() ? before_step.front() : after_step.back());
+            after_step.push_back(document_image_now());
+        } else if (!after_step.empty()) {
+            after_step.back() = document_image_now();
+        }
+    }
+    before_step.erase(before_step.begin());
+    const int steps = history_undo_count();
+    ASSERT_GT(steps, 50);
+    ASSERT_EQ(static_cast<size_t>(steps), after_step.size());
+    for (int k = steps - 1; k >= 0; --k) {
+        ASSERT_TRUE(history_undo());
+        ASSERT_EQ(document_image_now(), before_step[static_cast<size_t>(k)]) << "undo of step " << k;
+    }
+    for (int k = 0; k < steps; ++k) {
+        ASSERT_TRUE(history_redo());
+        ASSERT_EQ(document_image_now(), after_step[static_cast<size_t>(k)]) << "redo of step " << k;
+    }
+}
+
+}  // namespace
