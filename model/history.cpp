@@ -26,7 +26,6 @@
 
 namespace {
 
-using Image = std::vector<uint8_t>;
 
 // A run's header: its image offset and its length, four bytes each.
 constexpr size_t run_header = 8;
@@ -41,7 +40,7 @@ constexpr size_t step_trailer = 4;
 constexpr int run_gap = 2;
 
 // Where the parts of an image lie.
-ImageLayout layout_of(const Image& image) { return document_image_layout(image.data(), image.size()); }
+ImageLayout layout_of(std::span<const uint8_t> image) { return document_image_layout(image.data(), image.size()); }
 
 // The image bytes of a stretch of cells of one page, and of their line codes, in an
 // image of layout `l`.
@@ -118,6 +117,52 @@ private:
     size_t used = 0, reserved = 0;
 };
 
+// The history's image of the document, in an arena of its own: a page that grows by
+// megabytes (a fill that keeps a canvas for Restore) grows the image in place, never
+// beside a copy of it. Bytes it grows by are zeros, as two images of two sizes are
+// compared.
+class ImageBytes {
+public:
+    const uint8_t* data() const { return bytes.data(); }
+    uint8_t* data() { return bytes.data(); }
+    size_t size() const { return bytes.size(); }
+    uint8_t operator[](size_t i) const { return bytes.data()[i]; }
+    operator std::span<const uint8_t>() const { return {data(), size()}; }
+    void resize(size_t size) {
+        const size_t old = bytes.size();
+        bytes.resize(size);
+        if (size > old) std::memset(bytes.data() + old, 0, size - old);
+    }
+    void assign(std::span<const uint8_t> image) {
+        bytes.resize(image.size());
+        if (!image.empty()) std::memcpy(bytes.data(), image.data(), image.size());
+    }
+    bool operator==(std::span<const uint8_t> other) const {
+        return size() == other.size() && (other.empty() || std::memcmp(data(), other.data(), size()) == 0);
+    }
+
+private:
+    ArenaBytes bytes;
+};
+
+// `size` zero bytes to compare with, for the part of an image past the other's end:
+// a mapping that is only ever read, so that its pages are the kernel's zero page and
+// cost no memory.
+const uint8_t* zeros(size_t size) {
+    static void* mapped = nullptr;
+    static size_t mapped_size = 0;
+    if (size > mapped_size) {
+        constexpr size_t page = 4096;
+        const size_t room = (std::max(size, 2 * mapped_size) + page - 1) / page * page;
+        void* p = ::mmap(nullptr, room, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (p == MAP_FAILED) throw std::bad_alloc();
+        if (mapped) ::munmap(mapped, mapped_size);
+        mapped = p;
+        mapped_size = room;
+    }
+    return static_cast<const uint8_t*>(mapped);
+}
+
 // A list of runs, written through a pointer. It grows only past the most it has
 // held, so that appending a run copies the run's bytes and nothing more (a vector of
 // bytes zeroes whatever it grows by, and its inserts cost more than the copies). A
@@ -169,7 +214,7 @@ private:
 };
 
 struct History {
-    Image last;  // the document as the last pass left it
+    ImageBytes last;  // the document as the last pass left it
     ArenaBytes arena;
     size_t front = 0;  // first byte of the oldest step
     size_t head = 0;   // end of the last step not undone
@@ -282,25 +327,8 @@ void diff_block(const uint8_t* from, const uint8_t* to, int length, int offset, 
     }
 }
 
-// Appends the runs that turn image `from` into image `to`. Images of two sizes (a
-// page that changed its size) are compared as if the shorter went on in zeros: its
-// own sizes, in the fixed part, say where it ends.
-void history_diff(const Image& from, const Image& to, RunList& out) {
-    if (from.size() == to.size()) {
-        diff_block(from.data(), to.data(), static_cast<int>(from.size()), 0, out);
-        return;
-    }
-    // Only the shorter is copied to be padded: at a canvas's size each is megabytes.
-    Image shorter = from.size() < to.size() ? from : to;
-    const Image& longer = from.size() < to.size() ? to : from;
-    shorter.resize(longer.size(), 0);
-    const bool grew = from.size() < to.size();
-    diff_block(grew ? shorter.data() : from.data(), grew ? to.data() : shorter.data(),
-               static_cast<int>(longer.size()), 0, out);
-}
-
 // The runs from image `from` to the document as it is, within a stretch.
-void diff_live(const Image& from, const Stretch& s, RunList& out) {
+void diff_live(std::span<const uint8_t> from, const Stretch& s, RunList& out) {
     const ImageLayout l = layout_of(from);
     const auto* page = reinterpret_cast<const uint8_t*>(document_page(s.page));
     diff_block(from.data() + s.cell_offset(l), page + 2 * s.cells.first, s.cell_bytes(), s.cell_offset(l),
@@ -340,62 +368,86 @@ size_t last_run_from(const RunList& out, size_t from) {
     return last;
 }
 
-// The runs that turn the last image into the document as it is, where the two are of
-// one size: the document is read in place, part by part, so that no copy of it is
-// made. A run that goes on over a part's end joins the first run of the next part
-// when no more than a gap lies between them, as one comparison of two images gives it.
+// Gathers the runs of diff_block calls made left to right over pieces of one image
+// (`before` is the image the runs start from): a run that reaches a piece's end
+// joins the first run of the next piece when no more than a gap lies between them,
+// as one comparison of the two whole images gives it.
+class PieceDiff {
+public:
+    PieceDiff(RunList& out, std::span<const uint8_t> before)
+        : out(out), before(before), start(out.size()), last_run(out.size()) {}
+    void diff(const uint8_t* from, const uint8_t* to, size_t length, size_t offset) {
+        if (length == 0) return;
+        const size_t first_new = out.size();
+        diff_block(from, to, static_cast<int>(length), static_cast<int>(offset), out);
+        if (first_new == out.size()) return;
+        if (first_new > start) join_at(first_new);
+        last_run = last_run_from(out, last_run);
+    }
+
+private:
+    // The run at `first_new` and the one before it again as one where they are close,
+    // the equal bytes between them as the image before has them.
+    void join_at(size_t first_new) {
+        const RunAt left = run_at(out.view(), last_run), right = run_at(out.view(), first_new);
+        if (right.offset - left.end() > run_gap) return;
+        RunList& rest = history.scratch;
+        rest.clear();
+        rest.append(out.view().subspan(first_new));
+        const auto length = static_cast<size_t>(right.end() - left.offset);
+        joined_from.resize(length);
+        joined_to.resize(length);
+        const uint8_t* l = &out.view()[left.at + run_header];
+        const uint8_t* r = &rest.view()[run_header];
+        const auto left_length = static_cast<size_t>(left.length), right_at = static_cast<size_t>(right.offset - left.offset);
+        std::memcpy(joined_from.data(), l, left_length);
+        std::memcpy(joined_to.data(), l + left_length, left_length);
+        for (size_t i = left_length; i < right_at; ++i) {
+            const size_t at = static_cast<size_t>(left.offset) + i;
+            joined_from[i] = joined_to[i] = at < before.size() ? before[at] : 0;
+        }
+        std::memcpy(&joined_from[right_at], r, static_cast<size_t>(right.length));
+        std::memcpy(&joined_to[right_at], r + right.length, static_cast<size_t>(right.length));
+        out.cut_to(left.at);
+        append_run(out, left.offset, joined_from.data(), joined_to.data(), static_cast<int>(length));
+        out.append(rest.view().subspan(run_size(right)));
+    }
+    RunList& out;
+    std::span<const uint8_t> before;
+    size_t start, last_run;
+    std::vector<uint8_t> joined_from, joined_to;
+};
+
+// The runs that turn the last image into the document as it is. The document is read
+// in place, part by part, so that no copy of it is made; where a page changed its size
+// the two differ in length, and the bytes past the end of either are compared with
+// zeros.
 void diff_document(RunList& out) {
     static std::vector<uint8_t> scratch;
     const ImageParts parts = document_image_parts(scratch);
-    const uint8_t* last = history.last.data();
-    size_t offset = 0, last_run = out.size();
+    const std::span<const uint8_t> last = history.last;
+    PieceDiff pieces(out, last);
+    size_t offset = 0;
     for (const auto& part : parts.part) {
-        const size_t first_new = out.size();
-        diff_block(last + offset, part.data(), static_cast<int>(part.size()), static_cast<int>(offset), out);
+        const size_t inside = offset < last.size() ? std::min(part.size(), last.size() - offset) : 0;
+        pieces.diff(last.data() + offset, part.data(), inside, offset);
+        if (part.size() > inside)
+            pieces.diff(zeros(part.size() - inside), part.data() + inside, part.size() - inside, offset + inside);
         offset += part.size();
-        if (first_new == out.size()) continue;
-        if (first_new > 0) {
-            const RunAt before = run_at(out.view(), last_run), next = run_at(out.view(), first_new);
-            if (next.offset - before.end() <= run_gap) {
-                // Both runs again as one, the equal bytes between them from the last image.
-                RunList& rest = history.scratch;
-                rest.clear();
-                rest.append(out.view().subspan(first_new));
-                const RunAt tail = run_at(rest.view(), 0);
-                const uint8_t* b = &out.view()[before.at + run_header];
-                const uint8_t* n = &rest.view()[run_header];
-                const int length = tail.end() - before.offset;
-                std::vector<uint8_t> from(static_cast<size_t>(length)), to(static_cast<size_t>(length));
-                std::memcpy(from.data(), b, static_cast<size_t>(before.length));
-                std::memcpy(to.data(), b + before.length, static_cast<size_t>(before.length));
-                std::memcpy(&from[static_cast<size_t>(before.length)], last + before.end(),
-                            static_cast<size_t>(tail.offset - before.end()));
-                std::memcpy(&to[static_cast<size_t>(before.length)], last + before.end(),
-                            static_cast<size_t>(tail.offset - before.end()));
-                std::memcpy(&from[static_cast<size_t>(tail.offset - before.offset)], n,
-                            static_cast<size_t>(tail.length));
-                std::memcpy(&to[static_cast<size_t>(tail.offset - before.offset)], n + tail.length,
-                            static_cast<size_t>(tail.length));
-                out.cut_to(before.at);
-                append_run(out, before.offset, from.data(), to.data(), length);
-                out.append(rest.view().subspan(run_size(tail)));
-            }
-        }
-        last_run = last_run_from(out, last_run);
     }
+    if (last.size() > offset) pieces.diff(last.data() + offset, zeros(last.size() - offset), last.size() - offset, offset);
 }
 
-// The runs that turn the last image into the document as it is. Where a page changed
-// its size the two differ in length, and the document is captured into `now` to be
-// compared: true then, and the caller makes `now` the last image.
-bool diff_whole(RunList& out, Image& now) {
-    if (history.last.size() == document_image_size()) {
-        diff_document(out);
-        return false;
+// Copies the document into the last image.
+void capture_last() {
+    static std::vector<uint8_t> scratch;
+    const ImageParts parts = document_image_parts(scratch);
+    history.last.resize(parts.size());
+    uint8_t* at = history.last.data();
+    for (const auto& part : parts.part) {
+        if (!part.empty()) std::memcpy(at, part.data(), part.size());
+        at += part.size();
     }
-    document_capture(now);
-    history_diff(history.last, now, out);
-    return true;
 }
 
 // Whether a list's runs go left to right without overlapping, as a comparison makes
@@ -424,7 +476,7 @@ ComposeScratch composing;
 // byte holds what it was, and a byte that no run covers is as `image` has it (past
 // its end, zero, as images of two sizes are compared). Runs closer than a gap join,
 // the equal bytes between them taken from `image`.
-void compose_runs(std::span<const std::span<const uint8_t>> lists, const Image& image, RunList& out) {
+void compose_runs(std::span<const std::span<const uint8_t>> lists, std::span<const uint8_t> image, RunList& out) {
     auto& spans = composing.spans;
     spans.clear();
     bool in_order = true;
@@ -498,7 +550,7 @@ bool runs_valid(std::span<const uint8_t> runs) {
 
 // True when the old bytes of every run are what `image` holds: only then does an undo
 // of a replayed pass bring back an image that was there.
-bool runs_start_from(std::span<const uint8_t> runs, const Image& image) {
+bool runs_start_from(std::span<const uint8_t> runs, std::span<const uint8_t> image) {
     for (size_t i = 0; i < runs.size();) {
         const size_t offset = read_u32(&runs[i]), length = read_u32(&runs[i + 4]);
         const uint8_t* old = &runs[i + run_header];
@@ -513,16 +565,16 @@ bool runs_start_from(std::span<const uint8_t> runs, const Image& image) {
 // Writes the old (`new_values` false) or the new bytes of every run into `image`.
 // Where a page changed its size the image grows or shrinks with it: its fixed part
 // then says how long it is.
-void apply_runs(std::span<const uint8_t> runs, Image& image, bool new_values) {
+void apply_runs(std::span<const uint8_t> runs, ImageBytes& image, bool new_values) {
     for (size_t i = 0; i < runs.size();) {
         const size_t offset = read_u32(&runs[i]), length = read_u32(&runs[i + 4]);
-        if (offset + length > image.size()) image.resize(offset + length, 0);
+        if (offset + length > image.size()) image.resize(offset + length);
         std::memcpy(image.data() + offset, &runs[i + run_header + (new_values ? length : 0)], length);
         i += run_header + 2 * length;
     }
     const ImageLayout l = layout_of(image);
     if (l.size >= static_cast<size_t>(document_image::fixed_size) && l.size <= most_image_bytes)
-        image.resize(l.size, 0);
+        image.resize(l.size);
 }
 
 // True when the image that `runs` make of the history's is one the editor could have
@@ -537,7 +589,8 @@ bool runs_keep_layout(std::span<const uint8_t> runs) {
         i += run_header + 2 * length;
     }
     if (!reshapes) return true;
-    Image tried = history.last;
+    ImageBytes tried;
+    tried.assign(history.last);
     apply_runs(runs, tried, true);
     return layout_of(tried).valid;
 }
@@ -634,16 +687,6 @@ void replace_top_step(const HistoryPlace& before, const HistoryPlace& after, std
     keep_to_budget();
 }
 
-// The last image becomes the document after the pass: `now` where the pass captured
-// it, which is exchanged rather than copied (a fill of a tall canvas is megabytes),
-// or the last image with the pass's runs applied.
-void advance_last(std::span<const uint8_t> runs, Image* now) {
-    if (now)
-        std::swap(history.last, *now);
-    else
-        apply_runs(runs, history.last, true);
-}
-
 // The top step's runs after a pass that joins it: the step's, the quiet passes' since
 // and the pass's, as one change from the image before the step to the last image.
 void join_top_step(std::span<const uint8_t> pass, const HistoryPlace& after) {
@@ -670,12 +713,11 @@ void note_quiet_pass(std::span<const uint8_t> runs) {
     std::swap(history.since_step, history.scratch);
 }
 
-// Takes a pass whose runs (from the last image to the document) are known, and
-// `now`, the document captured, where the pass was compared with a copy of it.
+// Takes a pass whose runs (from the last image to the document) are known.
 // A new step's runs may lie where it keeps them already (`in_place`, see push_step).
 void take_pass(HistoryEvent event, const HistoryPlace& before, const HistoryPlace& after,
-               std::span<const uint8_t> runs, Image* now = nullptr, bool in_place = false) {
-    advance_last(runs, now);
+               std::span<const uint8_t> runs, bool in_place = false) {
+    apply_runs(runs, history.last, true);
     if (event == HistoryEvent::new_step) {
         push_step(before, after, runs, in_place);
         history.open = true;
@@ -753,9 +795,8 @@ void switch_to_step_page(uint8_t page) {
     document_select_page(page);
     rebuild_line_draw_map();
     history.runs.clear();
-    Image now;
-    const bool captured = diff_whole(history.runs, now);
-    take_pass(HistoryEvent::quiet, before, current_place(), history.runs, captured ? &now : nullptr);
+    diff_document(history.runs);
+    take_pass(HistoryEvent::quiet, before, current_place(), history.runs);
     tell_listener(HistoryEvent::quiet, before, current_place(), history.runs);
 }
 
@@ -816,7 +857,7 @@ void history_continue_step() { history.continue_requested = true; }
 
 void history_start() {
     history.budget = settings().undo_budget_mb << 20;
-    document_capture(history.last);
+    capture_last();
     history.arena.clear();
     history.since_step.clear();
     history.front = history.head = 0;
@@ -843,8 +884,6 @@ void history_end_pass(PassKind kind) {
                             history.last.size() == document_image_size();
     const Stretch stretch{editor.current_page, touched};
     history.runs.clear();
-    Image now;
-    bool captured = false;  // `now` holds the document
     // A pass compared whole may be a step of megabytes (a fill of a tall canvas): its
     // runs are written at the arena's end, where a new step keeps them.
     RunList in_arena(history.arena, history.head + step_header);
@@ -853,7 +892,7 @@ void history_end_pass(PassKind kind) {
         if (!touched.empty()) diff_live(history.last, stretch, history.runs);
     } else if (!document_matches(history.last.data(), history.last.size())) {
         if (history.undone == 0) runs = &in_arena;
-        captured = diff_whole(*runs, now);
+        diff_document(*runs);
     }
     if (runs->empty()) {
         if (kind == PassKind::command) history.open = false;
@@ -874,7 +913,7 @@ void history_end_pass(PassKind kind) {
         history.arena.resize(history.head);
         runs = &history.runs;
     }
-    take_pass(event, before, after, runs->view(), captured ? &now : nullptr, in_place);
+    take_pass(event, before, after, runs->view(), in_place);
     // The arena may have moved under a step taken in place: its runs are read again.
     tell_listener(event, before, after, in_place ? step_at(step_before(history.head)).runs : runs->view());
     if (event == HistoryEvent::new_step) history.open_kind = kind;
@@ -948,7 +987,7 @@ const uint8_t* history_image() { return history.last.data(); }
 size_t history_image_size() { return history.last.size(); }
 
 void history_set_image(const uint8_t* image, size_t size) {
-    history.last.assign(image, image + size);
+    history.last.assign({image, size});
     history.since_step.clear();
 }
 
