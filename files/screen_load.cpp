@@ -301,7 +301,8 @@ void give_back_if_large(std::vector<uint8_t>& bytes) {
     if (bytes.capacity() > (size_t{1} << 20)) std::vector<uint8_t>().swap(bytes);
 }
 void give_back_if_large(ArtImage& image) {
-    const size_t bytes = image.cells.capacity() * sizeof(Cell) + image.colours.capacity() * sizeof(CellColours);
+    const size_t bytes =
+        image.cells.capacity() * sizeof(Cell) + image.colours.capacity() * sizeof(CellColours);
     if (bytes > (size_t{1} << 20)) image = ArtImage{};
 }
 

@@ -26,7 +26,6 @@
 
 namespace {
 
-
 // A run's header: its image offset and its length, four bytes each.
 constexpr size_t run_header = 8;
 // No image is longer: four pages, the Restore page and the line codes of the largest
@@ -40,7 +39,9 @@ constexpr size_t step_trailer = 4;
 constexpr int run_gap = 2;
 
 // Where the parts of an image lie.
-ImageLayout layout_of(std::span<const uint8_t> image) { return document_image_layout(image.data(), image.size()); }
+ImageLayout layout_of(std::span<const uint8_t> image) {
+    return document_image_layout(image.data(), image.size());
+}
 
 // The image bytes of a stretch of cells of one page, and of their line codes, in an
 // image of layout `l`.
@@ -191,8 +192,7 @@ public:
         if (arena) {
             // The arena grows ahead of the list, so that its pages are made ready in
             // large pieces; whoever takes the list sets the arena's size after.
-            if (from + used + n > arena->size())
-                arena->resize(from + std::max(used + n, 2 * used));
+            if (from + used + n > arena->size()) arena->resize(from + std::max(used + n, 2 * used));
         } else if (used + n > bytes.size()) {
             bytes.resize(std::max(used + n, 2 * bytes.size()));
         }
@@ -399,7 +399,8 @@ private:
         joined_to.resize(length);
         const uint8_t* l = &out.view()[left.at + run_header];
         const uint8_t* r = &rest.view()[run_header];
-        const auto left_length = static_cast<size_t>(left.length), right_at = static_cast<size_t>(right.offset - left.offset);
+        const auto left_length = static_cast<size_t>(left.length),
+                   right_at = static_cast<size_t>(right.offset - left.offset);
         std::memcpy(joined_from.data(), l, left_length);
         std::memcpy(joined_to.data(), l + left_length, left_length);
         for (size_t i = left_length; i < right_at; ++i) {
@@ -432,10 +433,12 @@ void diff_document(RunList& out) {
         const size_t inside = offset < last.size() ? std::min(part.size(), last.size() - offset) : 0;
         pieces.diff(last.data() + offset, part.data(), inside, offset);
         if (part.size() > inside)
-            pieces.diff(zeros(part.size() - inside), part.data() + inside, part.size() - inside, offset + inside);
+            pieces.diff(zeros(part.size() - inside), part.data() + inside, part.size() - inside,
+                        offset + inside);
         offset += part.size();
     }
-    if (last.size() > offset) pieces.diff(last.data() + offset, zeros(last.size() - offset), last.size() - offset, offset);
+    if (last.size() > offset)
+        pieces.diff(last.data() + offset, zeros(last.size() - offset), last.size() - offset, offset);
 }
 
 // Copies the document into the last image.
@@ -476,7 +479,8 @@ ComposeScratch composing;
 // byte holds what it was, and a byte that no run covers is as `image` has it (past
 // its end, zero, as images of two sizes are compared). Runs closer than a gap join,
 // the equal bytes between them taken from `image`.
-void compose_runs(std::span<const std::span<const uint8_t>> lists, std::span<const uint8_t> image, RunList& out) {
+void compose_runs(std::span<const std::span<const uint8_t>> lists, std::span<const uint8_t> image,
+                  RunList& out) {
     auto& spans = composing.spans;
     spans.clear();
     bool in_order = true;
@@ -485,7 +489,8 @@ void compose_runs(std::span<const std::span<const uint8_t>> lists, std::span<con
         for (size_t i = 0; i < list.size(); i += run_size(run_at(list, i)))
             spans.emplace_back(run_at(list, i).offset, run_at(list, i).end());
         in_order = in_order && runs_in_order(list);
-        if (in_order && lists.size() <= 2) std::inplace_merge(spans.begin(), spans.begin() + from, spans.end());
+        if (in_order && lists.size() <= 2)
+            std::inplace_merge(spans.begin(), spans.begin() + from, spans.end());
     }
     if (!in_order || lists.size() > 2) std::sort(spans.begin(), spans.end());
     size_t kept = 0;
@@ -518,7 +523,8 @@ void compose_runs(std::span<const std::span<const uint8_t>> lists, std::span<con
             const RunAt r = run_at(list, i);
             // The span that holds the run: the last that starts at or before it.
             const auto k = static_cast<size_t>(
-                std::upper_bound(spans.begin(), spans.end(), std::pair{r.offset, INT32_MAX}) - spans.begin() - 1);
+                std::upper_bound(spans.begin(), spans.end(), std::pair{r.offset, INT32_MAX}) - spans.begin() -
+                1);
             std::memcpy(&old[at[k] + static_cast<size_t>(r.offset - spans[k].first)], &list[i + run_header],
                         static_cast<size_t>(r.length));
         }
@@ -528,7 +534,8 @@ void compose_runs(std::span<const std::span<const uint8_t>> lists, std::span<con
         const uint8_t* now = image.data() + first;
         if (static_cast<size_t>(end) > image.size()) {
             composing.padded.resize(static_cast<size_t>(end - first));
-            for (int i = first; i < end; ++i) composing.padded[static_cast<size_t>(i - first)] = image_byte(i);
+            for (int i = first; i < end; ++i)
+                composing.padded[static_cast<size_t>(i - first)] = image_byte(i);
             now = composing.padded.data();
         }
         diff_block(&old[at[k]], now, end - first, first, out);
@@ -647,8 +654,8 @@ void keep_to_budget() {
 
 // Writes a step's header, runs and trailer at `p`; the runs are there already when
 // `in_place` (written where the step keeps them).
-void write_step(uint8_t* p, const HistoryPlace& before, const HistoryPlace& after, std::span<const uint8_t> runs,
-                bool in_place = false) {
+void write_step(uint8_t* p, const HistoryPlace& before, const HistoryPlace& after,
+                std::span<const uint8_t> runs, bool in_place = false) {
     const size_t size = step_header + runs.size() + step_trailer;
     write_u32(p, static_cast<uint32_t>(size));
     p[4] = before.page;
@@ -671,7 +678,8 @@ void push_step(const HistoryPlace& before, const HistoryPlace& after, std::span<
     // The arena may move as it grows: runs written in place move with it.
     history.arena.resize(start + step_header + bytes + step_trailer);
     uint8_t* p = history.arena.data() + start;
-    write_step(p, before, after, in_place ? std::span<const uint8_t>{p + step_header, bytes} : runs, in_place);
+    write_step(p, before, after, in_place ? std::span<const uint8_t>{p + step_header, bytes} : runs,
+               in_place);
     history.head = history.arena.size();
     ++history.done;
     keep_to_budget();

@@ -69,7 +69,8 @@ TEST_F(HistoryTest, EveryKindOfStepUndoesAndRedoesByteForByte) {
         keys(c.step);
         const Image after = document_image_now();
         EXPECT_TRUE(before != after) << c.name << ": the step changes nothing";
-        EXPECT_TRUE(document_matches(history_image(), history_image_size())) << c.name << ": the history lost a change";
+        EXPECT_TRUE(document_matches(history_image(), history_image_size()))
+            << c.name << ": the history lost a change";
         EXPECT_EQ(history_undo_count(), 1) << c.name;
 
         keys("Ctrl-Z");
@@ -452,7 +453,8 @@ TEST_F(HistoryTest, StepsOfJoinedPassesUndoAndRedoToTheirImagesAcrossSizes) {
             kind = PassKind::command;
         } else if (what < 3) {  // a command writing all over
             for (int n = 0; n < 40; ++n)
-                document_put_cell(static_cast<int>(random() % cells), Cell{'C', static_cast<uint8_t>(random())});
+                document_put_cell(static_cast<int>(random() % cells),
+                                  Cell{'C', static_cast<uint8_t>(random())});
             kind = PassKind::command;
         } else {
             for (int n = static_cast<int>(random() % 4); n >= 0; --n)
