@@ -1058,33 +1058,6 @@ void journal_inject_reserve_fault(int error_number, int skip) {
     reserve_fault_skip = skip;
 }
 
-// Four bytes at a time (slicing by four): a table for each byte's place in the word.
-uint32_t journal_crc32(const uint8_t* data, size_t size, uint32_t crc) {
-    // Eight bytes a step through eight tables: a fill of a tall canvas is a record of
-    // megabytes, and a byte a step was a third of its time.
-    using Tables = std::array<std::array<uint32_t, 256>, 8>;
-    static const Tables table = [] {
-        Tables t{};
-        for (uint32_t i = 0; i < 256; ++i) {
-            uint32_t c = i;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[0][i] = c;
-        }
-        for (uint32_t i = 0; i < 256; ++i)
-            for (int k = 1; k < 8; ++k) t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
-        return t;
-    }();
-    crc = ~crc;
-    for (; size >= 8; data += 8, size -= 8) {
-        const uint32_t low = crc ^ get_u32(data), high = get_u32(data + 4);
-        crc = table[7][low & 0xFF] ^ table[6][(low >> 8) & 0xFF] ^ table[5][(low >> 16) & 0xFF] ^
-              table[4][low >> 24] ^ table[3][high & 0xFF] ^ table[2][(high >> 8) & 0xFF] ^
-              table[1][(high >> 16) & 0xFF] ^ table[0][high >> 24];
-    }
-    for (; size > 0; ++data, --size) crc = table[0][(crc ^ *data) & 0xFF] ^ (crc >> 8);
-    return ~crc;
-}
-
 namespace {
 
 // One record at `at`: its type and payload, or false when it is cut short, too long

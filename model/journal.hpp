@@ -98,5 +98,9 @@ JournalRecovery journal_replay(const uint8_t* data, size_t size);
 // record is not a whole start.
 bool journal_start_time(const uint8_t* data, size_t size, int64_t& started);
 
-// CRC-32 (the zlib polynomial) of a record.
+// CRC-32 (the zlib polynomial) of a record, continuing from `crc` for one in pieces.
 uint32_t journal_crc32(const uint8_t* data, size_t size, uint32_t crc = 0);
+// The same by tables alone, which the folding falls back to, and whether this
+// processor folds (tests).
+uint32_t journal_crc32_by_tables(const uint8_t* data, size_t size, uint32_t crc = 0);
+bool journal_crc32_folds();

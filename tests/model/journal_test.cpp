@@ -492,6 +492,32 @@ TEST(JournalCrc, IsTheStandardCrc32InOnePieceOrMany) {
     }
 }
 
+// The folding takes 64 bytes and more in steps of 16 and leaves the rest to the
+// tables: every length around those steps, at every alignment and split at any
+// place, gives what the tables alone give.
+TEST(JournalCrc, FoldingAgreesWithTheTables) {
+    if (!journal_crc32_folds()) GTEST_SKIP() << "this processor has no carry-less multiply";
+    std::vector<uint8_t> bytes(300 + 16);
+    uint32_t x = 12345;
+    for (uint8_t& b : bytes) b = static_cast<uint8_t>((x = x * 1103515245u + 12345u) >> 23);
+    for (size_t align = 0; align < 16; ++align)
+        for (size_t size = 0; size <= 300; ++size) {
+            const uint8_t* data = bytes.data() + align;
+            const uint32_t want = journal_crc32_by_tables(data, size, 0x5A5A5A5Au);
+            ASSERT_EQ(journal_crc32(data, size, 0x5A5A5A5Au), want) << size << " bytes at +" << align;
+        }
+    const uint32_t whole = journal_crc32_by_tables(bytes.data(), 300);
+    for (size_t split = 0; split <= 300; ++split) {
+        const uint32_t first = journal_crc32(bytes.data(), split);
+        ASSERT_EQ(journal_crc32(bytes.data() + split, 300 - split, first), whole) << "split at " << split;
+    }
+    // All ones and all zeros, where a lane's carry would show.
+    for (const uint8_t fill : {uint8_t{0}, uint8_t{0xFF}}) {
+        const std::vector<uint8_t> same(4096 + 7, fill);
+        EXPECT_EQ(journal_crc32(same.data(), same.size()), journal_crc32_by_tables(same.data(), same.size()));
+    }
+}
+
 }  // namespace
 
 namespace {
