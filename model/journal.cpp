@@ -140,8 +140,8 @@ struct Journal {
     bool lost = false;       // cut short under the editor: rebuilt at the end of the pass
     // The steps the journal's own replay would hold: the top ones of the live history.
     int steps = 0, undone = 0;
-    int beyond = 0;  // undone steps above those, which the journal never had
-    int why = 0;     // the error of the write that failed
+    int beyond = 0;              // undone steps above those, which the journal never had
+    int why = 0;                 // the error of the write that failed
     bool reopen = false;         // removed after a save: the next change starts a new one
     std::vector<uint8_t> saved;  // the document as the pages' files hold it
     std::array<JournaledPage, page_count> pages;
@@ -388,23 +388,8 @@ void install_bus_guard() {
     sigaction(SIGBUS, &action, &bus_before);
 }
 
-// Copies to or from the mapping; false when the file turned out to be cut short.
-// The file's pages that a large store reaches are made ready in one call first:
-// faulting in megabytes of them one page at a time cost three times the copy. A
-// kernel without the call, or a file cut short, leaves it to the copy.
-void prepare_pages(uint8_t* to, size_t size) {
-#ifdef MADV_POPULATE_WRITE
-    constexpr size_t page = 4096, worth_it = size_t{64} << 10;
-    if (size < worth_it) return;
-    const size_t into_page = reinterpret_cast<uintptr_t>(to) % page;
-    ::madvise(to - into_page, size + into_page, MADV_POPULATE_WRITE);
-#else
-    (void)to, (void)size;
-#endif
-}
-
+// Copies into the mapping; false when the file turned out to be cut short.
 bool guarded_copy(uint8_t* to, const uint8_t* from, size_t size) {
-    prepare_pages(to, size);
     guarded_map = journal.map;
     guarded_length = journal.reserved;
     storing = 1;
@@ -496,41 +481,68 @@ bool mapped_room_for(size_t size) {
     return false;
 }
 
-// Without a mapping, one write(2) per record: a record reaches the page cache whole
-// or is the journal's torn end.
-bool write_at_end(const uint8_t* data, size_t size) {
+// Writes all of `size` bytes at `at` by pwrite(2); false (errno saying why) when the
+// file system takes no more.
+bool write_all_at(const uint8_t* data, size_t size, size_t at) {
     while (size > 0) {
-        const ssize_t n = ::pwrite(journal.fd, data, size, static_cast<off_t>(journal.written));
+        const ssize_t n = ::pwrite(journal.fd, data, size, static_cast<off_t>(at));
         if (n < 0 && errno == EINTR) continue;
         if (n == 0) errno = ENOSPC;
         if (n <= 0) return false;
-        data += n, size -= static_cast<size_t>(n), journal.written += static_cast<size_t>(n);
+        data += n, size -= static_cast<size_t>(n), at += static_cast<size_t>(n);
     }
     return true;
 }
 
+// A write that failed gives the journal up, and says why once.
+void give_up_writing() {
+    journal.failed = true;
+    journal.why = errno ? errno : ENOSPC;
+    note_stop(std::string("it could not be written: ") + std::strerror(journal.why));
+}
+
+// Stores of more than this go to the file by pwrite(2), into the room reserved for
+// them, rather than through the mapping: the file's pages that a store touches
+// become the process's memory, and a start record or a fill of a tall canvas is
+// megabytes. A key's few bytes stay a store, with no system call.
+constexpr size_t most_stored_through_map = size_t{64} << 10;
+
+// A large part of a record, written into the mapped file's reserved room. The room is
+// allocated, so only a file cut short under the editor can fail it, and pwrite(2)
+// would not notice that (it writes past the end): the length is checked first.
+bool write_into_room(const uint8_t* data, size_t size) {
+    if (!file_still_whole(journal.reserved)) {
+        journal.lost = true;
+        return false;
+    }
+    if (write_all_at(data, size, journal.written)) return true;
+    give_up_writing();
+    return false;
+}
+
 // A record is stored into the mapped file: it is in the page cache the moment the
 // copy ends, so a killed process or a closed terminal loses no finished pass, and a
-// pass costs no system call. A process killed during the copy leaves the record
-// torn, which the reader drops. A journal that cannot be written is given up rather
-// than left half-kept.
+// pass costs no system call. A process killed during the copy (or the write of a
+// large part) leaves the record torn, which the reader drops. Without a mapping, one
+// write(2) per part. A journal that cannot be written is given up rather than left
+// half-kept.
 void write_bytes(const uint8_t* data, size_t size) {
     if (journal.fd < 0 || journal.failed || journal.lost) return;
     if (mapped_room_for(size)) {
-        if (!guarded_copy(journal.map + journal.written, data, size)) {
+        if (size > most_stored_through_map) {
+            if (!write_into_room(data, size)) return;
+        } else if (!guarded_copy(journal.map + journal.written, data, size)) {
             journal.lost = true;
             return;
         }
-        journal.written += size;
     } else if (journal.lost || !file_still_whole(journal.written)) {
         journal.lost = true;
         return;
-    } else if (!write_at_end(data, size)) {
-        journal.failed = true;
-        journal.why = errno ? errno : ENOSPC;
-        note_stop(std::string("it could not be written: ") + std::strerror(journal.why));
+    } else if (!write_all_at(data, size, journal.written)) {
+        give_up_writing();
         return;
     }
+    journal.written += size;
     console_set_idle_work(journal_sync, idle_flush_ms);
 }
 
@@ -1082,16 +1094,39 @@ bool read_record(const uint8_t* data, size_t size, size_t at, RecordView& record
     return true;
 }
 
-bool records_read_back_whole() {
-    std::vector<uint8_t> copy(journal.written);
-    if (journal.map) {
-        if (!guarded_copy(copy.data(), journal.map, copy.size())) return false;
-    } else if (::pread(journal.fd, copy.data(), copy.size(), 0) != static_cast<ssize_t>(copy.size())) {
-        return false;
+// Reads all of `size` bytes at `at`; false when the file ends before them.
+bool read_all_at(uint8_t* to, size_t size, size_t at) {
+    while (size > 0) {
+        const ssize_t n = ::pread(journal.fd, to, size, static_cast<off_t>(at));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        to += n, size -= static_cast<size_t>(n), at += static_cast<size_t>(n);
     }
-    RecordView record{};
-    for (size_t at = 0; at < copy.size(); at += record_frame + record.size)
-        if (!read_record(copy.data(), copy.size(), at, record)) return false;
+    return true;
+}
+
+// The records are read back by pread(2) a piece at a time and checked as they come,
+// so that neither a copy of them nor the mapping's pages of them become the
+// process's memory (the file's pages stay the page cache's).
+bool records_read_back_whole() {
+    constexpr size_t piece = size_t{64} << 10;
+    std::vector<uint8_t> buffer(piece);
+    for (size_t at = 0; at < journal.written;) {
+        uint8_t head[5], check[4];
+        if (journal.written - at < record_frame || !read_all_at(head, sizeof head, at)) return false;
+        const size_t length = get_u32(head + 1);
+        if (length > longest_payload || journal.written - at - record_frame < length) return false;
+        uint32_t crc = journal_crc32(head, sizeof head);
+        for (size_t done = 0; done < length;) {
+            const size_t n = std::min(piece, length - done);
+            if (!read_all_at(buffer.data(), n, at + sizeof head + done)) return false;
+            crc = journal_crc32(buffer.data(), n, crc);
+            done += n;
+        }
+        if (!read_all_at(check, sizeof check, at + sizeof head + length) || get_u32(check) != crc)
+            return false;
+        at += record_frame + length;
+    }
     return true;
 }
 

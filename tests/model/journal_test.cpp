@@ -1045,6 +1045,52 @@ TEST_F(JournalTest, ACanvasIsRecoveredWithItsSize) {
     EXPECT_EQ(page_cell(41, 290).ch, 'B');
 }
 
+// The kilobytes of the process's memory that its mapping of `path` holds.
+long mapped_kilobytes(const std::string& path) {
+    std::ifstream smaps("/proc/self/smaps");
+    long total = 0;
+    bool in_file = false;
+    for (std::string line; std::getline(smaps, line);) {
+        if (line.find(path) != std::string::npos)
+            in_file = true;
+        else if (in_file && line.starts_with("Rss:"))
+            total += std::stol(line.substr(4)), in_file = false;
+    }
+    return total;
+}
+
+// The start record and a fill of a tall canvas are written to the file, not stored
+// through the mapping, so their pages never become the process's memory; the keys'
+// small records still are stores. A file cut short before such a write is noticed,
+// and the rebuilt journal brings back every cell.
+TEST_F(JournalTest, LargeRecordsGoToTheFileNotTheProcessMemory) {
+    ASSERT_TRUE(journal_open());
+    keys("Alt-s Enter Bksp*2 4000 Enter *");  // 80 x 4,000: a fill of 640 KB of runs
+    ASSERT_TRUE(journal_mapped());
+    ASSERT_GT(journal_bytes_written(), size_t{1} << 20);
+    EXPECT_LT(mapped_kilobytes(journal_path()), 64) << "of " << journal_bytes_written() / 1024 << " KB";
+    keys("F6 Right*40 F6");
+    EXPECT_LT(mapped_kilobytes(journal_path()), 64);
+
+    // Cut to nothing, a store meets the cut first; cut within the last page, only the
+    // large write can notice it.
+    for (const bool within_the_last_page : {false, true}) {
+        SCOPED_TRACE(within_the_last_page ? "cut within the last page" : "cut to nothing");
+        const size_t cut = within_the_last_page ? journal_bytes_written() + 1 : 0;
+        ASSERT_EQ(::truncate(journal_path().c_str(), static_cast<off_t>(cut)), 0);
+        console->frames.clear();
+        editor.symbol = within_the_last_page ? '%' : '&';
+        console->keys("*");
+        keys("Enter");  // the notice takes it
+        EXPECT_TRUE(some_frame_shows(*console, "Another program cut the journal short"));
+    }
+    keys("Down Space");
+    const Bytes want = document_image_now();
+    ASSERT_TRUE(recovered_after_a_crash(journal_bytes()));
+    EXPECT_TRUE(document_image_now() == want);
+    EXPECT_EQ(page_cell(0, 3999).ch, '%');
+}
+
 }  // namespace
 
 namespace {
