@@ -27,6 +27,7 @@
 #include "model/history.hpp"
 #include "model/page.hpp"
 #include "model/sauce.hpp"
+#include "model/saved_pages.hpp"
 #include "model/state.hpp"
 
 namespace {
@@ -67,8 +68,9 @@ char start_version(const uint8_t* payload, size_t size) {
 size_t start_prefix_of(char version) { return version == '2' ? start_prefix_v2 : start_prefix; }
 
 // FNV-1a over the start image: a start whose image is not what was written is refused.
-uint64_t image_hash(const uint8_t* image, size_t size) {
-    uint64_t h = 14695981039346656037ull;
+// An image in pieces goes on from the hash of the pieces before.
+constexpr uint64_t image_hash_start = 14695981039346656037ull;
+uint64_t image_hash(const uint8_t* image, size_t size, uint64_t h = image_hash_start) {
     for (size_t i = 0; i < size; ++i) h = (h ^ image[i]) * 1099511628211ull;
     return h;
 }
@@ -140,10 +142,10 @@ struct Journal {
     bool lost = false;       // cut short under the editor: rebuilt at the end of the pass
     // The steps the journal's own replay would hold: the top ones of the live history.
     int steps = 0, undone = 0;
-    int beyond = 0;              // undone steps above those, which the journal never had
-    int why = 0;                 // the error of the write that failed
-    bool reopen = false;         // removed after a save: the next change starts a new one
-    std::vector<uint8_t> saved;  // the document as the pages' files hold it
+    int beyond = 0;       // undone steps above those, which the journal never had
+    int why = 0;          // the error of the write that failed
+    bool reopen = false;  // removed after a save: the next change starts a new one
+    SavedPages saved;     // what the pages' files hold, as far as telling a page as saved needs
     std::array<JournaledPage, page_count> pages;
     unsigned saves = 0;           // document_saves() when the save counts were last brought up to date
     ArtFacts art;                 // as the journal last wrote them
@@ -549,17 +551,22 @@ void write_bytes(const uint8_t* data, size_t size) {
 // A record goes out as its frame's head (type and length), the payload and its check,
 // so that a payload as large as the document is never copied again to frame it. A
 // record cut short between the parts is a torn end, as one cut short in a copy.
-// The payload is `payload` followed by `more` (a document image, written from where
-// it lies).
-void write_record(uint8_t type, const std::vector<uint8_t>& payload, std::span<const uint8_t> more = {}) {
+// The payload is `payload` followed by the pieces of `more` (a document image,
+// written from where it lies).
+void write_record(uint8_t type, const std::vector<uint8_t>& payload,
+                  std::span<const std::span<const uint8_t>> more = {}) {
+    size_t length = payload.size();
+    for (const auto piece : more) length += piece.size();
     uint8_t head[5] = {type};
-    store_u32(head + 1, static_cast<uint32_t>(payload.size() + more.size()));
+    store_u32(head + 1, static_cast<uint32_t>(length));
+    uint32_t crc = journal_crc32(payload.data(), payload.size(), journal_crc32(head, sizeof head));
+    for (const auto piece : more) crc = journal_crc32(piece.data(), piece.size(), crc);
     uint8_t check[4];
-    const uint32_t crc = journal_crc32(payload.data(), payload.size(), journal_crc32(head, sizeof head));
-    store_u32(check, journal_crc32(more.data(), more.size(), crc));
+    store_u32(check, crc);
     write_bytes(head, sizeof head);
     if (!payload.empty()) write_bytes(payload.data(), payload.size());
-    if (!more.empty()) write_bytes(more.data(), more.size());
+    for (const auto piece : more)
+        if (!piece.empty()) write_bytes(piece.data(), piece.size());
     write_bytes(check, sizeof check);
 }
 
@@ -627,42 +634,6 @@ void write_pass_record(HistoryEvent event, const HistoryPlace& before, const His
     write_bytes(check, sizeof check);
 }
 
-// The runs that turn image `from` into image `to`, as the history writes them: a run
-// ends at a stretch of equal bytes longer than a run's own offset and length, or at
-// the longest length they can give.
-// Images of two sizes are compared as if the shorter went on in zeros, as the
-// history compares them.
-void put_image_runs(const std::vector<uint8_t>& from_image, const uint8_t* to_bytes, size_t to_size,
-                    std::vector<uint8_t>& out) {
-    const size_t size = std::max(from_image.size(), to_size);
-    std::vector<uint8_t> padded_from, padded_to;
-    const uint8_t* from = from_image.data();
-    const uint8_t* to = to_bytes;
-    if (from_image.size() != to_size) {
-        padded_from = from_image;
-        padded_from.resize(size, 0);
-        padded_to.assign(to_bytes, to_bytes + to_size);
-        padded_to.resize(size, 0);
-        from = padded_from.data();
-        to = padded_to.data();
-    }
-    constexpr size_t gap = 8;
-    for (size_t at = 0; at < size;) {
-        if (from[at] == to[at]) {
-            ++at;
-            continue;
-        }
-        size_t end = at + 1, equal = 0;
-        for (; end < size && equal <= gap; ++end) equal = from[end] == to[end] ? equal + 1 : 0;
-        end -= equal;
-        put_u32(out, static_cast<uint32_t>(at));
-        put_u32(out, static_cast<uint32_t>(end - at));
-        out.insert(out.end(), from + at, from + end);
-        out.insert(out.end(), to + at, to + end);
-        at = end;
-    }
-}
-
 // Whether the journal's replay could take the pass as it is, keeping its own count
 // of steps in step with the live history: not a join or an undo of a step from
 // before the journal began, nor a redo of one.
@@ -701,6 +672,9 @@ void write_half_block_mode_if_changed() {
 }
 
 void write_pass(const HistoryPass& pass) {
+    // Followed even while there is no file: after a save that left nothing unsaved,
+    // the status line still asks.
+    journal.saved.note_runs(pass.runs, history_image(), history_image_size());
     if (journal.fd < 0) {
         // Removed after a save left nothing unsaved: a new journal starts from here,
         // with this pass already in its start.
@@ -722,8 +696,8 @@ void write_pass(const HistoryPass& pass) {
 }
 
 // The start's fields: the time, the process, the names and place, and the image's
-// description (its fixed part's size and its hash); the image follows them.
-std::vector<uint8_t> start_fields(const uint8_t* image, size_t image_size) {
+// description (its fixed part's size and `hash`, its hash); the image follows them.
+std::vector<uint8_t> start_fields(uint64_t hash) {
     std::vector<uint8_t> payload(magic, magic + sizeof magic);
     payload.reserve(start_prefix);
     const int64_t now = std::time(nullptr);
@@ -733,14 +707,20 @@ std::vector<uint8_t> start_fields(const uint8_t* image, size_t image_size) {
     put_names(payload);
     put_place(payload, {editor.current_page, editor.cursor_x, editor.cursor_y});
     put_u32(payload, static_cast<uint32_t>(document_image::fixed_size));
-    const uint64_t hash = image_hash(image, image_size);
     for (int i = 0; i < 8; ++i) payload.push_back(static_cast<uint8_t>(hash >> (8 * i)));
     return payload;
 }
 
-// A start record of `image`: its payload is the start's fields, then the image.
+// A start record of `image` in `pieces`: its payload is the start's fields, then the
+// pieces, written from where they lie.
+void write_start_record(std::span<const std::span<const uint8_t>> pieces) {
+    uint64_t hash = image_hash_start;
+    for (const auto piece : pieces) hash = image_hash(piece.data(), piece.size(), hash);
+    write_record(start_record, start_fields(hash), pieces);
+}
 void write_start_record(const uint8_t* image, size_t size) {
-    write_record(start_record, start_fields(image, size), {image, size});
+    const std::span<const uint8_t> whole{image, size};
+    write_start_record({&whole, 1});
 }
 
 bool make_directories(const std::string& path) {
@@ -785,7 +765,7 @@ bool create_file(std::string* error) {
     journal.steps = journal.undone = journal.beyond = 0;
     // A file system that cannot reserve room or map the file takes write(2) instead.
     if (!map_journal_to(reserve_piece)) unmap_journal();
-    journal.saved.assign(history_image(), history_image() + history_image_size());
+    journal.saved.take_all(history_image(), history_image_size());
     remember_names();
     journal.art = art_facts_now();
     journal.half_block_mode = editor.seen_half_block_mode;
@@ -808,37 +788,6 @@ bool same_page(int page, const uint8_t* a, size_t a_size, const uint8_t* b, size
            same(la.pages[page], lb.pages[page], la.page_bytes[page]) &&
            same_at(at::header_bytes + page * header_size, header_size) &&
            same_at(at::header_lengths + 2 * page, 2) && same_at(at::security_flags + page, 1);
-}
-
-// The bytes of a page and of its header in the document image.
-bool page_as_saved(int page, const uint8_t* image, size_t size) {
-    return same_page(page, image, size, journal.saved.data(), journal.saved.size());
-}
-
-// The saved image takes a page, its size and its header from `image`: the other parts
-// stay as they were saved.
-void copy_page_as_saved(int page, const std::vector<uint8_t>& image) {
-    namespace at = document_image;
-    std::vector<uint8_t>& saved = journal.saved;
-    const ImageLayout from = document_image_layout(image.data(), image.size());
-    const ImageLayout to = document_image_layout(saved.data(), saved.size());
-    if (!from.valid || !to.valid) {
-        saved = image;
-        return;
-    }
-    std::vector<uint8_t> cells(
-        image.begin() + static_cast<ptrdiff_t>(from.pages[page]),
-        image.begin() + static_cast<ptrdiff_t>(from.pages[page] + from.page_bytes[page]));
-    saved.erase(saved.begin() + static_cast<ptrdiff_t>(to.pages[page]),
-                saved.begin() + static_cast<ptrdiff_t>(to.pages[page] + to.page_bytes[page]));
-    saved.insert(saved.begin() + static_cast<ptrdiff_t>(to.pages[page]), cells.begin(), cells.end());
-    const auto copy = [&](size_t offset, size_t size) {
-        std::memcpy(saved.data() + offset, image.data() + offset, size);
-    };
-    copy(at::page_sizes + 4 * page, 4);
-    copy(at::header_bytes + page * header_size, header_size);
-    copy(at::header_lengths + 2 * page, 2);
-    copy(at::security_flags + page, 1);
 }
 
 }  // namespace
@@ -889,12 +838,15 @@ bool opened_or_told(bool opened, const std::string& why, std::string* error) {
 }
 
 // The file was cut short under the editor and its records are gone. A new journal
-// takes its place: it starts with the pages as their files hold them, then one
-// change to the document as it is, so that a recovery finds every unsaved page
-// (without the steps to undo, which were in the records).
+// takes its place, so that a recovery finds every unsaved page (without the steps to
+// undo, which were in the records): it starts with the document as it is, but with
+// the first cell of each page that differs from its file changed, then one change
+// puts those cells back. The files' cells are not kept, only their hashes, so the
+// start holds them no more than a journal's start after a save does; what a recovery
+// offers is the pages that differ from the start, and those are the unsaved ones.
 void rebuild_lost_journal() {
-    std::vector<uint8_t> saved = std::move(journal.saved);
-    journal.saved.clear();
+    SavedPages saved = std::move(journal.saved);
+    journal.saved.forget();
     const std::array<JournaledPage, page_count> pages = journal.pages;
     const unsigned saves = journal.saves;
     unmap_journal();
@@ -910,11 +862,29 @@ void rebuild_lost_journal() {
     journal.saved = std::move(saved);
     for (int p = 0; p < page_count; ++p) journal.pages[p].save_count = pages[p].save_count;
     journal.saves = saves;
-    write_start_record(journal.saved.data(), journal.saved.size());
+    const uint8_t* image = history_image();
+    const size_t size = history_image_size();
+    const ImageLayout layout = document_image_layout(image, size);
+    std::vector<std::span<const uint8_t>> pieces;
+    std::vector<uint8_t> changed, runs;  // the start's changed bytes, and the runs that put them back
+    changed.reserve(page_count);
+    size_t from = 0;
+    for (int p = 0; p < page_count; ++p) {
+        if (!layout.valid || !journal.saved.differs(p, image, size)) continue;
+        const size_t at = layout.pages[p] + 1;  // the first cell's attribute
+        changed.push_back(static_cast<uint8_t>(~image[at]));
+        pieces.emplace_back(image + from, at - from);
+        pieces.emplace_back(&changed.back(), 1);
+        from = at + 1;
+        put_u32(runs, static_cast<uint32_t>(at));
+        put_u32(runs, 1);
+        runs.push_back(changed.back());
+        runs.push_back(image[at]);
+    }
+    pieces.emplace_back(image + from, size - from);
+    write_start_record(pieces);
     journal.art = ArtFacts{};
     write_art_if_changed();
-    std::vector<uint8_t> runs;
-    put_image_runs(journal.saved, history_image(), history_image_size(), runs);
     const HistoryPlace here{editor.current_page, editor.cursor_x, editor.cursor_y};
     write_pass_record(HistoryEvent::quiet, here, here, runs);
     if (!started_or_removed(&why))
@@ -923,6 +893,18 @@ void rebuild_lost_journal() {
         note_stop("it was cut short again");
     else
         notice = {JournalNotice::Kind::rebuilt, journal.path};
+}
+
+// Closes the file and removes it; what the pages' files hold stays known.
+void close_and_remove_file() {
+    journal.reopen = false;
+    history_set_listener(nullptr);
+    if (journal.fd < 0) return;
+    unmap_journal();
+    ::close(journal.fd);
+    journal.fd = -1;
+    ::unlink(journal.path.c_str());
+    console_set_idle_work(nullptr, -1);
 }
 
 }  // namespace
@@ -945,7 +927,8 @@ bool journal_open_with(const std::vector<uint8_t>& records, const std::vector<ui
     std::string why;
     if (!create_file(&why)) return opened_or_told(false, why, error);
     // The recovered pages are unsaved: a save is judged against the files.
-    if (document_image_layout(files_image.data(), files_image.size()).valid) journal.saved = files_image;
+    if (document_image_layout(files_image.data(), files_image.size()).valid)
+        journal.saved.take_files(files_image.data(), files_image.size());
     // The start names this session's process and time, which another MORVEX at
     // start-up compares with the process of that id.
     std::vector<uint8_t> carried = records;
@@ -973,46 +956,43 @@ void journal_sync() {
     if (journal.fd >= 0) ::fdatasync(journal.fd);
 }
 
+// After each pass the history's image is the document, so a saved page is taken from
+// it where it lies.
 void journal_end_pass() {
     if (journal.lost) rebuild_lost_journal();
-    // Without a journal (none could be opened) there is no saved image to keep in step.
-    if (journal.saved.empty() || document_saves() == journal.saves) return;
+    // Without a journal (none could be opened) there are no files to keep in step with.
+    if (!journal.saved.known() || document_saves() == journal.saves) return;
     journal.saves = document_saves();
     bool saved = false;
-    static std::vector<uint8_t> image;
     for (int p = 0; p < page_count; ++p) {
         if (document_save_count(p) == journal.pages[p].save_count) continue;
-        if (!saved) document_capture(image);
         saved = true;
         journal.pages[p].save_count = document_save_count(p);
-        copy_page_as_saved(p, image);
+        journal.saved.take_page(p, history_image(), history_image_size());
     }
     if (!saved || journal.fd < 0) return;
     for (int p = 0; p < page_count; ++p)
-        if (!page_as_saved(p, image.data(), image.size())) {
+        if (journal.saved.differs(p, history_image(), history_image_size())) {
             journal_sync();
             return;
         }
-    journal_close_and_remove();
+    close_and_remove_file();
     journal.path.clear();
     journal.reopen = true;
     history_set_listener(write_pass);
 }
 
+// Each frame asks this of the page shown: the files' blocks are compared only where
+// a pass changed the image since the last look.
 bool journal_page_unsaved(int page) {
-    if (journal.saved.empty() || page < 0 || page >= page_count) return false;
-    return !page_as_saved(page, history_image(), history_image_size());
+    if (page < 0 || page >= page_count) return false;
+    return journal.saved.differs(page, history_image(), history_image_size());
 }
 
+// Without a journal nothing follows the history's image: no page is told unsaved.
 void journal_close_and_remove() {
-    journal.reopen = false;
-    history_set_listener(nullptr);
-    if (journal.fd < 0) return;
-    unmap_journal();
-    ::close(journal.fd);
-    journal.fd = -1;
-    ::unlink(journal.path.c_str());
-    console_set_idle_work(nullptr, -1);
+    close_and_remove_file();
+    journal.saved.forget();
 }
 
 JournalKept journal_close_at_quit() {
@@ -1027,12 +1007,13 @@ JournalKept journal_close_at_quit() {
     kept.whole = !journal.failed;
     if (journal.fd >= 0)
         for (int p = 0; p < page_count; ++p)
-            if (!page_as_saved(p, history_image(), history_image_size())) kept.pages.push_back(p);
+            if (journal.saved.differs(p, history_image(), history_image_size())) kept.pages.push_back(p);
     if (kept.pages.empty()) {
         journal_close_and_remove();
         return kept;
     }
     history_set_listener(nullptr);
+    journal.saved.forget();
     console_set_idle_work(nullptr, -1);
     unmap_journal();
     // Kept without the room reserved after the records.
@@ -1218,6 +1199,8 @@ bool journal_start_time(const uint8_t* data, size_t size, int64_t& started) {
 }
 
 JournalRecovery journal_replay(const uint8_t* data, size_t size) {
+    // The replay sets the history's image without handing on runs.
+    journal.saved.note_replaced();
     JournalRecovery out;
     RecordView record{};
     HistoryPlace place;

@@ -1045,6 +1045,77 @@ TEST_F(JournalTest, ACanvasIsRecoveredWithItsSize) {
     EXPECT_EQ(page_cell(41, 290).ch, 'B');
 }
 
+// Which pages differ from their files, as the status line asks after each key: a page
+// is unsaved from a change until it is as its file holds it again, by a save, an undo
+// or a redo, also on a canvas of many blocks, drawn far from its start, filled, or
+// resized. Page 1 stays unsaved where a save would otherwise remove the journal.
+TEST_F(JournalTest, APageIsUnsavedUntilItIsAsItsFileHoldsIt) {
+    const auto unsaved_pages = [] {
+        std::vector<int> pages;
+        for (int p = 0; p < page_count; ++p)
+            if (journal_page_unsaved(p)) pages.push_back(p);
+        return pages;
+    };
+    struct Case {
+        const char* name;
+        std::string keys;  // asked after each group, as a frame would
+        std::vector<int> unsaved;
+    };
+    // Saved as XBin, which holds a canvas of any size.
+    const std::string canvas = "p 1 Space p 0 | Alt-s Enter Bksp*2 3000 Enter | w";
+    const std::string far_down = canvas + " | Ctrl-PgDn*40 Space";
+    const std::string filled = canvas + " | *";
+    const std::string resized = canvas + " | Alt-s Enter Bksp*4 2999 Enter y";
+    const Case cases[] = {
+        {"nothing drawn", "", {}},
+        {"a cell drawn", "Space", {0}},
+        {"drawn and undone", "Space | Ctrl-Z", {}},
+        {"drawn and saved", "Space | w", {}},
+        {"another page", "p 2 Space | p 0", {2}},
+        {"one of two saved", "Space | p 3 Space | w", {0}},
+        {"one of two saved, then undone", "Space | p 3 Space | w | Ctrl-Z", {0, 3}},
+        {"one of two saved, undone and redone", "Space | p 3 Space | w | Ctrl-Z | Ctrl-Y", {0}},
+        {"a canvas", "Alt-s Enter Bksp*2 3000 Enter", {0}},
+        {"a canvas undone", "Alt-s Enter Bksp*2 3000 Enter | Ctrl-Z", {}},
+        {"a canvas saved", canvas, {1}},
+        {"a canvas saved and drawn far down", far_down, {0, 1}},
+        {"... and undone", far_down + " | Ctrl-Z", {1}},
+        {"a canvas saved and filled", filled, {0, 1}},
+        {"... and undone", filled + " | Ctrl-Z", {1}},
+        {"... redone and undone", filled + " | Ctrl-Z | Ctrl-Y | Ctrl-Z", {1}},
+        {"a saved canvas resized", resized, {0, 1}},
+        {"... and back", resized + " | Ctrl-Z", {1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_program_state();
+        console = &install_scripted_console();
+        editor.symbol = '#';
+        page_record(0).file_format = format_xbin;
+        ASSERT_TRUE(journal_open());
+        for (std::string_view rest = c.keys; !rest.empty();) {
+            const size_t bar = rest.find(" | ");
+            keys(std::string(rest.substr(0, bar)).c_str());
+            unsaved_pages();
+            rest = bar == std::string_view::npos ? "" : rest.substr(bar + 3);
+        }
+        EXPECT_EQ(unsaved_pages(), c.unsaved);
+        journal_close_and_remove();
+        EXPECT_EQ(unsaved_pages(), std::vector<int>{}) << "without a journal";
+    }
+}
+
+// A recovered page is unsaved against the files the journal began with, until an undo
+// takes it back to them.
+TEST_F(JournalTest, ARecoveredPageIsJudgedAgainstTheJournalsStart) {
+    ASSERT_TRUE(journal_open());
+    keys("Alt-s Enter Bksp*2 3000 Enter w Ctrl-PgDn*40 Space");
+    ASSERT_TRUE(recovered_after_a_crash(journal_bytes()));
+    EXPECT_TRUE(journal_page_unsaved(0));
+    keys("Ctrl-Z");
+    EXPECT_FALSE(journal_page_unsaved(0)) << "the canvas as the journal began";
+}
+
 // The kilobytes of the process's memory that its mapping of `path` holds.
 long mapped_kilobytes(const std::string& path) {
     std::ifstream smaps("/proc/self/smaps");
