@@ -58,8 +58,8 @@ private:
     };
     static Facts facts_of(int page, const uint8_t* image);
     void take_from(int page, const uint8_t* image, size_t size, bool followed);
-    void mark_unknown(Page& p, size_t first_block, size_t last_block);
-    void compare_blocks(Page& p, const uint8_t* image);
+    static void mark_unknown(Page& p, size_t first_block, size_t last_block);
+    static void compare_blocks(Page& p, const uint8_t* image);
 
     std::array<Page, page_count> pages_;
     bool known_ = false;

@@ -1105,6 +1105,62 @@ TEST_F(JournalTest, APageIsUnsavedUntilItIsAsItsFileHoldsIt) {
     }
 }
 
+// Whether page `p` (its size, header and cells) is the same in two images.
+bool same_page_in(int p, const Bytes& a, const Bytes& b) {
+    namespace at = document_image;
+    const ImageLayout la = document_image_layout(a.data(), a.size()),
+                      lb = document_image_layout(b.data(), b.size());
+    const auto same = [](const uint8_t* x, const uint8_t* y, size_t n) { return std::memcmp(x, y, n) == 0; };
+    return la.valid && lb.valid && la.page_bytes[p] == lb.page_bytes[p] &&
+           same(a.data() + la.pages[p], b.data() + lb.pages[p], la.page_bytes[p]) &&
+           same(a.data() + at::page_sizes + 4 * p, b.data() + at::page_sizes + 4 * p, 4) &&
+           same(a.data() + at::header_bytes + p * header_size, b.data() + at::header_bytes + p * header_size,
+                header_size) &&
+           same(a.data() + at::header_lengths + 2 * p, b.data() + at::header_lengths + 2 * p, 2) &&
+           same(a.data() + at::security_flags + p, b.data() + at::security_flags + p, 1);
+}
+
+// Random keys on a canvas of many blocks and a page of the text mode, saves among
+// them: after each, the journal's answer is what a whole comparison with the image
+// of each page's last save gives. Page 3 stays unsaved, so the journal never goes.
+TEST_F(JournalTest, UnsavedPagesAgreeWithAWholeComparison) {
+    page_record(0).file_format = format_xbin;
+    page_record(1).file_format = format_xbin;
+    ASSERT_TRUE(journal_open());
+    std::array<Bytes, page_count> files;
+    files.fill(document_image_now());
+    keys("p 3 Space p 0 Alt-s Enter Bksp*2 700 Enter");
+    std::array<unsigned, page_count> saves{};
+    for (int p = 0; p < page_count; ++p) saves[p] = document_save_count(p);
+    const char* const moves[] = {"Space",
+                                 "Right*7 Space",
+                                 "Ctrl-PgDn*3 Space",
+                                 "Ctrl-PgUp*2 Space",
+                                 "Ctrl-Z",
+                                 "Ctrl-Z Ctrl-Z",
+                                 "Ctrl-Y",
+                                 "w",
+                                 "*",
+                                 "p 1",
+                                 "p 0",
+                                 "F6 Right*90 F6",
+                                 "Down*40 Space",
+                                 "Alt-s Enter Bksp*3 690 Enter y",
+                                 "Alt-s Enter Bksp*3 700 Enter"};
+    uint32_t random = 7;
+    for (int step = 0; step < 300; ++step) {
+        random = random * 1103515245u + 12345u;
+        const char* move = moves[(random >> 16) % std::size(moves)];
+        keys(move);
+        const Bytes now = document_image_now();
+        for (int p = 0; p < page_count; ++p) {
+            if (document_save_count(p) != saves[p]) files[p] = now, saves[p] = document_save_count(p);
+            ASSERT_EQ(journal_page_unsaved(p), !same_page_in(p, files[p], now))
+                << "page " << p << " after " << step << " keys, the last " << move;
+        }
+    }
+}
+
 // A recovered page is unsaved against the files the journal began with, until an undo
 // takes it back to them.
 TEST_F(JournalTest, ARecoveredPageIsJudgedAgainstTheJournalsStart) {
