@@ -553,20 +553,32 @@ void write_bytes(const uint8_t* data, size_t size) {
 // record cut short between the parts is a torn end, as one cut short in a copy.
 // The payload is `payload` followed by the pieces of `more` (a document image,
 // written from where it lies).
+// Writes `size` bytes and returns the check carried on over them. Megabytes go in
+// pieces, each checked just before it is written, so that they are read from memory
+// once rather than once for the check and again for the write.
+uint32_t write_checked(const uint8_t* data, size_t size, uint32_t crc) {
+    constexpr size_t piece = size_t{256} << 10;
+    static_assert(piece > most_stored_through_map, "the pieces of a large part still go by pwrite(2)");
+    for (size_t done = 0; done < size;) {
+        const size_t n = std::min(piece, size - done);
+        crc = journal_crc32(data + done, n, crc);
+        write_bytes(data + done, n);
+        done += n;
+    }
+    return crc;
+}
+
 void write_record(uint8_t type, const std::vector<uint8_t>& payload,
                   std::span<const std::span<const uint8_t>> more = {}) {
     size_t length = payload.size();
     for (const auto piece : more) length += piece.size();
     uint8_t head[5] = {type};
     store_u32(head + 1, static_cast<uint32_t>(length));
-    uint32_t crc = journal_crc32(payload.data(), payload.size(), journal_crc32(head, sizeof head));
-    for (const auto piece : more) crc = journal_crc32(piece.data(), piece.size(), crc);
+    write_bytes(head, sizeof head);
+    uint32_t crc = write_checked(payload.data(), payload.size(), journal_crc32(head, sizeof head));
+    for (const auto piece : more) crc = write_checked(piece.data(), piece.size(), crc);
     uint8_t check[4];
     store_u32(check, crc);
-    write_bytes(head, sizeof head);
-    if (!payload.empty()) write_bytes(payload.data(), payload.size());
-    for (const auto piece : more)
-        if (!piece.empty()) write_bytes(piece.data(), piece.size());
     write_bytes(check, sizeof check);
 }
 
@@ -627,10 +639,9 @@ void write_pass_record(HistoryEvent event, const HistoryPlace& before, const His
         write_bytes(p, record_frame + length);
         return;
     }
-    uint8_t check[4];
-    store_u32(check, journal_crc32(runs.data(), runs.size(), journal_crc32(p, head_size)));
     write_bytes(p, head_size);
-    write_bytes(runs.data(), runs.size());
+    uint8_t check[4];
+    store_u32(check, write_checked(runs.data(), runs.size(), journal_crc32(p, head_size)));
     write_bytes(check, sizeof check);
 }
 
