@@ -933,6 +933,34 @@ bool journal_open(std::string* error) {
     return opened_or_told(started_or_removed(&why), why, error);
 }
 
+namespace {
+
+// Records of a recovered journal, written from where they lie. The start names this
+// session's process and time instead, which another MORVEX at start-up compares with
+// the process of that id; its check is made again over what is written.
+void write_carried_records(const uint8_t* records, size_t size) {
+    const size_t start_length = size >= record_frame ? get_u32(records + 1) : 0;
+    if (size < record_frame + start_length || records[0] != start_record || start_length < start_prefix_v2) {
+        write_bytes(records, size);
+        return;
+    }
+    constexpr size_t stamp_at = 5 + sizeof magic, stamp_size = 8 + 4;
+    uint8_t stamp[stamp_size];
+    const auto now = static_cast<uint64_t>(std::time(nullptr));
+    for (int i = 0; i < 8; ++i) stamp[i] = static_cast<uint8_t>(now >> (8 * i));
+    store_u32(stamp + 8, static_cast<uint32_t>(getpid()));
+    const size_t start_end = 5 + start_length;
+    uint32_t crc = write_checked(records, stamp_at, 0);
+    crc = write_checked(stamp, stamp_size, crc);
+    crc = write_checked(records + stamp_at + stamp_size, start_end - stamp_at - stamp_size, crc);
+    uint8_t check[4];
+    store_u32(check, crc);
+    write_bytes(check, sizeof check);
+    write_bytes(records + start_end + 4, size - start_end - 4);
+}
+
+}  // namespace
+
 bool journal_open_with(const std::vector<uint8_t>& records, const std::vector<uint8_t>& files_image,
                        std::string* error) {
     std::string why;
@@ -940,22 +968,10 @@ bool journal_open_with(const std::vector<uint8_t>& records, const std::vector<ui
     // The recovered pages are unsaved: a save is judged against the files.
     if (document_image_layout(files_image.data(), files_image.size()).valid)
         journal.saved.take_files(files_image.data(), files_image.size());
-    // The start names this session's process and time, which another MORVEX at
-    // start-up compares with the process of that id.
-    std::vector<uint8_t> carried = records;
-    const size_t start_length = carried.size() >= record_frame ? get_u32(carried.data() + 1) : 0;
-    if (carried.size() >= record_frame + start_length && carried[0] == start_record &&
-        start_length >= start_prefix_v2) {
-        uint8_t* p = carried.data() + 5 + sizeof magic;
-        const auto now = static_cast<uint64_t>(std::time(nullptr));
-        for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(now >> (8 * i));
-        store_u32(p + 8, static_cast<uint32_t>(getpid()));
-        store_u32(carried.data() + 5 + start_length, journal_crc32(carried.data(), 5 + start_length));
-    }
     // The history is the records' replay: the journal holds every step it does.
     journal.steps = history_undo_count();
     journal.undone = history_redo_count();
-    write_bytes(carried.data(), carried.size());
+    write_carried_records(records.data(), records.size());
     return opened_or_told(started_or_removed(&why), why, error);
 }
 
