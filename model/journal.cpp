@@ -894,8 +894,11 @@ void rebuild_lost_journal() {
     }
     pieces.emplace_back(image + from, size - from);
     write_start_record(pieces);
+    // As a new journal's start, it holds no art facts and no half-block mode.
     journal.art = ArtFacts{};
     write_art_if_changed();
+    journal.half_block_mode = 0;
+    write_half_block_mode_if_changed();
     const HistoryPlace here{editor.current_page, editor.cursor_x, editor.cursor_y};
     write_pass_record(HistoryEvent::quiet, here, here, runs);
     if (!started_or_removed(&why))

@@ -716,6 +716,23 @@ TEST_F(JournalTest, AJournalCutShortUnderTheEditorIsRebuilt) {
     }
 }
 
+// A journal rebuilt while the cursor is in half blocks says so, as a new one does:
+// its place is in half-block units, and the recovery shows the mode it was drawn in.
+TEST_F(JournalTest, ARebuiltJournalKeepsTheHalfBlockMode) {
+    ASSERT_TRUE(journal_open());
+    keys("F3 1 E t ~ Space Down Space");
+    ASSERT_EQ(editor.half_block_mode, 1);
+    ASSERT_EQ(::truncate(journal_path().c_str(), 0), 0);
+    keys("Right Space Enter");  // the notice takes the Enter
+    const int16_t x = editor.cursor_x, y = editor.cursor_y;
+    const Bytes want = document_image_now();
+    ASSERT_TRUE(recovered_after_a_crash(journal_bytes()));
+    EXPECT_TRUE(document_image_now() == want);
+    EXPECT_EQ(editor.half_block_mode, 1);
+    EXPECT_EQ(editor.cursor_x, x);
+    EXPECT_EQ(editor.cursor_y, y);
+}
+
 // A journal started again after a save begins with steps of the history it does not
 // hold: a join to the step in progress, an undo or a redo of a step from before it
 // goes in as the bytes it changed, so that nothing after it is dropped. The steps it
