@@ -682,18 +682,47 @@ void write_half_block_mode_if_changed() {
     write_record(half_block_record, {journal.half_block_mode});
 }
 
+// The history's image before `pass`, in pieces: the image with the runs' old bytes in
+// place of their new ones. Only runs in order among the cells, the line codes and the
+// colours, which leave the image's layout as it was; false for any other.
+bool pieces_before(const HistoryPass& pass, std::vector<std::span<const uint8_t>>& pieces) {
+    namespace at = document_image;
+    const uint8_t* image = history_image();
+    const size_t size = history_image_size();
+    const ImageLayout layout = document_image_layout(image, size);
+    if (!layout.valid) return false;
+    const auto reshapes = [&](size_t offset, size_t length) {
+        const size_t colours = layout.colour_part;
+        return offset < static_cast<size_t>(at::fixed_size) || offset + length > size ||
+               (colours != 0 && offset < colours + at::colour_part_fixed && offset + length > colours);
+    };
+    const std::span<const uint8_t> runs = pass.runs;
+    size_t from = 0;
+    for (size_t i = 0; runs.size() - i >= run_header;) {
+        const size_t offset = get_u32(&runs[i]), length = get_u32(&runs[i + 4]);
+        if ((runs.size() - i - run_header) / 2 < length || offset < from || reshapes(offset, length))
+            return false;
+        pieces.emplace_back(image + from, offset - from);
+        pieces.emplace_back(&runs[i + run_header], length);
+        from = offset + length;
+        i += run_header + 2 * length;
+    }
+    pieces.emplace_back(image + from, size - from);
+    return true;
+}
+
+// Starts a journal again after a save that left nothing unsaved (defined with the
+// other starts); true when the pass is to be recorded in it.
+bool reopen_before(const HistoryPass& pass);
+
 void write_pass(const HistoryPass& pass) {
     // Followed even while there is no file: after a save that left nothing unsaved,
     // the status line still asks.
     journal.saved.note_runs(pass.runs, history_image(), history_image_size());
     if (journal.fd < 0) {
-        // Removed after a save left nothing unsaved: a new journal starts from here,
-        // with this pass already in its start.
-        if (journal.reopen) {
-            journal.reopen = false;
-            journal_open();
-        }
-        return;
+        if (!journal.reopen) return;
+        journal.reopen = false;
+        if (!reopen_before(pass)) return;
     }
     write_names_if_changed();
     write_art_if_changed();
@@ -907,6 +936,31 @@ void rebuild_lost_journal() {
         note_stop("it was cut short again");
     else
         notice = {JournalNotice::Kind::rebuilt, journal.path};
+}
+
+// Removed after a save left nothing unsaved, a new journal starts with the first pass
+// that changes the document again. It starts from the image before that pass, which
+// the pages' files hold, and takes the pass as its first record, so that the change
+// shows as unsaved and a recovery offers it. A pass that changed the image's layout
+// (a canvas resized, a header edited) is in the start instead, which then becomes
+// what the files are judged against.
+bool reopen_before(const HistoryPass& pass) {
+    std::vector<std::span<const uint8_t>> pieces;
+    if (!pieces_before(pass, pieces)) {
+        journal_open();
+        return false;
+    }
+    SavedPages saved = std::move(journal.saved);
+    std::string why;
+    const bool created = create_file(&why);
+    journal.saved = std::move(saved);
+    if (!created) return opened_or_told(false, why, nullptr);
+    write_start_record(pieces);
+    journal.art = ArtFacts{};
+    write_art_if_changed();
+    journal.half_block_mode = 0;
+    write_half_block_mode_if_changed();
+    return opened_or_told(started_or_removed(&why), why, nullptr);
 }
 
 // Closes the file and removes it; what the pages' files hold stays known.

@@ -1088,6 +1088,9 @@ TEST_F(JournalTest, APageIsUnsavedUntilItIsAsItsFileHoldsIt) {
         {"a cell drawn", "Space", {0}},
         {"drawn and undone", "Space | Ctrl-Z", {}},
         {"drawn and saved", "Space | w", {}},
+        {"saved, then drawn again", "Space | w | Right Space", {0}},
+        {"saved, then undone", "Space | w | Ctrl-Z", {0}},
+        {"saved, undone and redone", "Space | w | Ctrl-Z | Ctrl-Y", {}},
         {"another page", "p 2 Space | p 0", {2}},
         {"one of two saved", "Space | p 3 Space | w", {0}},
         {"one of two saved, then undone", "Space | p 3 Space | w | Ctrl-Z", {0, 3}},
@@ -1175,6 +1178,27 @@ TEST_F(JournalTest, UnsavedPagesAgreeWithAWholeComparison) {
             ASSERT_EQ(journal_page_unsaved(p), !same_page_in(p, files[p], now))
                 << "page " << p << " after " << step << " keys, the last " << move;
         }
+    }
+}
+
+// The first change after a save of every page, which starts a journal again, is
+// unsaved and comes back through a crash, also when it is an undo of the step saved.
+TEST_F(JournalTest, TheFirstChangeAfterASaveIsRecovered) {
+    for (const char* change : {"Right Space", "Ctrl-Z", "p 2 Space"}) {
+        SCOPED_TRACE(change);
+        reset_program_state();
+        console = &install_scripted_console();
+        editor.symbol = '#';
+        ASSERT_TRUE(journal_open());
+        keys("Space Down Space w");
+        ASSERT_TRUE(journal_path().empty()) << "nothing unsaved: the journal went";
+        keys(change);
+        const Bytes want = document_image_now();
+        const int page = editor.current_page;
+        EXPECT_TRUE(journal_page_unsaved(page));
+        ASSERT_TRUE(recovered_after_a_crash(journal_bytes()));
+        EXPECT_TRUE(document_image_now() == want);
+        journal_close_and_remove();
     }
 }
 
