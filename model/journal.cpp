@@ -548,11 +548,6 @@ void write_bytes(const uint8_t* data, size_t size) {
     console_set_idle_work(journal_sync, idle_flush_ms);
 }
 
-// A record goes out as its frame's head (type and length), the payload and its check,
-// so that a payload as large as the document is never copied again to frame it. A
-// record cut short between the parts is a torn end, as one cut short in a copy.
-// The payload is `payload` followed by the pieces of `more` (a document image,
-// written from where it lies).
 // Writes `size` bytes and returns the check carried on over them. Megabytes go in
 // pieces, each checked just before it is written, so that they are read from memory
 // once rather than once for the check and again for the write.
@@ -568,6 +563,11 @@ uint32_t write_checked(const uint8_t* data, size_t size, uint32_t crc) {
     return crc;
 }
 
+// A record goes out as its frame's head (type and length), the payload and its check,
+// so that a payload as large as the document is never copied again to frame it. A
+// record cut short between the parts is a torn end, as one cut short in a copy.
+// The payload is `payload` followed by the pieces of `more` (a document image,
+// written from where it lies).
 void write_record(uint8_t type, const std::vector<uint8_t>& payload,
                   std::span<const std::span<const uint8_t>> more = {}) {
     size_t length = payload.size();
@@ -879,11 +879,10 @@ bool opened_or_told(bool opened, const std::string& why, std::string* error) {
 
 // The file was cut short under the editor and its records are gone. A new journal
 // takes its place, so that a recovery finds every unsaved page (without the steps to
-// undo, which were in the records): it starts with the document as it is, but with
-// the first cell of each page that differs from its file changed, then one change
-// puts those cells back. The files' cells are not kept, only their hashes, so the
-// start holds them no more than a journal's start after a save does; what a recovery
-// offers is the pages that differ from the start, and those are the unsaved ones.
+// undo, which were in the records). Only hashes of the files' cells are kept, not the
+// cells: it starts with the document as it is, but with the first cell of each
+// unsaved page changed, and one change puts those cells back. A recovery offers the
+// pages that differ from the start, which are then exactly the unsaved ones.
 void rebuild_lost_journal() {
     SavedPages saved = std::move(journal.saved);
     journal.saved.forget();
