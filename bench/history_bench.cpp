@@ -161,6 +161,8 @@ void BM_TallCanvas(benchmark::State& state) {
             change_one_cell(k++);
         }
         history_end_pass(fill ? PassKind::command : PassKind::space);
+        // The status line asks after every pass whether the page differs from its file.
+        if (journal) benchmark::DoNotOptimize(journal_page_unsaved(0));
     }
     if (journal) journal_close_and_remove();
     std::filesystem::remove_all(dir);

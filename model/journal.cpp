@@ -27,6 +27,7 @@
 #include "model/history.hpp"
 #include "model/page.hpp"
 #include "model/sauce.hpp"
+#include "model/saved_pages.hpp"
 #include "model/state.hpp"
 
 namespace {
@@ -67,8 +68,9 @@ char start_version(const uint8_t* payload, size_t size) {
 size_t start_prefix_of(char version) { return version == '2' ? start_prefix_v2 : start_prefix; }
 
 // FNV-1a over the start image: a start whose image is not what was written is refused.
-uint64_t image_hash(const uint8_t* image, size_t size) {
-    uint64_t h = 14695981039346656037ull;
+// An image in pieces goes on from the hash of the pieces before.
+constexpr uint64_t image_hash_start = 14695981039346656037ull;
+uint64_t image_hash(const uint8_t* image, size_t size, uint64_t h = image_hash_start) {
     for (size_t i = 0; i < size; ++i) h = (h ^ image[i]) * 1099511628211ull;
     return h;
 }
@@ -140,10 +142,10 @@ struct Journal {
     bool lost = false;       // cut short under the editor: rebuilt at the end of the pass
     // The steps the journal's own replay would hold: the top ones of the live history.
     int steps = 0, undone = 0;
-    int beyond = 0;  // undone steps above those, which the journal never had
-    int why = 0;     // the error of the write that failed
-    bool reopen = false;         // removed after a save: the next change starts a new one
-    std::vector<uint8_t> saved;  // the document as the pages' files hold it
+    int beyond = 0;       // undone steps above those, which the journal never had
+    int why = 0;          // the error of the write that failed
+    bool reopen = false;  // removed after a save: the next change starts a new one
+    SavedPages saved;     // what the pages' files hold, as far as telling a page as saved needs
     std::array<JournaledPage, page_count> pages;
     unsigned saves = 0;           // document_saves() when the save counts were last brought up to date
     ArtFacts art;                 // as the journal last wrote them
@@ -388,23 +390,8 @@ void install_bus_guard() {
     sigaction(SIGBUS, &action, &bus_before);
 }
 
-// Copies to or from the mapping; false when the file turned out to be cut short.
-// The file's pages that a large store reaches are made ready in one call first:
-// faulting in megabytes of them one page at a time cost three times the copy. A
-// kernel without the call, or a file cut short, leaves it to the copy.
-void prepare_pages(uint8_t* to, size_t size) {
-#ifdef MADV_POPULATE_WRITE
-    constexpr size_t page = 4096, worth_it = size_t{64} << 10;
-    if (size < worth_it) return;
-    const size_t into_page = reinterpret_cast<uintptr_t>(to) % page;
-    ::madvise(to - into_page, size + into_page, MADV_POPULATE_WRITE);
-#else
-    (void)to, (void)size;
-#endif
-}
-
+// Copies into the mapping; false when the file turned out to be cut short.
 bool guarded_copy(uint8_t* to, const uint8_t* from, size_t size) {
-    prepare_pages(to, size);
     guarded_map = journal.map;
     guarded_length = journal.reserved;
     storing = 1;
@@ -496,58 +483,102 @@ bool mapped_room_for(size_t size) {
     return false;
 }
 
-// Without a mapping, one write(2) per record: a record reaches the page cache whole
-// or is the journal's torn end.
-bool write_at_end(const uint8_t* data, size_t size) {
+// Writes all of `size` bytes at `at` by pwrite(2); false (errno saying why) when the
+// file system takes no more.
+bool write_all_at(const uint8_t* data, size_t size, size_t at) {
     while (size > 0) {
-        const ssize_t n = ::pwrite(journal.fd, data, size, static_cast<off_t>(journal.written));
+        const ssize_t n = ::pwrite(journal.fd, data, size, static_cast<off_t>(at));
         if (n < 0 && errno == EINTR) continue;
         if (n == 0) errno = ENOSPC;
         if (n <= 0) return false;
-        data += n, size -= static_cast<size_t>(n), journal.written += static_cast<size_t>(n);
+        data += n, size -= static_cast<size_t>(n), at += static_cast<size_t>(n);
     }
     return true;
 }
 
+// A write that failed gives the journal up, and says why once.
+void give_up_writing() {
+    journal.failed = true;
+    journal.why = errno ? errno : ENOSPC;
+    note_stop(std::string("it could not be written: ") + std::strerror(journal.why));
+}
+
+// Stores of more than this go to the file by pwrite(2), into the room reserved for
+// them, rather than through the mapping: the file's pages that a store touches
+// become the process's memory, and a start record or a fill of a tall canvas is
+// megabytes. A key's few bytes stay a store, with no system call.
+constexpr size_t most_stored_through_map = size_t{64} << 10;
+
+// A large part of a record, written into the mapped file's reserved room. The room is
+// allocated, so only a file cut short under the editor can fail it, and pwrite(2)
+// would not notice that (it writes past the end): the length is checked first.
+bool write_into_room(const uint8_t* data, size_t size) {
+    if (!file_still_whole(journal.reserved)) {
+        journal.lost = true;
+        return false;
+    }
+    if (write_all_at(data, size, journal.written)) return true;
+    give_up_writing();
+    return false;
+}
+
 // A record is stored into the mapped file: it is in the page cache the moment the
 // copy ends, so a killed process or a closed terminal loses no finished pass, and a
-// pass costs no system call. A process killed during the copy leaves the record
-// torn, which the reader drops. A journal that cannot be written is given up rather
-// than left half-kept.
+// pass costs no system call. A process killed during the copy (or the write of a
+// large part) leaves the record torn, which the reader drops. Without a mapping, one
+// write(2) per part. A journal that cannot be written is given up rather than left
+// half-kept.
 void write_bytes(const uint8_t* data, size_t size) {
     if (journal.fd < 0 || journal.failed || journal.lost) return;
     if (mapped_room_for(size)) {
-        if (!guarded_copy(journal.map + journal.written, data, size)) {
+        if (size > most_stored_through_map) {
+            if (!write_into_room(data, size)) return;
+        } else if (!guarded_copy(journal.map + journal.written, data, size)) {
             journal.lost = true;
             return;
         }
-        journal.written += size;
     } else if (journal.lost || !file_still_whole(journal.written)) {
         journal.lost = true;
         return;
-    } else if (!write_at_end(data, size)) {
-        journal.failed = true;
-        journal.why = errno ? errno : ENOSPC;
-        note_stop(std::string("it could not be written: ") + std::strerror(journal.why));
+    } else if (!write_all_at(data, size, journal.written)) {
+        give_up_writing();
         return;
     }
+    journal.written += size;
     console_set_idle_work(journal_sync, idle_flush_ms);
+}
+
+// Writes `size` bytes and returns the check carried on over them. Megabytes go in
+// pieces, each checked just before it is written, so that they are read from memory
+// once rather than once for the check and again for the write.
+uint32_t write_checked(const uint8_t* data, size_t size, uint32_t crc) {
+    constexpr size_t piece = size_t{256} << 10;
+    static_assert(piece > most_stored_through_map, "the pieces of a large part still go by pwrite(2)");
+    for (size_t done = 0; done < size;) {
+        const size_t n = std::min(piece, size - done);
+        crc = journal_crc32(data + done, n, crc);
+        write_bytes(data + done, n);
+        done += n;
+    }
+    return crc;
 }
 
 // A record goes out as its frame's head (type and length), the payload and its check,
 // so that a payload as large as the document is never copied again to frame it. A
 // record cut short between the parts is a torn end, as one cut short in a copy.
-// The payload is `payload` followed by `more` (a document image, written from where
-// it lies).
-void write_record(uint8_t type, const std::vector<uint8_t>& payload, std::span<const uint8_t> more = {}) {
+// The payload is `payload` followed by the pieces of `more` (a document image,
+// written from where it lies).
+void write_record(uint8_t type, const std::vector<uint8_t>& payload,
+                  std::span<const std::span<const uint8_t>> more = {}) {
+    size_t length = payload.size();
+    for (const auto piece : more) length += piece.size();
     uint8_t head[5] = {type};
-    store_u32(head + 1, static_cast<uint32_t>(payload.size() + more.size()));
-    uint8_t check[4];
-    const uint32_t crc = journal_crc32(payload.data(), payload.size(), journal_crc32(head, sizeof head));
-    store_u32(check, journal_crc32(more.data(), more.size(), crc));
+    store_u32(head + 1, static_cast<uint32_t>(length));
     write_bytes(head, sizeof head);
-    if (!payload.empty()) write_bytes(payload.data(), payload.size());
-    if (!more.empty()) write_bytes(more.data(), more.size());
+    uint32_t crc = write_checked(payload.data(), payload.size(), journal_crc32(head, sizeof head));
+    for (const auto piece : more) crc = write_checked(piece.data(), piece.size(), crc);
+    uint8_t check[4];
+    store_u32(check, crc);
     write_bytes(check, sizeof check);
 }
 
@@ -608,47 +639,10 @@ void write_pass_record(HistoryEvent event, const HistoryPlace& before, const His
         write_bytes(p, record_frame + length);
         return;
     }
-    uint8_t check[4];
-    store_u32(check, journal_crc32(runs.data(), runs.size(), journal_crc32(p, head_size)));
     write_bytes(p, head_size);
-    write_bytes(runs.data(), runs.size());
+    uint8_t check[4];
+    store_u32(check, write_checked(runs.data(), runs.size(), journal_crc32(p, head_size)));
     write_bytes(check, sizeof check);
-}
-
-// The runs that turn image `from` into image `to`, as the history writes them: a run
-// ends at a stretch of equal bytes longer than a run's own offset and length, or at
-// the longest length they can give.
-// Images of two sizes are compared as if the shorter went on in zeros, as the
-// history compares them.
-void put_image_runs(const std::vector<uint8_t>& from_image, const uint8_t* to_bytes, size_t to_size,
-                    std::vector<uint8_t>& out) {
-    const size_t size = std::max(from_image.size(), to_size);
-    std::vector<uint8_t> padded_from, padded_to;
-    const uint8_t* from = from_image.data();
-    const uint8_t* to = to_bytes;
-    if (from_image.size() != to_size) {
-        padded_from = from_image;
-        padded_from.resize(size, 0);
-        padded_to.assign(to_bytes, to_bytes + to_size);
-        padded_to.resize(size, 0);
-        from = padded_from.data();
-        to = padded_to.data();
-    }
-    constexpr size_t gap = 8;
-    for (size_t at = 0; at < size;) {
-        if (from[at] == to[at]) {
-            ++at;
-            continue;
-        }
-        size_t end = at + 1, equal = 0;
-        for (; end < size && equal <= gap; ++end) equal = from[end] == to[end] ? equal + 1 : 0;
-        end -= equal;
-        put_u32(out, static_cast<uint32_t>(at));
-        put_u32(out, static_cast<uint32_t>(end - at));
-        out.insert(out.end(), from + at, from + end);
-        out.insert(out.end(), to + at, to + end);
-        at = end;
-    }
 }
 
 // Whether the journal's replay could take the pass as it is, keeping its own count
@@ -688,15 +682,47 @@ void write_half_block_mode_if_changed() {
     write_record(half_block_record, {journal.half_block_mode});
 }
 
+// The history's image before `pass`, in pieces: the image with the runs' old bytes in
+// place of their new ones. Only runs in order among the cells, the line codes and the
+// colours, which leave the image's layout as it was; false for any other.
+bool pieces_before(const HistoryPass& pass, std::vector<std::span<const uint8_t>>& pieces) {
+    namespace at = document_image;
+    const uint8_t* image = history_image();
+    const size_t size = history_image_size();
+    const ImageLayout layout = document_image_layout(image, size);
+    if (!layout.valid) return false;
+    const auto reshapes = [&](size_t offset, size_t length) {
+        const size_t colours = layout.colour_part;
+        return offset < static_cast<size_t>(at::fixed_size) || offset + length > size ||
+               (colours != 0 && offset < colours + at::colour_part_fixed && offset + length > colours);
+    };
+    const std::span<const uint8_t> runs = pass.runs;
+    size_t from = 0;
+    for (size_t i = 0; runs.size() - i >= run_header;) {
+        const size_t offset = get_u32(&runs[i]), length = get_u32(&runs[i + 4]);
+        if ((runs.size() - i - run_header) / 2 < length || offset < from || reshapes(offset, length))
+            return false;
+        pieces.emplace_back(image + from, offset - from);
+        pieces.emplace_back(&runs[i + run_header], length);
+        from = offset + length;
+        i += run_header + 2 * length;
+    }
+    pieces.emplace_back(image + from, size - from);
+    return true;
+}
+
+// Starts a journal again after a save that left nothing unsaved (defined with the
+// other starts); true when the pass is to be recorded in it.
+bool reopen_before(const HistoryPass& pass);
+
 void write_pass(const HistoryPass& pass) {
+    // Followed even while there is no file: after a save that left nothing unsaved,
+    // the status line still asks.
+    journal.saved.note_runs(pass.runs, history_image(), history_image_size());
     if (journal.fd < 0) {
-        // Removed after a save left nothing unsaved: a new journal starts from here,
-        // with this pass already in its start.
-        if (journal.reopen) {
-            journal.reopen = false;
-            journal_open();
-        }
-        return;
+        if (!journal.reopen) return;
+        journal.reopen = false;
+        if (!reopen_before(pass)) return;
     }
     write_names_if_changed();
     write_art_if_changed();
@@ -710,8 +736,8 @@ void write_pass(const HistoryPass& pass) {
 }
 
 // The start's fields: the time, the process, the names and place, and the image's
-// description (its fixed part's size and its hash); the image follows them.
-std::vector<uint8_t> start_fields(const uint8_t* image, size_t image_size) {
+// description (its fixed part's size and `hash`, its hash); the image follows them.
+std::vector<uint8_t> start_fields(uint64_t hash) {
     std::vector<uint8_t> payload(magic, magic + sizeof magic);
     payload.reserve(start_prefix);
     const int64_t now = std::time(nullptr);
@@ -721,14 +747,20 @@ std::vector<uint8_t> start_fields(const uint8_t* image, size_t image_size) {
     put_names(payload);
     put_place(payload, {editor.current_page, editor.cursor_x, editor.cursor_y});
     put_u32(payload, static_cast<uint32_t>(document_image::fixed_size));
-    const uint64_t hash = image_hash(image, image_size);
     for (int i = 0; i < 8; ++i) payload.push_back(static_cast<uint8_t>(hash >> (8 * i)));
     return payload;
 }
 
-// A start record of `image`: its payload is the start's fields, then the image.
+// A start record of `image` in `pieces`: its payload is the start's fields, then the
+// pieces, written from where they lie.
+void write_start_record(std::span<const std::span<const uint8_t>> pieces) {
+    uint64_t hash = image_hash_start;
+    for (const auto piece : pieces) hash = image_hash(piece.data(), piece.size(), hash);
+    write_record(start_record, start_fields(hash), pieces);
+}
 void write_start_record(const uint8_t* image, size_t size) {
-    write_record(start_record, start_fields(image, size), {image, size});
+    const std::span<const uint8_t> whole{image, size};
+    write_start_record({&whole, 1});
 }
 
 bool make_directories(const std::string& path) {
@@ -773,7 +805,7 @@ bool create_file(std::string* error) {
     journal.steps = journal.undone = journal.beyond = 0;
     // A file system that cannot reserve room or map the file takes write(2) instead.
     if (!map_journal_to(reserve_piece)) unmap_journal();
-    journal.saved.assign(history_image(), history_image() + history_image_size());
+    journal.saved.take_all(history_image(), history_image_size());
     remember_names();
     journal.art = art_facts_now();
     journal.half_block_mode = editor.seen_half_block_mode;
@@ -796,37 +828,6 @@ bool same_page(int page, const uint8_t* a, size_t a_size, const uint8_t* b, size
            same(la.pages[page], lb.pages[page], la.page_bytes[page]) &&
            same_at(at::header_bytes + page * header_size, header_size) &&
            same_at(at::header_lengths + 2 * page, 2) && same_at(at::security_flags + page, 1);
-}
-
-// The bytes of a page and of its header in the document image.
-bool page_as_saved(int page, const uint8_t* image, size_t size) {
-    return same_page(page, image, size, journal.saved.data(), journal.saved.size());
-}
-
-// The saved image takes a page, its size and its header from `image`: the other parts
-// stay as they were saved.
-void copy_page_as_saved(int page, const std::vector<uint8_t>& image) {
-    namespace at = document_image;
-    std::vector<uint8_t>& saved = journal.saved;
-    const ImageLayout from = document_image_layout(image.data(), image.size());
-    const ImageLayout to = document_image_layout(saved.data(), saved.size());
-    if (!from.valid || !to.valid) {
-        saved = image;
-        return;
-    }
-    std::vector<uint8_t> cells(
-        image.begin() + static_cast<ptrdiff_t>(from.pages[page]),
-        image.begin() + static_cast<ptrdiff_t>(from.pages[page] + from.page_bytes[page]));
-    saved.erase(saved.begin() + static_cast<ptrdiff_t>(to.pages[page]),
-                saved.begin() + static_cast<ptrdiff_t>(to.pages[page] + to.page_bytes[page]));
-    saved.insert(saved.begin() + static_cast<ptrdiff_t>(to.pages[page]), cells.begin(), cells.end());
-    const auto copy = [&](size_t offset, size_t size) {
-        std::memcpy(saved.data() + offset, image.data() + offset, size);
-    };
-    copy(at::page_sizes + 4 * page, 4);
-    copy(at::header_bytes + page * header_size, header_size);
-    copy(at::header_lengths + 2 * page, 2);
-    copy(at::security_flags + page, 1);
 }
 
 }  // namespace
@@ -877,12 +878,14 @@ bool opened_or_told(bool opened, const std::string& why, std::string* error) {
 }
 
 // The file was cut short under the editor and its records are gone. A new journal
-// takes its place: it starts with the pages as their files hold them, then one
-// change to the document as it is, so that a recovery finds every unsaved page
-// (without the steps to undo, which were in the records).
+// takes its place, so that a recovery finds every unsaved page (without the steps to
+// undo, which were in the records). Only hashes of the files' cells are kept, not the
+// cells: it starts with the document as it is, but with the first cell of each
+// unsaved page changed, and one change puts those cells back. A recovery offers the
+// pages that differ from the start, which are then exactly the unsaved ones.
 void rebuild_lost_journal() {
-    std::vector<uint8_t> saved = std::move(journal.saved);
-    journal.saved.clear();
+    SavedPages saved = std::move(journal.saved);
+    journal.saved.forget();
     const std::array<JournaledPage, page_count> pages = journal.pages;
     const unsigned saves = journal.saves;
     unmap_journal();
@@ -898,11 +901,32 @@ void rebuild_lost_journal() {
     journal.saved = std::move(saved);
     for (int p = 0; p < page_count; ++p) journal.pages[p].save_count = pages[p].save_count;
     journal.saves = saves;
-    write_start_record(journal.saved.data(), journal.saved.size());
+    const uint8_t* image = history_image();
+    const size_t size = history_image_size();
+    const ImageLayout layout = document_image_layout(image, size);
+    std::vector<std::span<const uint8_t>> pieces;
+    std::vector<uint8_t> changed, runs;  // the start's changed bytes, and the runs that put them back
+    changed.reserve(page_count);
+    size_t from = 0;
+    for (int p = 0; p < page_count; ++p) {
+        if (!layout.valid || !journal.saved.differs(p, image, size)) continue;
+        const size_t at = layout.pages[p] + 1;  // the first cell's attribute
+        changed.push_back(static_cast<uint8_t>(~image[at]));
+        pieces.emplace_back(image + from, at - from);
+        pieces.emplace_back(&changed.back(), 1);
+        from = at + 1;
+        put_u32(runs, static_cast<uint32_t>(at));
+        put_u32(runs, 1);
+        runs.push_back(changed.back());
+        runs.push_back(image[at]);
+    }
+    pieces.emplace_back(image + from, size - from);
+    write_start_record(pieces);
+    // As a new journal's start, it holds no art facts and no half-block mode.
     journal.art = ArtFacts{};
     write_art_if_changed();
-    std::vector<uint8_t> runs;
-    put_image_runs(journal.saved, history_image(), history_image_size(), runs);
+    journal.half_block_mode = 0;
+    write_half_block_mode_if_changed();
     const HistoryPlace here{editor.current_page, editor.cursor_x, editor.cursor_y};
     write_pass_record(HistoryEvent::quiet, here, here, runs);
     if (!started_or_removed(&why))
@@ -911,6 +935,43 @@ void rebuild_lost_journal() {
         note_stop("it was cut short again");
     else
         notice = {JournalNotice::Kind::rebuilt, journal.path};
+}
+
+// Removed after a save left nothing unsaved, a new journal starts with the first pass
+// that changes the document again. It starts from the image before that pass, which
+// the pages' files hold, and takes the pass as its first record, so that the change
+// shows as unsaved and a recovery offers it. A pass that changed the image's layout
+// (a canvas resized, a header edited) is in the start instead, which then becomes
+// what the files are judged against.
+bool reopen_before(const HistoryPass& pass) {
+    std::vector<std::span<const uint8_t>> pieces;
+    if (!pieces_before(pass, pieces)) {
+        journal_open();
+        return false;
+    }
+    SavedPages saved = std::move(journal.saved);
+    std::string why;
+    const bool created = create_file(&why);
+    journal.saved = std::move(saved);
+    if (!created) return opened_or_told(false, why, nullptr);
+    write_start_record(pieces);
+    journal.art = ArtFacts{};
+    write_art_if_changed();
+    journal.half_block_mode = 0;
+    write_half_block_mode_if_changed();
+    return opened_or_told(started_or_removed(&why), why, nullptr);
+}
+
+// Closes the file and removes it; what the pages' files hold stays known.
+void close_and_remove_file() {
+    journal.reopen = false;
+    history_set_listener(nullptr);
+    if (journal.fd < 0) return;
+    unmap_journal();
+    ::close(journal.fd);
+    journal.fd = -1;
+    ::unlink(journal.path.c_str());
+    console_set_idle_work(nullptr, -1);
 }
 
 }  // namespace
@@ -928,28 +989,45 @@ bool journal_open(std::string* error) {
     return opened_or_told(started_or_removed(&why), why, error);
 }
 
+namespace {
+
+// Records of a recovered journal, written from where they lie. The start names this
+// session's process and time instead, which another MORVEX at start-up compares with
+// the process of that id; its check is made again over what is written.
+void write_carried_records(const uint8_t* records, size_t size) {
+    const size_t start_length = size >= record_frame ? get_u32(records + 1) : 0;
+    if (size < record_frame + start_length || records[0] != start_record || start_length < start_prefix_v2) {
+        write_bytes(records, size);
+        return;
+    }
+    constexpr size_t stamp_at = 5 + sizeof magic, stamp_size = 8 + 4;
+    uint8_t stamp[stamp_size];
+    const auto now = static_cast<uint64_t>(std::time(nullptr));
+    for (int i = 0; i < 8; ++i) stamp[i] = static_cast<uint8_t>(now >> (8 * i));
+    store_u32(stamp + 8, static_cast<uint32_t>(getpid()));
+    const size_t start_end = 5 + start_length;
+    uint32_t crc = write_checked(records, stamp_at, 0);
+    crc = write_checked(stamp, stamp_size, crc);
+    crc = write_checked(records + stamp_at + stamp_size, start_end - stamp_at - stamp_size, crc);
+    uint8_t check[4];
+    store_u32(check, crc);
+    write_bytes(check, sizeof check);
+    write_bytes(records + start_end + 4, size - start_end - 4);
+}
+
+}  // namespace
+
 bool journal_open_with(const std::vector<uint8_t>& records, const std::vector<uint8_t>& files_image,
                        std::string* error) {
     std::string why;
     if (!create_file(&why)) return opened_or_told(false, why, error);
     // The recovered pages are unsaved: a save is judged against the files.
-    if (document_image_layout(files_image.data(), files_image.size()).valid) journal.saved = files_image;
-    // The start names this session's process and time, which another MORVEX at
-    // start-up compares with the process of that id.
-    std::vector<uint8_t> carried = records;
-    const size_t start_length = carried.size() >= record_frame ? get_u32(carried.data() + 1) : 0;
-    if (carried.size() >= record_frame + start_length && carried[0] == start_record &&
-        start_length >= start_prefix_v2) {
-        uint8_t* p = carried.data() + 5 + sizeof magic;
-        const auto now = static_cast<uint64_t>(std::time(nullptr));
-        for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(now >> (8 * i));
-        store_u32(p + 8, static_cast<uint32_t>(getpid()));
-        store_u32(carried.data() + 5 + start_length, journal_crc32(carried.data(), 5 + start_length));
-    }
+    if (document_image_layout(files_image.data(), files_image.size()).valid)
+        journal.saved.take_files(files_image.data(), files_image.size());
     // The history is the records' replay: the journal holds every step it does.
     journal.steps = history_undo_count();
     journal.undone = history_redo_count();
-    write_bytes(carried.data(), carried.size());
+    write_carried_records(records.data(), records.size());
     return opened_or_told(started_or_removed(&why), why, error);
 }
 
@@ -961,46 +1039,43 @@ void journal_sync() {
     if (journal.fd >= 0) ::fdatasync(journal.fd);
 }
 
+// After each pass the history's image is the document, so a saved page is taken from
+// it where it lies.
 void journal_end_pass() {
     if (journal.lost) rebuild_lost_journal();
-    // Without a journal (none could be opened) there is no saved image to keep in step.
-    if (journal.saved.empty() || document_saves() == journal.saves) return;
+    // Without a journal (none could be opened) there are no files to keep in step with.
+    if (!journal.saved.known() || document_saves() == journal.saves) return;
     journal.saves = document_saves();
     bool saved = false;
-    static std::vector<uint8_t> image;
     for (int p = 0; p < page_count; ++p) {
         if (document_save_count(p) == journal.pages[p].save_count) continue;
-        if (!saved) document_capture(image);
         saved = true;
         journal.pages[p].save_count = document_save_count(p);
-        copy_page_as_saved(p, image);
+        journal.saved.take_page(p, history_image(), history_image_size());
     }
     if (!saved || journal.fd < 0) return;
     for (int p = 0; p < page_count; ++p)
-        if (!page_as_saved(p, image.data(), image.size())) {
+        if (journal.saved.differs(p, history_image(), history_image_size())) {
             journal_sync();
             return;
         }
-    journal_close_and_remove();
+    close_and_remove_file();
     journal.path.clear();
     journal.reopen = true;
     history_set_listener(write_pass);
 }
 
+// Each frame asks this of the page shown: the files' blocks are compared only where
+// a pass changed the image since the last look.
 bool journal_page_unsaved(int page) {
-    if (journal.saved.empty() || page < 0 || page >= page_count) return false;
-    return !page_as_saved(page, history_image(), history_image_size());
+    if (page < 0 || page >= page_count) return false;
+    return journal.saved.differs(page, history_image(), history_image_size());
 }
 
+// Without a journal nothing follows the history's image: no page is told unsaved.
 void journal_close_and_remove() {
-    journal.reopen = false;
-    history_set_listener(nullptr);
-    if (journal.fd < 0) return;
-    unmap_journal();
-    ::close(journal.fd);
-    journal.fd = -1;
-    ::unlink(journal.path.c_str());
-    console_set_idle_work(nullptr, -1);
+    close_and_remove_file();
+    journal.saved.forget();
 }
 
 JournalKept journal_close_at_quit() {
@@ -1015,12 +1090,13 @@ JournalKept journal_close_at_quit() {
     kept.whole = !journal.failed;
     if (journal.fd >= 0)
         for (int p = 0; p < page_count; ++p)
-            if (!page_as_saved(p, history_image(), history_image_size())) kept.pages.push_back(p);
+            if (journal.saved.differs(p, history_image(), history_image_size())) kept.pages.push_back(p);
     if (kept.pages.empty()) {
         journal_close_and_remove();
         return kept;
     }
     history_set_listener(nullptr);
+    journal.saved.forget();
     console_set_idle_work(nullptr, -1);
     unmap_journal();
     // Kept without the room reserved after the records.
@@ -1058,33 +1134,6 @@ void journal_inject_reserve_fault(int error_number, int skip) {
     reserve_fault_skip = skip;
 }
 
-// Four bytes at a time (slicing by four): a table for each byte's place in the word.
-uint32_t journal_crc32(const uint8_t* data, size_t size, uint32_t crc) {
-    // Eight bytes a step through eight tables: a fill of a tall canvas is a record of
-    // megabytes, and a byte a step was a third of its time.
-    using Tables = std::array<std::array<uint32_t, 256>, 8>;
-    static const Tables table = [] {
-        Tables t{};
-        for (uint32_t i = 0; i < 256; ++i) {
-            uint32_t c = i;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[0][i] = c;
-        }
-        for (uint32_t i = 0; i < 256; ++i)
-            for (int k = 1; k < 8; ++k) t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
-        return t;
-    }();
-    crc = ~crc;
-    for (; size >= 8; data += 8, size -= 8) {
-        const uint32_t low = crc ^ get_u32(data), high = get_u32(data + 4);
-        crc = table[7][low & 0xFF] ^ table[6][(low >> 8) & 0xFF] ^ table[5][(low >> 16) & 0xFF] ^
-              table[4][low >> 24] ^ table[3][high & 0xFF] ^ table[2][(high >> 8) & 0xFF] ^
-              table[1][(high >> 16) & 0xFF] ^ table[0][high >> 24];
-    }
-    for (; size > 0; ++data, --size) crc = table[0][(crc ^ *data) & 0xFF] ^ (crc >> 8);
-    return ~crc;
-}
-
 namespace {
 
 // One record at `at`: its type and payload, or false when it is cut short, too long
@@ -1109,16 +1158,39 @@ bool read_record(const uint8_t* data, size_t size, size_t at, RecordView& record
     return true;
 }
 
-bool records_read_back_whole() {
-    std::vector<uint8_t> copy(journal.written);
-    if (journal.map) {
-        if (!guarded_copy(copy.data(), journal.map, copy.size())) return false;
-    } else if (::pread(journal.fd, copy.data(), copy.size(), 0) != static_cast<ssize_t>(copy.size())) {
-        return false;
+// Reads all of `size` bytes at `at`; false when the file ends before them.
+bool read_all_at(uint8_t* to, size_t size, size_t at) {
+    while (size > 0) {
+        const ssize_t n = ::pread(journal.fd, to, size, static_cast<off_t>(at));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        to += n, size -= static_cast<size_t>(n), at += static_cast<size_t>(n);
     }
-    RecordView record{};
-    for (size_t at = 0; at < copy.size(); at += record_frame + record.size)
-        if (!read_record(copy.data(), copy.size(), at, record)) return false;
+    return true;
+}
+
+// The records are read back by pread(2) a piece at a time and checked as they come,
+// so that neither a copy of them nor the mapping's pages of them become the
+// process's memory (the file's pages stay the page cache's).
+bool records_read_back_whole() {
+    constexpr size_t piece = size_t{64} << 10;
+    std::vector<uint8_t> buffer(piece);
+    for (size_t at = 0; at < journal.written;) {
+        uint8_t head[5], check[4];
+        if (journal.written - at < record_frame || !read_all_at(head, sizeof head, at)) return false;
+        const size_t length = get_u32(head + 1);
+        if (length > longest_payload || journal.written - at - record_frame < length) return false;
+        uint32_t crc = journal_crc32(head, sizeof head);
+        for (size_t done = 0; done < length;) {
+            const size_t n = std::min(piece, length - done);
+            if (!read_all_at(buffer.data(), n, at + sizeof head + done)) return false;
+            crc = journal_crc32(buffer.data(), n, crc);
+            done += n;
+        }
+        if (!read_all_at(check, sizeof check, at + sizeof head + length) || get_u32(check) != crc)
+            return false;
+        at += record_frame + length;
+    }
     return true;
 }
 
@@ -1210,6 +1282,8 @@ bool journal_start_time(const uint8_t* data, size_t size, int64_t& started) {
 }
 
 JournalRecovery journal_replay(const uint8_t* data, size_t size) {
+    // The replay sets the history's image without handing on runs.
+    journal.saved.note_replaced();
     JournalRecovery out;
     RecordView record{};
     HistoryPlace place;

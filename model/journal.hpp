@@ -9,6 +9,9 @@
 // of the type, the length and the payload. No record type is 0. A reader takes every
 // whole record before the first that is cut short or fails its check. The file is
 // mapped and reserved ahead in pieces, so it ends in zeros: the journal's clean end.
+// A key's small records are stored through the mapping; large ones (the start, a
+// fill of a tall canvas) are written into the reserved room by pwrite(2), so that
+// their pages never become the process's memory.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -29,7 +32,8 @@ int journal_open_directory(std::string* error = nullptr);
 bool journal_open(std::string* error = nullptr);
 // Starts it with the records of a recovered journal, so that a second crash still
 // has the history of the first. `files_image` is the document as the page files
-// hold it (the journal's start), against which a save is judged.
+// hold it (the journal's start), against which a save is judged: only the hashes of
+// its pages are kept.
 bool journal_open_with(const std::vector<uint8_t>& records, const std::vector<uint8_t>& files_image,
                        std::string* error = nullptr);
 // Puts what was appended on the disk (at idle and on save).
@@ -98,5 +102,9 @@ JournalRecovery journal_replay(const uint8_t* data, size_t size);
 // record is not a whole start.
 bool journal_start_time(const uint8_t* data, size_t size, int64_t& started);
 
-// CRC-32 (the zlib polynomial) of a record.
+// CRC-32 (the zlib polynomial) of a record, continuing from `crc` for one in pieces.
 uint32_t journal_crc32(const uint8_t* data, size_t size, uint32_t crc = 0);
+// The same by tables alone, which the folding falls back to, and whether this
+// processor folds (tests).
+uint32_t journal_crc32_by_tables(const uint8_t* data, size_t size, uint32_t crc = 0);
+bool journal_crc32_folds();

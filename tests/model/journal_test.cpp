@@ -492,6 +492,32 @@ TEST(JournalCrc, IsTheStandardCrc32InOnePieceOrMany) {
     }
 }
 
+// The folding takes 64 bytes and more in steps of 16 and leaves the rest to the
+// tables: every length around those steps, at every alignment and split at any
+// place, gives what the tables alone give.
+TEST(JournalCrc, FoldingAgreesWithTheTables) {
+    if (!journal_crc32_folds()) GTEST_SKIP() << "this processor has no carry-less multiply";
+    std::vector<uint8_t> bytes(300 + 16);
+    uint32_t x = 12345;
+    for (uint8_t& b : bytes) b = static_cast<uint8_t>((x = x * 1103515245u + 12345u) >> 23);
+    for (size_t align = 0; align < 16; ++align)
+        for (size_t size = 0; size <= 300; ++size) {
+            const uint8_t* data = bytes.data() + align;
+            const uint32_t want = journal_crc32_by_tables(data, size, 0x5A5A5A5Au);
+            ASSERT_EQ(journal_crc32(data, size, 0x5A5A5A5Au), want) << size << " bytes at +" << align;
+        }
+    const uint32_t whole = journal_crc32_by_tables(bytes.data(), 300);
+    for (size_t split = 0; split <= 300; ++split) {
+        const uint32_t first = journal_crc32(bytes.data(), split);
+        ASSERT_EQ(journal_crc32(bytes.data() + split, 300 - split, first), whole) << "split at " << split;
+    }
+    // All ones and all zeros, where a lane's carry would show.
+    for (const uint8_t fill : {uint8_t{0}, uint8_t{0xFF}}) {
+        const std::vector<uint8_t> same(4096 + 7, fill);
+        EXPECT_EQ(journal_crc32(same.data(), same.size()), journal_crc32_by_tables(same.data(), same.size()));
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -688,6 +714,23 @@ TEST_F(JournalTest, AJournalCutShortUnderTheEditorIsRebuilt) {
         EXPECT_EQ(got.pages_changed, std::vector<int>{0}) << "page 1 is as its file holds it";
         EXPECT_TRUE(document_image_now() == want);
     }
+}
+
+// A journal rebuilt while the cursor is in half blocks says so, as a new one does:
+// its place is in half-block units, and the recovery shows the mode it was drawn in.
+TEST_F(JournalTest, ARebuiltJournalKeepsTheHalfBlockMode) {
+    ASSERT_TRUE(journal_open());
+    keys("F3 1 E t ~ Space Down Space");
+    ASSERT_EQ(editor.half_block_mode, 1);
+    ASSERT_EQ(::truncate(journal_path().c_str(), 0), 0);
+    keys("Right Space Enter");  // the notice takes the Enter
+    const int16_t x = editor.cursor_x, y = editor.cursor_y;
+    const Bytes want = document_image_now();
+    ASSERT_TRUE(recovered_after_a_crash(journal_bytes()));
+    EXPECT_TRUE(document_image_now() == want);
+    EXPECT_EQ(editor.half_block_mode, 1);
+    EXPECT_EQ(editor.cursor_x, x);
+    EXPECT_EQ(editor.cursor_y, y);
 }
 
 // A journal started again after a save begins with steps of the history it does not
@@ -1017,6 +1060,203 @@ TEST_F(JournalTest, ACanvasIsRecoveredWithItsSize) {
     EXPECT_EQ(document_page_size(0).height, 300);
     EXPECT_TRUE(document_image_now() == want);
     EXPECT_EQ(page_cell(41, 290).ch, 'B');
+}
+
+// Which pages differ from their files, as the status line asks after each key: a page
+// is unsaved from a change until it is as its file holds it again, by a save, an undo
+// or a redo, also on a canvas of many blocks, drawn far from its start, filled, or
+// resized. Page 1 stays unsaved where a save would otherwise remove the journal.
+TEST_F(JournalTest, APageIsUnsavedUntilItIsAsItsFileHoldsIt) {
+    const auto unsaved_pages = [] {
+        std::vector<int> pages;
+        for (int p = 0; p < page_count; ++p)
+            if (journal_page_unsaved(p)) pages.push_back(p);
+        return pages;
+    };
+    struct Case {
+        const char* name;
+        std::string keys;  // asked after each group, as a frame would
+        std::vector<int> unsaved;
+    };
+    // Saved as XBin, which holds a canvas of any size.
+    const std::string canvas = "p 1 Space p 0 | Alt-s Enter Bksp*2 3000 Enter | w";
+    const std::string far_down = canvas + " | Ctrl-PgDn*40 Space";
+    const std::string filled = canvas + " | *";
+    const std::string resized = canvas + " | Alt-s Enter Bksp*4 2999 Enter y";
+    const Case cases[] = {
+        {"nothing drawn", "", {}},
+        {"a cell drawn", "Space", {0}},
+        {"drawn and undone", "Space | Ctrl-Z", {}},
+        {"drawn and saved", "Space | w", {}},
+        {"saved, then drawn again", "Space | w | Right Space", {0}},
+        {"saved, then undone", "Space | w | Ctrl-Z", {0}},
+        {"saved, undone and redone", "Space | w | Ctrl-Z | Ctrl-Y", {}},
+        {"another page", "p 2 Space | p 0", {2}},
+        {"one of two saved", "Space | p 3 Space | w", {0}},
+        {"one of two saved, then undone", "Space | p 3 Space | w | Ctrl-Z", {0, 3}},
+        {"one of two saved, undone and redone", "Space | p 3 Space | w | Ctrl-Z | Ctrl-Y", {0}},
+        {"a canvas", "Alt-s Enter Bksp*2 3000 Enter", {0}},
+        {"a canvas undone", "Alt-s Enter Bksp*2 3000 Enter | Ctrl-Z", {}},
+        {"a canvas saved", canvas, {1}},
+        {"a canvas saved and drawn far down", far_down, {0, 1}},
+        {"... and undone", far_down + " | Ctrl-Z", {1}},
+        {"a canvas saved and filled", filled, {0, 1}},
+        {"... and undone", filled + " | Ctrl-Z", {1}},
+        {"... redone and undone", filled + " | Ctrl-Z | Ctrl-Y | Ctrl-Z", {1}},
+        {"a saved canvas resized", resized, {0, 1}},
+        {"... and back", resized + " | Ctrl-Z", {1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_program_state();
+        console = &install_scripted_console();
+        editor.symbol = '#';
+        page_record(0).file_format = format_xbin;
+        ASSERT_TRUE(journal_open());
+        for (std::string_view rest = c.keys; !rest.empty();) {
+            const size_t bar = rest.find(" | ");
+            keys(std::string(rest.substr(0, bar)).c_str());
+            unsaved_pages();
+            rest = bar == std::string_view::npos ? "" : rest.substr(bar + 3);
+        }
+        EXPECT_EQ(unsaved_pages(), c.unsaved);
+        journal_close_and_remove();
+        EXPECT_EQ(unsaved_pages(), std::vector<int>{}) << "without a journal";
+    }
+}
+
+// Whether page `p` (its size, header and cells) is the same in two images.
+bool same_page_in(int p, const Bytes& a, const Bytes& b) {
+    namespace at = document_image;
+    const ImageLayout la = document_image_layout(a.data(), a.size()),
+                      lb = document_image_layout(b.data(), b.size());
+    const auto same = [](const uint8_t* x, const uint8_t* y, size_t n) { return std::memcmp(x, y, n) == 0; };
+    return la.valid && lb.valid && la.page_bytes[p] == lb.page_bytes[p] &&
+           same(a.data() + la.pages[p], b.data() + lb.pages[p], la.page_bytes[p]) &&
+           same(a.data() + at::page_sizes + 4 * p, b.data() + at::page_sizes + 4 * p, 4) &&
+           same(a.data() + at::header_bytes + p * header_size, b.data() + at::header_bytes + p * header_size,
+                header_size) &&
+           same(a.data() + at::header_lengths + 2 * p, b.data() + at::header_lengths + 2 * p, 2) &&
+           same(a.data() + at::security_flags + p, b.data() + at::security_flags + p, 1);
+}
+
+// Random keys on a canvas of many blocks and a page of the text mode, saves among
+// them: after each, the journal's answer is what a whole comparison with the image
+// of each page's last save gives. Page 3 stays unsaved, so the journal never goes.
+TEST_F(JournalTest, UnsavedPagesAgreeWithAWholeComparison) {
+    page_record(0).file_format = format_xbin;
+    page_record(1).file_format = format_xbin;
+    ASSERT_TRUE(journal_open());
+    std::array<Bytes, page_count> files;
+    files.fill(document_image_now());
+    keys("p 3 Space p 0 Alt-s Enter Bksp*2 700 Enter");
+    std::array<unsigned, page_count> saves{};
+    for (int p = 0; p < page_count; ++p) saves[p] = document_save_count(p);
+    const char* const moves[] = {"Space",
+                                 "Right*7 Space",
+                                 "Ctrl-PgDn*3 Space",
+                                 "Ctrl-PgUp*2 Space",
+                                 "Ctrl-Z",
+                                 "Ctrl-Z Ctrl-Z",
+                                 "Ctrl-Y",
+                                 "w",
+                                 "*",
+                                 "p 1",
+                                 "p 0",
+                                 "F6 Right*90 F6",
+                                 "Down*40 Space",
+                                 "Alt-s Enter Bksp*3 690 Enter y",
+                                 "Alt-s Enter Bksp*3 700 Enter"};
+    uint32_t random = 7;
+    for (int step = 0; step < 300; ++step) {
+        random = random * 1103515245u + 12345u;
+        const char* move = moves[(random >> 16) % std::size(moves)];
+        keys(move);
+        const Bytes now = document_image_now();
+        for (int p = 0; p < page_count; ++p) {
+            if (document_save_count(p) != saves[p]) files[p] = now, saves[p] = document_save_count(p);
+            ASSERT_EQ(journal_page_unsaved(p), !same_page_in(p, files[p], now))
+                << "page " << p << " after " << step << " keys, the last " << move;
+        }
+    }
+}
+
+// The first change after a save of every page, which starts a journal again, is
+// unsaved and comes back through a crash, also when it is an undo of the step saved.
+TEST_F(JournalTest, TheFirstChangeAfterASaveIsRecovered) {
+    for (const char* change : {"Right Space", "Ctrl-Z", "p 2 Space"}) {
+        SCOPED_TRACE(change);
+        reset_program_state();
+        console = &install_scripted_console();
+        editor.symbol = '#';
+        ASSERT_TRUE(journal_open());
+        keys("Space Down Space w");
+        ASSERT_TRUE(journal_path().empty()) << "nothing unsaved: the journal went";
+        keys(change);
+        const Bytes want = document_image_now();
+        const int page = editor.current_page;
+        EXPECT_TRUE(journal_page_unsaved(page));
+        ASSERT_TRUE(recovered_after_a_crash(journal_bytes()));
+        EXPECT_TRUE(document_image_now() == want);
+        journal_close_and_remove();
+    }
+}
+
+// A recovered page is unsaved against the files the journal began with, until an undo
+// takes it back to them.
+TEST_F(JournalTest, ARecoveredPageIsJudgedAgainstTheJournalsStart) {
+    ASSERT_TRUE(journal_open());
+    keys("Alt-s Enter Bksp*2 3000 Enter w Ctrl-PgDn*40 Space");
+    ASSERT_TRUE(recovered_after_a_crash(journal_bytes()));
+    EXPECT_TRUE(journal_page_unsaved(0));
+    keys("Ctrl-Z");
+    EXPECT_FALSE(journal_page_unsaved(0)) << "the canvas as the journal began";
+}
+
+// The kilobytes of the process's memory that its mapping of `path` holds.
+long mapped_kilobytes(const std::string& path) {
+    std::ifstream smaps("/proc/self/smaps");
+    long total = 0;
+    bool in_file = false;
+    for (std::string line; std::getline(smaps, line);) {
+        if (line.find(path) != std::string::npos)
+            in_file = true;
+        else if (in_file && line.starts_with("Rss:"))
+            total += std::stol(line.substr(4)), in_file = false;
+    }
+    return total;
+}
+
+// The start record and a fill of a tall canvas are written to the file, not stored
+// through the mapping, so their pages never become the process's memory; the keys'
+// small records still are stores. A file cut short before such a write is noticed,
+// and the rebuilt journal brings back every cell.
+TEST_F(JournalTest, LargeRecordsGoToTheFileNotTheProcessMemory) {
+    ASSERT_TRUE(journal_open());
+    keys("Alt-s Enter Bksp*2 4000 Enter *");  // 80 x 4,000: a fill of 640 KB of runs
+    ASSERT_TRUE(journal_mapped());
+    ASSERT_GT(journal_bytes_written(), size_t{1} << 20);
+    EXPECT_LT(mapped_kilobytes(journal_path()), 64) << "of " << journal_bytes_written() / 1024 << " KB";
+    keys("F6 Right*40 F6");
+    EXPECT_LT(mapped_kilobytes(journal_path()), 64);
+
+    // Cut to nothing, a store meets the cut first; cut within the last page, only the
+    // large write can notice it.
+    for (const bool within_the_last_page : {false, true}) {
+        SCOPED_TRACE(within_the_last_page ? "cut within the last page" : "cut to nothing");
+        const size_t cut = within_the_last_page ? journal_bytes_written() + 1 : 0;
+        ASSERT_EQ(::truncate(journal_path().c_str(), static_cast<off_t>(cut)), 0);
+        console->frames.clear();
+        editor.symbol = within_the_last_page ? '%' : '&';
+        console->keys("*");
+        keys("Enter");  // the notice takes it
+        EXPECT_TRUE(some_frame_shows(*console, "Another program cut the journal short"));
+    }
+    keys("Down Space");
+    const Bytes want = document_image_now();
+    ASSERT_TRUE(recovered_after_a_crash(journal_bytes()));
+    EXPECT_TRUE(document_image_now() == want);
+    EXPECT_EQ(page_cell(0, 3999).ch, '%');
 }
 
 }  // namespace
