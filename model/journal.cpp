@@ -711,6 +711,26 @@ bool pieces_before(const HistoryPass& pass, std::vector<std::span<const uint8_t>
     return true;
 }
 
+// The image before a pass that changed the image's layout (a canvas resized, a header
+// edited), made whole: the history's image with the runs' old bytes written back, as
+// long as its fixed part then says. A copy, but only for such a pass, once after a save.
+bool image_before(const HistoryPass& pass, std::vector<uint8_t>& before) {
+    before.assign(history_image(), history_image() + history_image_size());
+    const std::span<const uint8_t> runs = pass.runs;
+    for (size_t i = 0; runs.size() - i >= run_header;) {
+        const size_t offset = get_u32(&runs[i]), length = get_u32(&runs[i + 4]);
+        if ((runs.size() - i - run_header) / 2 < length || offset + length > longest_image) return false;
+        if (offset + length > before.size()) before.resize(offset + length, 0);
+        std::memcpy(before.data() + offset, &runs[i + run_header], length);
+        i += run_header + 2 * length;
+    }
+    const ImageLayout layout = document_image_layout(before.data(), before.size());
+    if (layout.size < static_cast<size_t>(document_image::fixed_size) || layout.size > before.size())
+        return false;
+    before.resize(layout.size);
+    return document_image_layout(before.data(), before.size()).valid;
+}
+
 // Starts a journal again after a save that left nothing unsaved (defined with the
 // other starts); true when the pass is to be recorded in it.
 bool reopen_before(const HistoryPass& pass);
@@ -940,14 +960,16 @@ void rebuild_lost_journal() {
 // Removed after a save left nothing unsaved, a new journal starts with the first pass
 // that changes the document again. It starts from the image before that pass, which
 // the pages' files hold, and takes the pass as its first record, so that the change
-// shows as unsaved and a recovery offers it. A pass that changed the image's layout
-// (a canvas resized, a header edited) is in the start instead, which then becomes
-// what the files are judged against.
+// shows as unsaved and a recovery offers it.
 bool reopen_before(const HistoryPass& pass) {
     std::vector<std::span<const uint8_t>> pieces;
+    std::vector<uint8_t> whole;
     if (!pieces_before(pass, pieces)) {
-        journal_open();
-        return false;
+        if (!image_before(pass, whole)) {
+            journal_open();
+            return false;
+        }
+        pieces.assign(1, std::span<const uint8_t>(whole));
     }
     SavedPages saved = std::move(journal.saved);
     std::string why;

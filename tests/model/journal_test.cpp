@@ -1184,7 +1184,7 @@ TEST_F(JournalTest, UnsavedPagesAgreeWithAWholeComparison) {
 // The first change after a save of every page, which starts a journal again, is
 // unsaved and comes back through a crash, also when it is an undo of the step saved.
 TEST_F(JournalTest, TheFirstChangeAfterASaveIsRecovered) {
-    for (const char* change : {"Right Space", "Ctrl-Z", "p 2 Space"}) {
+    for (const char* change : {"Right Space", "Ctrl-Z", "p 2 Space", "Alt-s Enter Bksp*2 40 Enter"}) {
         SCOPED_TRACE(change);
         reset_program_state();
         console = &install_scripted_console();
