@@ -792,7 +792,9 @@ bool make_directories(const std::string& path) {
     return true;
 }
 
-bool create_file(std::string* error) {
+// `mapped`: false for one that goes by write(2) from the start, as the journal it takes
+// over from did on the same file system.
+bool create_file(std::string* error, bool mapped = true) {
     const std::string dir = journal_directory();
     if (dir.empty() || !make_directories(dir)) {
         if (error) *error = dir.empty() ? "no home directory" : std::strerror(errno);
@@ -805,11 +807,19 @@ bool create_file(std::string* error) {
     std::tm local{};
     localtime_r(&now, &local);
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    const std::string name = "session-" + std::string(stamp) + "-" + std::to_string(getpid()) + ".journal";
+    // A journal started again within the second its last one began takes ".1", ".2"...
+    // after the time: the process id stays last, where the scan reads it.
+    std::string name;
+    int why = 0;
+    for (int again = 0; again < 10; ++again) {
+        name = "session-" + std::string(stamp) + (again ? "." + std::to_string(again) : "") + "-" +
+               std::to_string(getpid()) + ".journal";
+        // Read and write: a shared mapping that is written needs both.
+        journal.fd = ::openat(dir_fd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        why = errno;
+        if (journal.fd >= 0 || why != EEXIST) break;
+    }
     journal.path = dir + "/" + name;
-    // Read and write: a shared mapping that is written needs both.
-    journal.fd = ::openat(dir_fd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    const int why = errno;
     ::close(dir_fd);
     if (journal.fd < 0) {
         if (error) *error = std::strerror(why);
@@ -824,7 +834,7 @@ bool create_file(std::string* error) {
     // The journal starts with no steps of its own; the history may hold some already.
     journal.steps = journal.undone = journal.beyond = 0;
     // A file system that cannot reserve room or map the file takes write(2) instead.
-    if (!map_journal_to(reserve_piece)) unmap_journal();
+    if (!mapped || !map_journal_to(reserve_piece)) unmap_journal();
     journal.saved.take_all(history_image(), history_image_size());
     remember_names();
     journal.art = art_facts_now();
@@ -903,6 +913,8 @@ bool opened_or_told(bool opened, const std::string& why, std::string* error) {
 // cells: it starts with the document as it is, but with the first cell of each
 // unsaved page changed, and one change puts those cells back. A recovery offers the
 // pages that differ from the start, which are then exactly the unsaved ones.
+void write_document_start();
+
 void rebuild_lost_journal() {
     SavedPages saved = std::move(journal.saved);
     journal.saved.forget();
@@ -921,6 +933,20 @@ void rebuild_lost_journal() {
     journal.saved = std::move(saved);
     for (int p = 0; p < page_count; ++p) journal.pages[p].save_count = pages[p].save_count;
     journal.saves = saves;
+    write_document_start();
+    if (!started_or_removed(&why))
+        note_stop(why);
+    else if (journal.lost)
+        note_stop("it was cut short again");
+    else
+        notice = {JournalNotice::Kind::rebuilt, journal.path};
+}
+
+// A new journal's first records: the document as it is, the first cell's attribute
+// of each page that differs from its file inverted, then one quiet pass that puts
+// those bytes back. A recovery offers the pages that differ from the start: exactly
+// the unsaved ones, with every cell.
+void write_document_start() {
     const uint8_t* image = history_image();
     const size_t size = history_image_size();
     const ImageLayout layout = document_image_layout(image, size);
@@ -949,12 +975,53 @@ void rebuild_lost_journal() {
     write_half_block_mode_if_changed();
     const HistoryPlace here{editor.current_page, editor.cursor_x, editor.cursor_y};
     write_pass_record(HistoryEvent::quiet, here, here, runs);
-    if (!started_or_removed(&why))
-        note_stop(why);
-    else if (journal.lost)
-        note_stop("it was cut short again");
-    else
-        notice = {JournalNotice::Kind::rebuilt, journal.path};
+}
+
+// A save that leaves other pages unsaved starts the journal again from the document
+// as it is: a recovery judges the pages against the journal's start, and a page
+// saved since would be judged against what its file held before, so that a page
+// saved and then taken back (an undo) would not be offered. The new file is written
+// whole before the old one goes, so that a crash at any moment leaves one of them.
+void start_again_after_save() {
+    SavedPages saved = std::move(journal.saved);
+    journal.saved.forget();
+    const std::array<JournaledPage, page_count> pages = journal.pages;
+    const unsigned saves = journal.saves;
+    const std::string old_path = journal.path;
+    const int old_fd = journal.fd;
+    const size_t old_written = journal.written;
+    const int steps = journal.steps, undone = journal.undone, beyond = journal.beyond;
+    const bool mapped = journal.map != nullptr;
+    unmap_journal();
+    journal.fd = -1;
+    std::string why;
+    bool started = create_file(&why, mapped);
+    if (started) {
+        journal.saved = std::move(saved);
+        for (int p = 0; p < page_count; ++p) journal.pages[p].save_count = pages[p].save_count;
+        journal.saves = saves;
+        write_document_start();
+        started = !journal.failed && !journal.lost;
+        if (!started) {
+            saved = std::move(journal.saved);
+            journal_close_and_remove();
+        }
+    }
+    if (started) {
+        ::close(old_fd);
+        ::unlink(old_path.c_str());
+        return;
+    }
+    // The old journal goes on as it was, by write(2) from its end.
+    journal.fd = old_fd;
+    journal.path = old_path;
+    journal.written = old_written;
+    journal.failed = journal.lost = false;
+    journal.steps = steps, journal.undone = undone, journal.beyond = beyond;
+    journal.saved = std::move(saved);
+    journal.pages = pages;
+    journal.saves = saves;
+    history_set_listener(write_pass);
 }
 
 // Removed after a save left nothing unsaved, a new journal starts with the first pass
@@ -1078,6 +1145,7 @@ void journal_end_pass() {
     if (!saved || journal.fd < 0) return;
     for (int p = 0; p < page_count; ++p)
         if (journal.saved.differs(p, history_image(), history_image_size())) {
+            start_again_after_save();
             journal_sync();
             return;
         }

@@ -344,11 +344,14 @@ TEST_F(JournalTest, ASaveOfEveryChangedPageRemovesTheJournal) {
     ASSERT_TRUE(journal_open());
     const std::string first = journal_path();
     keys("Space p 1 Space");
-    keys("w");  // page 1 saved; page 0 is still unsaved
-    EXPECT_TRUE(std::filesystem::exists(first));
+    keys("w");  // page 1 saved; page 0 is still unsaved: the journal starts again from here
+    const std::string second = journal_path();
+    EXPECT_TRUE(std::filesystem::exists(second));
+    EXPECT_FALSE(std::filesystem::exists(first) && first != second);
+    EXPECT_FALSE(first != second && holds_file(first)) << "the first one neither mapped nor open";
     keys("p 0 w");
-    EXPECT_FALSE(std::filesystem::exists(first));
-    EXPECT_FALSE(holds_file(first)) << "neither mapped nor open";
+    EXPECT_FALSE(std::filesystem::exists(second));
+    EXPECT_FALSE(holds_file(second)) << "neither mapped nor open";
     keys("Right Space");  // the next change starts a journal again
     EXPECT_FALSE(journal_path().empty());
     EXPECT_TRUE(std::filesystem::exists(journal_path()));
@@ -397,8 +400,8 @@ TEST_F(JournalTest, RecoveryOffersOnlyJournalsOfEndedSessions) {
     EXPECT_TRUE(std::filesystem::exists(journal_path()));
     EXPECT_TRUE(std::filesystem::exists(folder + running));
     // The recovered pages are not in their files: saving one keeps the journal.
-    const std::string carried = journal_path();
     keys("w");
+    const std::string carried = journal_path();
     EXPECT_TRUE(std::filesystem::exists(carried));
     keys("p 0 w");
     EXPECT_FALSE(std::filesystem::exists(carried));
@@ -1200,6 +1203,24 @@ TEST_F(JournalTest, TheFirstChangeAfterASaveIsRecovered) {
         EXPECT_TRUE(document_image_now() == want);
         journal_close_and_remove();
     }
+}
+
+// A page saved while another stays unsaved, then taken back by undos to what it was
+// before the session, differs from its file again: a crash then still offers it. (The
+// other page, back as its file holds it, is offered too: the journal started again at
+// the save, when it was unsaved, and cannot tell.)
+TEST_F(JournalTest, APageSavedAndThenTakenBackIsStillOffered) {
+    ASSERT_TRUE(journal_open());
+    keys("Space p 1 Space p 0 w Ctrl-Z Ctrl-Z");
+    const Bytes want = document_image_now();
+    EXPECT_TRUE(journal_page_unsaved(0));
+    EXPECT_FALSE(journal_page_unsaved(1));
+    const Bytes bytes = journal_bytes();
+    const JournalRecovery found = journal_replay(bytes.data(), bytes.size());
+    ASSERT_FALSE(found.pages_changed.empty());
+    EXPECT_EQ(found.pages_changed[0], 0);
+    ASSERT_TRUE(recovered_after_a_crash(bytes));
+    EXPECT_TRUE(document_image_now() == want);
 }
 
 // A recovered page is unsaved against the files the journal began with, until an undo
