@@ -808,18 +808,6 @@ void switch_to_step_page(uint8_t page) {
     tell_listener(HistoryEvent::quiet, before, current_place(), history.runs);
 }
 
-// The runs that turn a step's image after into its image before: its old and new
-// bytes change places. An undo hands them on, so that a journal that never had the
-// step can still record what the undo changed.
-void invert_runs(std::span<const uint8_t> runs, RunList& out) {
-    out.clear();
-    for (size_t i = 0; i < runs.size(); i += run_size(run_at(runs, i))) {
-        const RunAt r = run_at(runs, i);
-        const uint8_t* old = &runs[i + run_header];
-        append_run(out, r.offset, old + r.length, old, r.length);
-    }
-}
-
 bool undo_in_image() {
     if (history.done == 0) return false;
     const size_t start = step_before(history.head);
@@ -946,8 +934,7 @@ bool history_undo() {
     undo_in_image();
     document_restore(history.last.data(), history.last.size());
     show_step_place(step.before);
-    invert_runs(step.runs, history.runs);
-    tell_listener(HistoryEvent::undo, before, current_place(), history.runs);
+    tell_listener(HistoryEvent::undo, before, current_place(), step.runs);
     release_scratch();
     return true;
 }

@@ -41,8 +41,8 @@ struct HistoryPlace {
 
 // One pass as the journal records it. `runs` are the bytes that changed in the image,
 // as (offset, length, old bytes, new bytes) groups with 32-bit offset and length; for
-// an undo or a redo, the step's bytes as they turn the image before it into the image
-// after it (a journal that has the step needs only the event).
+// an undo or a redo, the step's runs as the history keeps them, which a redo applies
+// and an undo takes back (a journal that has the step needs only the event).
 struct HistoryPass {
     HistoryEvent event;
     HistoryPlace before, after;

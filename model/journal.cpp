@@ -620,11 +620,13 @@ void write_art_if_changed() {
 // go out from where the history holds them, after the record's head, so that the
 // buffer never grows to their size.
 void write_pass_record(HistoryEvent event, const HistoryPlace& before, const HistoryPlace& after,
-                       std::span<const uint8_t> runs) {
+                       std::span<const std::span<const uint8_t>> pieces) {
     constexpr size_t head_size = 6 + 2 * place_size, framed_in_place = size_t{16} << 10;
     static std::vector<uint8_t> record;
-    const size_t length = 1 + 2 * place_size + runs.size();
-    const bool in_place = runs.size() <= framed_in_place;
+    size_t runs_size = 0;
+    for (const auto piece : pieces) runs_size += piece.size();
+    const size_t length = 1 + 2 * place_size + runs_size;
+    const bool in_place = runs_size <= framed_in_place;
     const size_t kept = in_place ? record_frame + length : head_size;
     if (record.size() < kept) record.resize(kept);
     uint8_t* p = record.data();
@@ -634,15 +636,25 @@ void write_pass_record(HistoryEvent event, const HistoryPlace& before, const His
     store_place(p + 6, before);
     store_place(p + 6 + place_size, after);
     if (in_place) {
-        if (!runs.empty()) std::memcpy(p + head_size, runs.data(), runs.size());
+        uint8_t* at = p + head_size;
+        for (const auto piece : pieces) {
+            if (!piece.empty()) std::memcpy(at, piece.data(), piece.size());
+            at += piece.size();
+        }
         store_u32(p + 5 + length, journal_crc32(p, 5 + length));
         write_bytes(p, record_frame + length);
         return;
     }
     write_bytes(p, head_size);
+    uint32_t crc = journal_crc32(p, head_size);
+    for (const auto piece : pieces) crc = write_checked(piece.data(), piece.size(), crc);
     uint8_t check[4];
-    store_u32(check, write_checked(runs.data(), runs.size(), journal_crc32(p, head_size)));
+    store_u32(check, crc);
     write_bytes(check, sizeof check);
+}
+void write_pass_record(HistoryEvent event, const HistoryPlace& before, const HistoryPlace& after,
+                       std::span<const uint8_t> runs) {
+    write_pass_record(event, before, after, {&runs, 1});
 }
 
 // Whether the journal's replay could take the pass as it is, keeping its own count
@@ -672,7 +684,23 @@ bool replay_takes(HistoryEvent event) {
 // A pass the replay could not take goes in as a change of no step, with the bytes it
 // changed (for an undo or a redo, those of the step, which the history hands on).
 void write_pass_as_bytes(const HistoryPass& pass) {
-    write_pass_record(HistoryEvent::quiet, pass.before, pass.after, pass.runs);
+    if (pass.event != HistoryEvent::undo) {
+        write_pass_record(HistoryEvent::quiet, pass.before, pass.after, pass.runs);
+        return;
+    }
+    // An undo hands on the step's runs as the history keeps them: each goes in with
+    // its new bytes first, from where they lie, so that it takes the step back.
+    std::vector<std::span<const uint8_t>> pieces;
+    const std::span<const uint8_t> runs = pass.runs;
+    for (size_t i = 0; runs.size() - i >= run_header;) {
+        const size_t length = get_u32(&runs[i + 4]);
+        if ((runs.size() - i - run_header) / 2 < length) break;
+        pieces.push_back(runs.subspan(i, run_header));
+        pieces.push_back(runs.subspan(i + run_header + length, length));
+        pieces.push_back(runs.subspan(i + run_header, length));
+        i += run_header + 2 * length;
+    }
+    write_pass_record(HistoryEvent::quiet, pass.before, pass.after, pieces);
 }
 
 // And so does a change of the half-block mode's plot units.
@@ -680,6 +708,12 @@ void write_half_block_mode_if_changed() {
     if (journal.half_block_mode == editor.seen_half_block_mode) return;
     journal.half_block_mode = editor.seen_half_block_mode;
     write_record(half_block_record, {journal.half_block_mode});
+}
+
+// Where in a run of `length` bytes the bytes before `pass` lie, after its header: its
+// old bytes, but an undo's runs are the step's, which it takes back.
+size_t bytes_before(const HistoryPass& pass, size_t length) {
+    return pass.event == HistoryEvent::undo ? length : 0;
 }
 
 // The history's image before `pass`, in pieces: the image with the runs' old bytes in
@@ -703,7 +737,7 @@ bool pieces_before(const HistoryPass& pass, std::vector<std::span<const uint8_t>
         if ((runs.size() - i - run_header) / 2 < length || offset < from || reshapes(offset, length))
             return false;
         pieces.emplace_back(image + from, offset - from);
-        pieces.emplace_back(&runs[i + run_header], length);
+        pieces.emplace_back(&runs[i + run_header + bytes_before(pass, length)], length);
         from = offset + length;
         i += run_header + 2 * length;
     }
@@ -721,7 +755,7 @@ bool image_before(const HistoryPass& pass, std::vector<uint8_t>& before) {
         const size_t offset = get_u32(&runs[i]), length = get_u32(&runs[i + 4]);
         if ((runs.size() - i - run_header) / 2 < length || offset + length > longest_image) return false;
         if (offset + length > before.size()) before.resize(offset + length, 0);
-        std::memcpy(before.data() + offset, &runs[i + run_header], length);
+        std::memcpy(before.data() + offset, &runs[i + run_header + bytes_before(pass, length)], length);
         i += run_header + 2 * length;
     }
     const ImageLayout layout = document_image_layout(before.data(), before.size());
@@ -750,7 +784,8 @@ void write_pass(const HistoryPass& pass) {
     if (!replay_takes(pass.event))
         write_pass_as_bytes(pass);
     else if (pass.event == HistoryEvent::undo || pass.event == HistoryEvent::redo)
-        write_pass_record(pass.event, pass.before, pass.after, {});  // the replay has the step
+        write_pass_record(pass.event, pass.before, pass.after,
+                          std::span<const uint8_t>{});  // the replay has the step
     else
         write_pass_record(pass.event, pass.before, pass.after, pass.runs);
 }
