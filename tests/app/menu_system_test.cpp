@@ -311,3 +311,16 @@ TEST_F(MenuSystemTest, HalfBlockChoicesInOneSessionKeepTheCursorOnThePage) {
         EXPECT_EQ(anchor.row, 12) << c.keys;
     }
 }
+
+namespace {
+
+// A half-block mode chosen in the menus, then text typed from them in the same
+// session: the text goes where the cursor is, as it would after a key between them.
+TEST_F(MenuSystemTest, TextTypedAfterAHalfBlockChoiceGoesToTheCursorsCell) {
+    console->keys("Esc D S ~ Esc Esc Esc D S \\ Esc D T a b Enter Esc Esc");
+    run_editor();
+    EXPECT_EQ(fixture_page(0)[12 * 80 + 40].ch, 'a');
+    EXPECT_EQ(fixture_page(0)[12 * 80 + 41].ch, 'b');
+}
+
+}  // namespace
