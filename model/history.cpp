@@ -771,8 +771,36 @@ void replay_pass(const HistoryPass& pass) {
 }
 
 void tell_listener(HistoryEvent event, const HistoryPlace& before, const HistoryPlace& after,
-                   std::span<const uint8_t> runs) {
-    if (history.listener) history.listener(HistoryPass{event, before, after, runs});
+                   std::span<const uint8_t> runs, bool taken_back = false) {
+    if (history.listener) history.listener(HistoryPass{event, before, after, runs, taken_back});
+}
+
+// Whether the last image holds one side of every run (the new bytes when `new_side`):
+// then taking the step back, or again, changes exactly those runs. A quiet pass since
+// the step (a page switch changes the count of line codes) may have changed them.
+bool image_holds(std::span<const uint8_t> runs, bool new_side) {
+    for (size_t i = 0; i < runs.size(); i += run_size(run_at(runs, i))) {
+        const RunAt r = run_at(runs, i);
+        const uint8_t* side = &runs[i + run_header + (new_side ? static_cast<size_t>(r.length) : 0)];
+        for (int k = 0; k < r.length; ++k) {
+            const size_t at = static_cast<size_t>(r.offset + k);
+            if (side[k] != (at < history.last.size() ? history.last[at] : 0)) return false;
+        }
+    }
+    return true;
+}
+
+// The runs from `before` to the last image, images of two sizes compared as if the
+// shorter went on in zeros.
+void diff_from(std::span<const uint8_t> before, RunList& out) {
+    const std::span<const uint8_t> last = history.last;
+    const size_t both = std::min(before.size(), last.size());
+    PieceDiff pieces(out, before);
+    pieces.diff(before.data(), last.data(), both, 0);
+    if (last.size() > both)
+        pieces.diff(zeros(last.size() - both), last.data() + both, last.size() - both, both);
+    if (before.size() > both)
+        pieces.diff(before.data() + both, zeros(before.size() - both), before.size() - both, both);
 }
 
 HistoryPlace current_place() { return {editor.current_page, editor.cursor_x, editor.cursor_y}; }
@@ -830,6 +858,29 @@ bool redo_in_image() {
     history.open = false;
     history.since_step.clear();
     return true;
+}
+
+// Takes a step back (`undo`) or again and tells the listener what changed: the step's
+// runs where they are exactly that, else the bytes between the images before and after.
+void move_in_history(const StepView& step, bool undo) {
+    const HistoryPlace before = current_place();
+    const bool exact = image_holds(step.runs, undo);
+    std::vector<uint8_t> image_before;
+    if (!exact) image_before.assign(history.last.data(), history.last.data() + history.last.size());
+    if (undo)
+        undo_in_image();
+    else
+        redo_in_image();
+    document_restore(history.last.data(), history.last.size());
+    show_step_place(undo ? step.before : step.after);
+    const HistoryEvent event = undo ? HistoryEvent::undo : HistoryEvent::redo;
+    if (exact) {
+        tell_listener(event, before, current_place(), step.runs, undo);
+        return;
+    }
+    history.runs.clear();
+    diff_from(image_before, history.runs);
+    tell_listener(event, before, current_place(), history.runs);
 }
 
 // Scratch that one pass of a tall canvas grew to megabytes is given back after it.
@@ -930,11 +981,7 @@ bool history_undo() {
     }
     const StepView step = step_at(step_before(history.head));
     switch_to_step_page(step.before.page);
-    const HistoryPlace before = current_place();
-    undo_in_image();
-    document_restore(history.last.data(), history.last.size());
-    show_step_place(step.before);
-    tell_listener(HistoryEvent::undo, before, current_place(), step.runs);
+    move_in_history(step, true);
     release_scratch();
     return true;
 }
@@ -948,11 +995,7 @@ bool history_redo() {
     }
     const StepView step = step_at(history.head);
     switch_to_step_page(step.before.page);
-    const HistoryPlace before = current_place();
-    redo_in_image();
-    document_restore(history.last.data(), history.last.size());
-    show_step_place(step.after);
-    tell_listener(HistoryEvent::redo, before, current_place(), step.runs);
+    move_in_history(step, false);
     release_scratch();
     return true;
 }

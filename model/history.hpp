@@ -41,12 +41,15 @@ struct HistoryPlace {
 
 // One pass as the journal records it. `runs` are the bytes that changed in the image,
 // as (offset, length, old bytes, new bytes) groups with 32-bit offset and length; for
-// an undo or a redo, the step's runs as the history keeps them, which a redo applies
-// and an undo takes back (a journal that has the step needs only the event).
+// an undo or a redo, the step's runs as the history keeps them where those are
+// exactly what it changed (a journal that has the step needs only the event).
 struct HistoryPass {
     HistoryEvent event;
     HistoryPlace before, after;
     std::span<const uint8_t> runs;
+    // An undo's runs are the step's, which it takes back (their old bytes are what it
+    // writes); false where they are the bytes it changed, old and new as for any pass.
+    bool taken_back = false;
 };
 
 // The changes of the current main-loop pass join the step in progress (a mouse

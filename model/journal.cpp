@@ -684,7 +684,7 @@ bool replay_takes(HistoryEvent event) {
 // A pass the replay could not take goes in as a change of no step, with the bytes it
 // changed (for an undo or a redo, those of the step, which the history hands on).
 void write_pass_as_bytes(const HistoryPass& pass) {
-    if (pass.event != HistoryEvent::undo) {
+    if (!pass.taken_back) {
         write_pass_record(HistoryEvent::quiet, pass.before, pass.after, pass.runs);
         return;
     }
@@ -711,10 +711,8 @@ void write_half_block_mode_if_changed() {
 }
 
 // Where in a run of `length` bytes the bytes before `pass` lie, after its header: its
-// old bytes, but an undo's runs are the step's, which it takes back.
-size_t bytes_before(const HistoryPass& pass, size_t length) {
-    return pass.event == HistoryEvent::undo ? length : 0;
-}
+// old bytes, but the new ones of an undo's runs that are the step's, taken back.
+size_t bytes_before(const HistoryPass& pass, size_t length) { return pass.taken_back ? length : 0; }
 
 // The history's image before `pass`, in pieces: the image with the runs' old bytes in
 // place of their new ones. Only runs in order among the cells, the line codes and the
