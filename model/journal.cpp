@@ -246,9 +246,15 @@ bool runs_keep_image_editors(const uint8_t* runs, size_t size, const uint8_t* im
     for (size_t i = 0; size - i >= run_header;) {
         const size_t offset = get_u32(runs + i), length = get_u32(runs + i + 4);
         if ((size - i - run_header) / 2 < length) return true;
-        if (offset < static_cast<size_t>(document_image::fixed_size) || offset + length > image_size) {
+        if (offset < static_cast<size_t>(document_image::fixed_size) || offset + length > image_size)
             reshapes = true;
-        } else {
+        i += run_header + 2 * length;
+    }
+    // Runs that keep the layout are checked where they land; a pass that reshapes
+    // the image moves its parts, so the image it makes is checked whole instead.
+    if (!reshapes) {
+        for (size_t i = 0; size - i >= run_header;) {
+            const size_t offset = get_u32(runs + i), length = get_u32(runs + i + 4);
             const uint8_t* values = runs + i + run_header + length;
             for (size_t k = 0; k < length; ++k) {
                 const size_t place = offset + k;
@@ -256,10 +262,10 @@ bool runs_keep_image_editors(const uint8_t* runs, size_t size, const uint8_t* im
                     !line_code_is_editors(values[k]))
                     return false;
             }
+            i += run_header + 2 * length;
         }
-        i += run_header + 2 * length;
+        return true;
     }
-    if (!reshapes) return true;
     std::vector<uint8_t> tried(image, image + image_size);
     for (size_t i = 0; size - i >= run_header;) {
         const size_t offset = get_u32(runs + i), length = get_u32(runs + i + 4);
