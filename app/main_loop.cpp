@@ -35,6 +35,7 @@
 #include "model/plot.hpp"
 #include "model/state.hpp"
 #include "platform/file_layer.hpp"
+#include "platform/memory.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/window.hpp"
 #include "view/read_key.hpp"
@@ -356,6 +357,8 @@ int run_program(int argc, char** argv, bool choose_kept) {
         journal_open();
     }
     journal_notices_show();
+    // Loading and starting the journal freed megabytes of scratch for a large piece.
+    give_back_free_memory();
     while (main_loop_pass()) {
     }
     quit_sequence();

@@ -20,6 +20,7 @@
 #include "model/state.hpp"
 #include "platform/file_layer.hpp"
 #include "platform/file_stamps.hpp"
+#include "platform/memory.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/window.hpp"
 
@@ -303,7 +304,9 @@ void give_back_if_large(std::vector<uint8_t>& bytes) {
 void give_back_if_large(ArtImage& image) {
     const size_t bytes =
         image.cells.capacity() * sizeof(Cell) + image.colours.capacity() * sizeof(CellColours);
-    if (bytes > (size_t{1} << 20)) image = ArtImage{};
+    if (bytes <= (size_t{1} << 20)) return;
+    image = ArtImage{};
+    give_back_free_memory();
 }
 
 // Art of another program's layout, decoded from the file's bytes. At 80 columns it
