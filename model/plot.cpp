@@ -78,11 +78,24 @@ void plot_line(int x, int y) {
     draw_line_cell(j);
 }
 
+// The copy page's cell under the current page's cell `index`: the same column and
+// row, or -1 where the copy page, a canvas of another size, has no such cell.
+int copied_from(int index) {
+    const PageSize here = document_page_size(editor.current_page),
+                   there = document_page_size(editor.copy_page);
+    const int column = index % here.width, row = index / here.width;
+    if (column >= there.width || row >= there.height) return -1;
+    const int from = row * there.width + column;
+    return from < document_page_cells(editor.copy_page) ? from : -1;
+}
+
 void plot_copied(int index) {
     if (editor.copy_page < 0 || editor.copy_page >= page_count) return;  // no such page to read
-    const Cell& source = document_page(editor.copy_page)[index];
+    const int from = copied_from(index);
+    if (from < 0) return;  // nothing there to copy
+    const Cell& source = document_page(editor.copy_page)[from];
     document_put_char(index, paints_symbols() ? source.ch : page_cell(index).ch);
-    if (paints_colours()) document_put_attr(index, source.attr, document_colours(editor.copy_page, index));
+    if (paints_colours()) document_put_attr(index, source.attr, document_colours(editor.copy_page, from));
 }
 
 void plot_normal(int index) {

@@ -352,3 +352,21 @@ TEST_F(PlotTest, ToggleEraseSwapsInALightGreySpaceAndBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// The page-copy plot on a canvas takes the copy page's cell at the same column and
+// row, and nothing where the copy page, of another size, has no such cell.
+TEST_F(PlotTest, CopyingFromAPageOfAnotherSizeTakesTheSameColumnAndRow) {
+    document_set_page_size(0, 100, 30);
+    fixture_page(1)[20 * 80 + 70] = Cell{'Q', 0x1E};
+    editor.copy_page = 1;
+    plot(70, 20);
+    EXPECT_EQ(page_cell(70 + 20 * 100).ch, 'Q');
+    EXPECT_EQ(page_cell(70 + 20 * 100).attr, 0x1E);
+    const Snapshot before = snapshot();
+    plot(90, 28);  // past page 1's 80 columns and 25 rows
+    EXPECT_TRUE(snapshot() == before);
+}
+
+}  // namespace
