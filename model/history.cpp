@@ -783,7 +783,7 @@ bool image_holds(std::span<const uint8_t> runs, bool new_side) {
         const RunAt r = run_at(runs, i);
         const uint8_t* side = &runs[i + run_header + (new_side ? static_cast<size_t>(r.length) : 0)];
         for (int k = 0; k < r.length; ++k) {
-            const size_t at = static_cast<size_t>(r.offset + k);
+            const size_t at = static_cast<size_t>(r.offset) + static_cast<size_t>(k);
             if (side[k] != (at < history.last.size() ? history.last[at] : 0)) return false;
         }
     }

@@ -1034,22 +1034,18 @@ void start_again_after_save() {
     unmap_journal();
     journal.fd = -1;
     std::string why;
-    bool started = create_file(&why, mapped);
-    if (started) {
+    if (create_file(&why, mapped)) {
         journal.saved = std::move(saved);
         for (int p = 0; p < page_count; ++p) journal.pages[p].save_count = pages[p].save_count;
         journal.saves = saves;
         write_document_start();
-        started = !journal.failed && !journal.lost;
-        if (!started) {
-            saved = std::move(journal.saved);
-            journal_close_and_remove();
+        if (!journal.failed && !journal.lost) {
+            ::close(old_fd);
+            ::unlink(old_path.c_str());
+            return;
         }
-    }
-    if (started) {
-        ::close(old_fd);
-        ::unlink(old_path.c_str());
-        return;
+        saved = std::move(journal.saved);
+        journal_close_and_remove();
     }
     // The old journal goes on as it was, by write(2) from its end.
     journal.fd = old_fd;
