@@ -459,15 +459,18 @@ size_t ImageParts::size() const {
     return size;
 }
 
+void ImageParts::copy_to(uint8_t* image) const {
+    for (const auto& p : part) {
+        if (!p.empty()) std::memcpy(image, p.data(), p.size());
+        image += p.size();
+    }
+}
+
 void document_capture(std::vector<uint8_t>& image) {
     static std::vector<uint8_t> scratch;
     const ImageParts parts = document_image_parts(scratch);
     image.resize(parts.size());
-    uint8_t* at = image.data();
-    for (const auto& p : parts.part) {
-        if (!p.empty()) std::memcpy(at, p.data(), p.size());
-        at += p.size();
-    }
+    parts.copy_to(image.data());
 }
 
 bool document_matches(const uint8_t* image, size_t size) {

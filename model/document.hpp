@@ -171,6 +171,8 @@ size_t document_image_size();
 struct ImageParts {
     std::array<std::span<const uint8_t>, 1 + page_count + 3> part;
     size_t size() const;
+    // Writes the parts one after the other at `image`, which has room for size() bytes.
+    void copy_to(uint8_t* image) const;
 };
 ImageParts document_image_parts(std::vector<uint8_t>& scratch);
 

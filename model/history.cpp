@@ -138,9 +138,6 @@ public:
         bytes.resize(image.size());
         if (!image.empty()) std::memcpy(bytes.data(), image.data(), image.size());
     }
-    bool operator==(std::span<const uint8_t> other) const {
-        return size() == other.size() && (other.empty() || std::memcmp(data(), other.data(), size()) == 0);
-    }
 
 private:
     ArenaBytes bytes;
@@ -446,11 +443,7 @@ void capture_last() {
     static std::vector<uint8_t> scratch;
     const ImageParts parts = document_image_parts(scratch);
     history.last.resize(parts.size());
-    uint8_t* at = history.last.data();
-    for (const auto& part : parts.part) {
-        if (!part.empty()) std::memcpy(at, part.data(), part.size());
-        at += part.size();
-    }
+    parts.copy_to(history.last.data());
 }
 
 // Whether a list's runs go left to right without overlapping, as a comparison makes
@@ -555,15 +548,16 @@ bool runs_valid(std::span<const uint8_t> runs) {
     return true;
 }
 
-// True when the old bytes of every run are what `image` holds: only then does an undo
-// of a replayed pass bring back an image that was there.
-bool runs_start_from(std::span<const uint8_t> runs, std::span<const uint8_t> image) {
+// True when one side of every run (the new bytes when `new_side`) is what `image`
+// holds, past its end zeros, as two sizes are compared. A replayed pass is taken only
+// when its old bytes are the image's: only then does an undo of it bring back an image
+// that was there.
+bool image_holds(std::span<const uint8_t> runs, std::span<const uint8_t> image, bool new_side) {
     for (size_t i = 0; i < runs.size();) {
         const size_t offset = read_u32(&runs[i]), length = read_u32(&runs[i + 4]);
-        const uint8_t* old = &runs[i + run_header];
-        // Past the image's end it goes on in zeros, as two sizes are compared.
+        const uint8_t* side = &runs[i + run_header + (new_side ? length : 0)];
         for (size_t k = 0; k < length; ++k)
-            if (old[k] != (offset + k < image.size() ? image[offset + k] : 0)) return false;
+            if (side[k] != (offset + k < image.size() ? image[offset + k] : 0)) return false;
         i += run_header + 2 * length;
     }
     return true;
@@ -775,21 +769,6 @@ void tell_listener(HistoryEvent event, const HistoryPlace& before, const History
     if (history.listener) history.listener(HistoryPass{event, before, after, runs, taken_back});
 }
 
-// Whether the last image holds one side of every run (the new bytes when `new_side`):
-// then taking the step back, or again, changes exactly those runs. A quiet pass since
-// the step (a page switch changes the count of line codes) may have changed them.
-bool image_holds(std::span<const uint8_t> runs, bool new_side) {
-    for (size_t i = 0; i < runs.size(); i += run_size(run_at(runs, i))) {
-        const RunAt r = run_at(runs, i);
-        const uint8_t* side = &runs[i + run_header + (new_side ? static_cast<size_t>(r.length) : 0)];
-        for (int k = 0; k < r.length; ++k) {
-            const size_t at = static_cast<size_t>(r.offset) + static_cast<size_t>(k);
-            if (side[k] != (at < history.last.size() ? history.last[at] : 0)) return false;
-        }
-    }
-    return true;
-}
-
 // The runs from `before` to the last image, images of two sizes compared as if the
 // shorter went on in zeros.
 void diff_from(std::span<const uint8_t> before, RunList& out) {
@@ -864,7 +843,9 @@ bool redo_in_image() {
 // runs where they are exactly that, else the bytes between the images before and after.
 void move_in_history(const StepView& step, bool undo) {
     const HistoryPlace before = current_place();
-    const bool exact = image_holds(step.runs, undo);
+    // A quiet pass since the step (a page switch changes the count of line codes) may
+    // have changed its bytes: then taking it back, or again, changes more than its runs.
+    const bool exact = image_holds(step.runs, history.last, undo);
     std::vector<uint8_t> image_before;
     if (!exact) image_before.assign(history.last.data(), history.last.data() + history.last.size());
     if (undo)
@@ -1009,7 +990,7 @@ bool history_replay(const HistoryPass& pass) {
             [[fallthrough]];
         case HistoryEvent::new_step:
         case HistoryEvent::quiet:
-            if (!runs_valid(pass.runs) || !runs_start_from(pass.runs, history.last) ||
+            if (!runs_valid(pass.runs) || !image_holds(pass.runs, history.last, false) ||
                 !runs_keep_layout(pass.runs))
                 return false;
             replay_pass(pass);

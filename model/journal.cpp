@@ -831,9 +831,14 @@ bool make_directories(const std::string& path) {
     return true;
 }
 
+// What a new journal takes as what the pages' files hold: the document as it is, as
+// at a session's start, or what the journal knew of them already, for one started
+// again in the session (with the saves it had taken in).
+enum class Files { now, as_known };
+
 // `mapped`: false for one that goes by write(2) from the start, as the journal it takes
 // over from did on the same file system.
-bool create_file(std::string* error, bool mapped = true) {
+bool create_file(std::string* error, Files files = Files::now, bool mapped = true) {
     const std::string dir = journal_directory();
     if (dir.empty() || !make_directories(dir)) {
         if (error) *error = dir.empty() ? "no home directory" : std::strerror(errno);
@@ -874,12 +879,14 @@ bool create_file(std::string* error, bool mapped = true) {
     journal.steps = journal.undone = journal.beyond = 0;
     // A file system that cannot reserve room or map the file takes write(2) instead.
     if (!mapped || !map_journal_to(reserve_piece)) unmap_journal();
-    journal.saved.take_all(history_image(), history_image_size());
+    if (files == Files::now) {
+        journal.saved.take_all(history_image(), history_image_size());
+        for (int p = 0; p < page_count; ++p) journal.pages[p].save_count = document_save_count(p);
+        journal.saves = document_saves();
+    }
     remember_names();
     journal.art = art_facts_now();
     journal.half_block_mode = editor.seen_half_block_mode;
-    for (int p = 0; p < page_count; ++p) journal.pages[p].save_count = document_save_count(p);
-    journal.saves = document_saves();
     history_set_listener(write_pass);
     return true;
 }
@@ -955,23 +962,18 @@ bool opened_or_told(bool opened, const std::string& why, std::string* error) {
 void write_document_start();
 
 void rebuild_lost_journal() {
-    SavedPages saved = std::move(journal.saved);
-    journal.saved.forget();
-    const std::array<JournaledPage, page_count> pages = journal.pages;
-    const unsigned saves = journal.saves;
     unmap_journal();
     ::close(journal.fd);
     journal.fd = -1;
     ::unlink(journal.path.c_str());
     std::string why;
-    if (!create_file(&why)) {
+    // The files as the old journal last knew them: a save in this pass is taken after
+    // the rebuild.
+    if (!create_file(&why, Files::as_known)) {
+        journal.saved.forget();  // nothing follows the history's image from here
         note_stop(why);
         return;
     }
-    // As the old journal last knew them: a save in this pass is taken after the rebuild.
-    journal.saved = std::move(saved);
-    for (int p = 0; p < page_count; ++p) journal.pages[p].save_count = pages[p].save_count;
-    journal.saves = saves;
     write_document_start();
     if (!started_or_removed(&why))
         note_stop(why);
@@ -1022,10 +1024,6 @@ void write_document_start() {
 // saved and then taken back (an undo) would not be offered. The new file is written
 // whole before the old one goes, so that a crash at any moment leaves one of them.
 void start_again_after_save() {
-    SavedPages saved = std::move(journal.saved);
-    journal.saved.forget();
-    const std::array<JournaledPage, page_count> pages = journal.pages;
-    const unsigned saves = journal.saves;
     const std::string old_path = journal.path;
     const int old_fd = journal.fd;
     const size_t old_written = journal.written;
@@ -1034,17 +1032,13 @@ void start_again_after_save() {
     unmap_journal();
     journal.fd = -1;
     std::string why;
-    if (create_file(&why, mapped)) {
-        journal.saved = std::move(saved);
-        for (int p = 0; p < page_count; ++p) journal.pages[p].save_count = pages[p].save_count;
-        journal.saves = saves;
+    if (create_file(&why, Files::as_known, mapped)) {
         write_document_start();
         if (!journal.failed && !journal.lost) {
             ::close(old_fd);
             ::unlink(old_path.c_str());
             return;
         }
-        saved = std::move(journal.saved);
         journal_close_and_remove();
     }
     // The old journal goes on as it was, by write(2) from its end.
@@ -1053,9 +1047,6 @@ void start_again_after_save() {
     journal.written = old_written;
     journal.failed = journal.lost = false;
     journal.steps = steps, journal.undone = undone, journal.beyond = beyond;
-    journal.saved = std::move(saved);
-    journal.pages = pages;
-    journal.saves = saves;
     history_set_listener(write_pass);
 }
 
@@ -1073,11 +1064,8 @@ bool reopen_before(const HistoryPass& pass) {
         }
         pieces.assign(1, std::span<const uint8_t>(whole));
     }
-    SavedPages saved = std::move(journal.saved);
     std::string why;
-    const bool created = create_file(&why);
-    journal.saved = std::move(saved);
-    if (!created) return opened_or_told(false, why, nullptr);
+    if (!create_file(&why, Files::as_known)) return opened_or_told(false, why, nullptr);
     write_start_record(pieces);
     journal.art = ArtFacts{};
     write_art_if_changed();
