@@ -85,6 +85,12 @@ protected:
     }
     // The session ends as a crash leaves it, with `bytes` its journal; a new one starts
     // and takes the recovery it offers. True when the drawing came back.
+    // The replay of `bytes` as a new session starts it, the editor as it starts.
+    JournalRecovery replayed_in_a_new_session(const Bytes& bytes) {
+        reset_program_state();
+        console = &install_scripted_console();
+        return journal_replay(bytes.data(), bytes.size());
+    }
     bool recovered_after_a_crash(const Bytes& bytes) {
         journal_close_and_remove();
         reset_program_state();
@@ -118,9 +124,7 @@ TEST_F(JournalTest, ReplayBringsBackPagesNamesAndHistory) {
     const Bytes after_undo = document_image_now();
     journal_close_and_remove();
 
-    reset_program_state();
-    console = &install_scripted_console();
-    const JournalRecovery got = journal_replay(bytes.data(), bytes.size());
+    const JournalRecovery got = replayed_in_a_new_session(bytes);
     EXPECT_TRUE(got.usable);
     EXPECT_EQ(got.records_dropped, 0);
     EXPECT_EQ(got.pages_changed, (std::vector<int>{0, 2}));
@@ -298,9 +302,7 @@ TEST_F(JournalTest, TheJournalGrowsAndFallsBackToWrites) {
         journal_close_and_remove();
         EXPECT_FALSE(holds_file(path));
 
-        reset_program_state();
-        console = &install_scripted_console();
-        const JournalRecovery got = journal_replay(bytes.data(), bytes.size());
+        const JournalRecovery got = replayed_in_a_new_session(bytes);
         EXPECT_EQ(got.records_dropped, 0);
         EXPECT_TRUE(document_image_now() == want);
         EXPECT_EQ(history_undo_count(), steps);
@@ -709,9 +711,7 @@ TEST_F(JournalTest, AJournalCutShortUnderTheEditorIsRebuilt) {
         const Bytes bytes = journal_bytes();
         journal_close_and_remove();
 
-        reset_program_state();
-        console = &install_scripted_console();
-        const JournalRecovery got = journal_replay(bytes.data(), bytes.size());
+        const JournalRecovery got = replayed_in_a_new_session(bytes);
         EXPECT_TRUE(got.usable);
         EXPECT_EQ(got.records_dropped, 0);
         EXPECT_EQ(got.pages_changed, std::vector<int>{0}) << "page 1 is as its file holds it";
@@ -751,9 +751,7 @@ TEST_F(JournalTest, AJournalStartedAfterASaveTakesStepsFromBeforeIt) {
     const Bytes after_undo = document_image_now();
     journal_close_and_remove();
 
-    reset_program_state();
-    console = &install_scripted_console();
-    const JournalRecovery got = journal_replay(bytes.data(), bytes.size());
+    const JournalRecovery got = replayed_in_a_new_session(bytes);
     EXPECT_EQ(got.records_dropped, 0);
     EXPECT_TRUE(document_image_now() == want);
     keys("Ctrl-Z");
