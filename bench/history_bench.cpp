@@ -172,4 +172,40 @@ BENCHMARK(BM_TallCanvas)
     ->ArgsProduct({{0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
+// The first fill of a session, on a tall canvas of art: the history's arena and the
+// Restore page grow to the canvas, and the Restore page takes the art, which no
+// repetition shortens. Each fill starts from a session just loaded (not timed).
+void BM_FirstFillOfTallArt(benchmark::State& state) {
+    const std::string dir =
+        std::filesystem::temp_directory_path() / ("morvex-bench-first-" + std::to_string(getpid()));
+    setenv("XDG_STATE_HOME", dir.c_str(), 1);
+    const bool journal = state.range(0) != 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fresh_history();
+        document_set_page_size(0, 80, canvas_max_rows);
+        for (int i = 0; i < 80 * canvas_max_rows; ++i)
+            document_put_cell(
+                i, Cell{static_cast<uint8_t>(33 + i * 7 % 94), static_cast<uint8_t>(1 + i * 13 % 127)});
+        history_start();
+        if (journal) journal_open();
+        editor.symbol = 'x';
+        state.ResumeTiming();
+        history_begin_pass();
+        fill_page();
+        history_end_pass(PassKind::command);
+        if (journal) benchmark::DoNotOptimize(journal_page_unsaved(0));
+        state.PauseTiming();
+        if (journal) journal_close_and_remove();
+        state.ResumeTiming();
+    }
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_FirstFillOfTallArt)
+    ->ArgName("journal")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(30)
+    ->Unit(benchmark::kMillisecond);
+
 BENCHMARK_MAIN();

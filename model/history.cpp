@@ -14,6 +14,7 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <utility>
 #include <vector>
@@ -113,6 +114,8 @@ private:
         if (p == MAP_FAILED) throw std::bad_alloc();
         bytes = static_cast<uint8_t*>(p);
         reserved = room;
+        constexpr size_t huge_from = size_t{16} << 20;
+        if (room >= huge_from) ::madvise(bytes, room, MADV_HUGEPAGE);
     }
     uint8_t* bytes = nullptr;
     size_t used = 0, reserved = 0;
@@ -179,7 +182,7 @@ public:
     // Gives the bytes back when the list has held more than `most` (a pass of a tall
     // canvas), so that scratch does not keep megabytes after one such pass.
     void release_over(size_t most) {
-        if (bytes.capacity() > most) std::vector<uint8_t>().swap(bytes);
+        if (capacity > most) bytes.reset(), capacity = 0;
         used = 0;
     }
     std::span<const uint8_t> view() const { return {data(), used}; }
@@ -190,8 +193,13 @@ public:
             // The arena grows ahead of the list, so that its pages are made ready in
             // large pieces; whoever takes the list sets the arena's size after.
             if (from + used + n > arena->size()) arena->resize(from + std::max(used + n, 2 * used));
-        } else if (used + n > bytes.size()) {
-            bytes.resize(std::max(used + n, 2 * bytes.size()));
+        } else if (used + n > capacity) {
+            // Grown without zeroing what the caller is about to write.
+            const size_t room = std::max(used + n, 2 * capacity);
+            auto more = std::make_unique_for_overwrite<uint8_t[]>(room);
+            if (used > 0) std::memcpy(more.get(), bytes.get(), used);
+            bytes = std::move(more);
+            capacity = room;
         }
         uint8_t* p = data() + used;
         used += n;
@@ -202,9 +210,10 @@ public:
     }
 
 private:
-    uint8_t* data() { return arena ? arena->data() + from : bytes.data(); }
-    const uint8_t* data() const { return arena ? arena->data() + from : bytes.data(); }
-    std::vector<uint8_t> bytes;
+    uint8_t* data() { return arena ? arena->data() + from : bytes.get(); }
+    const uint8_t* data() const { return arena ? arena->data() + from : bytes.get(); }
+    std::unique_ptr<uint8_t[]> bytes;
+    size_t capacity = 0;
     ArenaBytes* arena = nullptr;
     size_t from = 0;
     size_t used = 0;
@@ -384,36 +393,38 @@ public:
 
 private:
     // The run at `first_new` and the one before it again as one where they are close,
-    // the equal bytes between them as the image before has them.
+    // the equal bytes between them as the image before has them. The two are joined
+    // where they lie: the right run and those after it are set aside, the left run's
+    // new bytes move up past the old bytes that it gains, and the rest is written
+    // after them (a part that grew past the last image's end is compared in two
+    // pieces, and joining them copies no more than this).
     void join_at(size_t first_new) {
         const RunAt left = run_at(out.view(), last_run), right = run_at(out.view(), first_new);
         if (right.offset - left.end() > run_gap) return;
+        const auto left_length = static_cast<size_t>(left.length),
+                   right_length = static_cast<size_t>(right.length),
+                   gap = static_cast<size_t>(right.offset - left.end());
         RunList& rest = history.scratch;
         rest.clear();
-        rest.append(out.view().subspan(first_new));
-        const auto length = static_cast<size_t>(right.end() - left.offset);
-        joined_from.resize(length);
-        joined_to.resize(length);
-        const uint8_t* l = &out.view()[left.at + run_header];
-        const uint8_t* r = &rest.view()[run_header];
-        const auto left_length = static_cast<size_t>(left.length),
-                   right_at = static_cast<size_t>(right.offset - left.offset);
-        std::memcpy(joined_from.data(), l, left_length);
-        std::memcpy(joined_to.data(), l + left_length, left_length);
-        for (size_t i = left_length; i < right_at; ++i) {
-            const size_t at = static_cast<size_t>(left.offset) + i;
-            joined_from[i] = joined_to[i] = at < before.size() ? before[at] : 0;
+        rest.append(out.view().subspan(first_new + run_header));
+        out.cut_to(left.at + run_size(left));
+        uint8_t* run = out.extend(2 * (gap + right_length)) - run_size(left);
+        uint8_t* old_bytes = run + run_header;
+        uint8_t* new_bytes = old_bytes + left_length + gap + right_length;
+        std::memmove(new_bytes, old_bytes + left_length, left_length);
+        for (size_t i = 0; i < gap; ++i) {
+            const size_t at = static_cast<size_t>(left.end()) + i;
+            old_bytes[left_length + i] = new_bytes[left_length + i] = at < before.size() ? before[at] : 0;
         }
-        std::memcpy(&joined_from[right_at], r, static_cast<size_t>(right.length));
-        std::memcpy(&joined_to[right_at], r + right.length, static_cast<size_t>(right.length));
-        out.cut_to(left.at);
-        append_run(out, left.offset, joined_from.data(), joined_to.data(), static_cast<int>(length));
-        out.append(rest.view().subspan(run_size(right)));
+        const uint8_t* r = rest.view().data();
+        std::memcpy(old_bytes + left_length + gap, r, right_length);
+        std::memcpy(new_bytes + left_length + gap, r + right_length, right_length);
+        write_u32(run + 4, static_cast<uint32_t>(left_length + gap + right_length));
+        out.append(rest.view().subspan(2 * right_length));
     }
     RunList& out;
     std::span<const uint8_t> before;
     size_t start, last_run;
-    std::vector<uint8_t> joined_from, joined_to;
 };
 
 // The runs that turn the last image into the document as it is. The document is read

@@ -44,10 +44,13 @@ static_assert(start_record != 0 && pass_record != 0 && names_record != 0 && art_
               "the room reserved after the records is zeros: a 0 type is no record");
 // The last byte is the version: 2 since the image holds pages of any size, with the
 // sizes in its fixed part and runs of 32-bit offsets and lengths.
-constexpr char magic[8] = {'M', 'X', 'J', 'O', 'U', 'R', 'N', '3'};
+constexpr char magic[8] = {'M', 'X', 'J', 'O', 'U', 'R', 'N', '4'};
 // Journals of version 2 hold images without a colour part, which read as images of a
-// document without extended colours: they are read as they are.
-constexpr char readable_versions[] = {'2', '3'};
+// document without extended colours: they are read as they are. Before version 4 a
+// pass's runs held their old bytes beside the new; the replay has those in its image,
+// so a pass now writes half as much (a fill of a tall canvas, megabytes).
+constexpr char readable_versions[] = {'2', '3', '4'};
+bool runs_hold_old_bytes(char version) { return version < '4'; }
 constexpr size_t record_frame = 1 + 4 + 4;
 constexpr size_t name_bytes = FileName::max_length + 1;
 constexpr size_t names_size = page_count * (name_bytes + 2);
@@ -67,12 +70,18 @@ char start_version(const uint8_t* payload, size_t size) {
 }
 size_t start_prefix_of(char version) { return version == '2' ? start_prefix_v2 : start_prefix; }
 
-// FNV-1a over the start image: a start whose image is not what was written is refused.
+// A hash of the start image: a start whose image is not what was written is refused.
+// Version 3 took FNV-1a, a byte at a time (5 ms over a 20,000-row canvas); version 4
+// takes the CRC-32 that the records are checked with, which folds 16 bytes at a time.
 // An image in pieces goes on from the hash of the pieces before.
-constexpr uint64_t image_hash_start = 14695981039346656037ull;
-uint64_t image_hash(const uint8_t* image, size_t size, uint64_t h = image_hash_start) {
+constexpr uint64_t fnv_start = 14695981039346656037ull;
+uint64_t fnv_hash(const uint8_t* image, size_t size, uint64_t h) {
     for (size_t i = 0; i < size; ++i) h = (h ^ image[i]) * 1099511628211ull;
     return h;
+}
+uint64_t image_hash_start(char version) { return version == '3' ? fnv_start : 0; }
+uint64_t image_hash(char version, const uint8_t* image, size_t size, uint64_t h) {
+    return version == '3' ? fnv_hash(image, size, h) : journal_crc32(image, size, static_cast<uint32_t>(h));
 }
 // The longest image: four pages, the Restore page and the line codes of the largest
 // canvases, and the fixed part.
@@ -150,6 +159,8 @@ struct Journal {
     unsigned saves = 0;           // document_saves() when the save counts were last brought up to date
     ArtFacts art;                 // as the journal last wrote them
     uint8_t half_block_mode = 0;  // as the journal last wrote it
+    // A recovered journal of a version before 4 goes on with its passes' old bytes.
+    bool old_bytes_too = false;
 };
 Journal journal;
 
@@ -658,9 +669,30 @@ void write_pass_record(HistoryEvent event, const HistoryPlace& before, const His
     store_u32(check, crc);
     write_bytes(check, sizeof check);
 }
-void write_pass_record(HistoryEvent event, const HistoryPlace& before, const HistoryPlace& after,
-                       std::span<const uint8_t> runs) {
-    write_pass_record(event, before, after, {&runs, 1});
+
+// A pass's runs in the history's form (offset, length, old bytes, new bytes), written
+// in the journal's: each run's header and its new bytes, from where they lie (and the
+// old bytes first, in a journal of the version before). An undo's runs that are the
+// step's (`taken_back`) are written reversed, so that they take the step back.
+void write_pass_runs(HistoryEvent event, const HistoryPlace& before, const HistoryPlace& after,
+                     std::span<const uint8_t> runs, bool taken_back = false) {
+    if (journal.old_bytes_too && !taken_back) {
+        write_pass_record(event, before, after, {&runs, 1});
+        return;
+    }
+    static std::vector<std::span<const uint8_t>> pieces;
+    pieces.clear();
+    for (size_t i = 0; runs.size() - i >= run_header;) {
+        const size_t length = get_u32(&runs[i + 4]);
+        if ((runs.size() - i - run_header) / 2 < length) break;
+        const std::span<const uint8_t> old_bytes = runs.subspan(i + run_header, length),
+                                       new_bytes = runs.subspan(i + run_header + length, length);
+        pieces.push_back(runs.subspan(i, run_header));
+        if (journal.old_bytes_too) pieces.push_back(taken_back ? new_bytes : old_bytes);
+        pieces.push_back(taken_back ? old_bytes : new_bytes);
+        i += run_header + 2 * length;
+    }
+    write_pass_record(event, before, after, pieces);
 }
 
 // Whether the journal's replay could take the pass as it is, keeping its own count
@@ -690,23 +722,7 @@ bool replay_takes(HistoryEvent event) {
 // A pass the replay could not take goes in as a change of no step, with the bytes it
 // changed (for an undo or a redo, those of the step, which the history hands on).
 void write_pass_as_bytes(const HistoryPass& pass) {
-    if (!pass.taken_back) {
-        write_pass_record(HistoryEvent::quiet, pass.before, pass.after, pass.runs);
-        return;
-    }
-    // An undo hands on the step's runs as the history keeps them: each goes in with
-    // its new bytes first, from where they lie, so that it takes the step back.
-    std::vector<std::span<const uint8_t>> pieces;
-    const std::span<const uint8_t> runs = pass.runs;
-    for (size_t i = 0; runs.size() - i >= run_header;) {
-        const size_t length = get_u32(&runs[i + 4]);
-        if ((runs.size() - i - run_header) / 2 < length) break;
-        pieces.push_back(runs.subspan(i, run_header));
-        pieces.push_back(runs.subspan(i + run_header + length, length));
-        pieces.push_back(runs.subspan(i + run_header, length));
-        i += run_header + 2 * length;
-    }
-    write_pass_record(HistoryEvent::quiet, pass.before, pass.after, pieces);
+    write_pass_runs(HistoryEvent::quiet, pass.before, pass.after, pass.runs, pass.taken_back);
 }
 
 // And so does a change of the half-block mode's plot units.
@@ -788,10 +804,9 @@ void write_pass(const HistoryPass& pass) {
     if (!replay_takes(pass.event))
         write_pass_as_bytes(pass);
     else if (pass.event == HistoryEvent::undo || pass.event == HistoryEvent::redo)
-        write_pass_record(pass.event, pass.before, pass.after,
-                          std::span<const uint8_t>{});  // the replay has the step
+        write_pass_record(pass.event, pass.before, pass.after, {});  // the replay has the step
     else
-        write_pass_record(pass.event, pass.before, pass.after, pass.runs);
+        write_pass_runs(pass.event, pass.before, pass.after, pass.runs);
 }
 
 // The start's fields: the time, the process, the names and place, and the image's
@@ -813,8 +828,9 @@ std::vector<uint8_t> start_fields(uint64_t hash) {
 // A start record of `image` in `pieces`: its payload is the start's fields, then the
 // pieces, written from where they lie.
 void write_start_record(std::span<const std::span<const uint8_t>> pieces) {
-    uint64_t hash = image_hash_start;
-    for (const auto piece : pieces) hash = image_hash(piece.data(), piece.size(), hash);
+    const char version = magic[sizeof magic - 1];
+    uint64_t hash = image_hash_start(version);
+    for (const auto piece : pieces) hash = image_hash(version, piece.data(), piece.size(), hash);
     write_record(start_record, start_fields(hash), pieces);
 }
 void write_start_record(const uint8_t* image, size_t size) {
@@ -877,6 +893,7 @@ bool create_file(std::string* error, Files files = Files::now, bool mapped = tru
     journal.failed = journal.lost = false;
     // The journal starts with no steps of its own; the history may hold some already.
     journal.steps = journal.undone = journal.beyond = 0;
+    journal.old_bytes_too = false;
     // A file system that cannot reserve room or map the file takes write(2) instead.
     if (!mapped || !map_journal_to(reserve_piece)) unmap_journal();
     if (files == Files::now) {
@@ -1015,7 +1032,7 @@ void write_document_start() {
     journal.half_block_mode = 0;
     write_half_block_mode_if_changed();
     const HistoryPlace here{editor.current_page, editor.cursor_x, editor.cursor_y};
-    write_pass_record(HistoryEvent::quiet, here, here, runs);
+    write_pass_runs(HistoryEvent::quiet, here, here, runs);
 }
 
 // A save that leaves other pages unsaved starts the journal again from the document
@@ -1139,6 +1156,12 @@ bool journal_open_with(const std::vector<uint8_t>& records, const std::vector<ui
     // The history is the records' replay: the journal holds every step it does.
     journal.steps = history_undo_count();
     journal.undone = history_redo_count();
+    // Its passes go on in the form of its version.
+    const size_t start_length = records.size() >= record_frame ? get_u32(records.data() + 1) : 0;
+    if (records.size() >= record_frame + start_length && records[0] == start_record) {
+        const char version = start_version(records.data() + 5, start_length);
+        journal.old_bytes_too = version != 0 && runs_hold_old_bytes(version);
+    }
     write_carried_records(records.data(), records.size());
     return opened_or_told(started_or_removed(&why), why, error);
 }
@@ -1307,9 +1330,35 @@ bool records_read_back_whole() {
     return true;
 }
 
+// A pass's runs as a journal of version 4 holds them (offset, length, new bytes) in
+// the history's form, their old bytes taken from the image they apply to, and zeros
+// past its end, as the history compares two images of two sizes. False for runs that
+// do not fit the record.
+bool runs_with_old_bytes(std::span<const uint8_t> runs, const uint8_t* image, size_t image_size,
+                         std::vector<uint8_t>& out) {
+    out.clear();
+    for (size_t i = 0; i < runs.size();) {
+        if (runs.size() - i < run_header) return false;
+        const size_t offset = get_u32(&runs[i]), length = get_u32(&runs[i + 4]);
+        if (runs.size() - i - run_header < length) return false;
+        const uint8_t* header = &runs[i];
+        const uint8_t* new_bytes = header + run_header;
+        out.insert(out.end(), header, new_bytes);
+        const size_t held = offset < image_size ? std::min(length, image_size - offset) : 0;
+        if (held > 0) out.insert(out.end(), image + offset, image + offset + held);
+        out.insert(out.end(), length - held, 0);
+        out.insert(out.end(), new_bytes, new_bytes + length);
+        i += run_header + length;
+    }
+    return true;
+}
+
+// A replayed pass's runs in the history's form, given back after the replay.
+std::vector<uint8_t> replayed_runs;
+
 // Applies one record after the start; false when it does not fit, or sets a value
 // that the editor never writes.
-bool replay_record(const RecordView& record, HistoryPlace& place, uint8_t& half_block_mode) {
+bool replay_record(const RecordView& record, char version, HistoryPlace& place, uint8_t& half_block_mode) {
     if (record.type == names_record) {
         if (record.size != names_size) return false;
         get_names(record.payload);
@@ -1330,6 +1379,11 @@ bool replay_record(const RecordView& record, HistoryPlace& place, uint8_t& half_
                      get_place(record.payload + 1),
                      get_place(record.payload + 1 + place_size),
                      {record.payload + 1 + 2 * place_size, record.size - 1 - 2 * place_size}};
+    if (!runs_hold_old_bytes(version) && !pass.runs.empty()) {
+        if (!runs_with_old_bytes(pass.runs, history_image(), history_image_size(), replayed_runs))
+            return false;
+        pass.runs = replayed_runs;
+    }
     // An undo or a redo carries no runs: the history holds its bytes.
     const bool moves_in_history = pass.event == HistoryEvent::undo || pass.event == HistoryEvent::redo;
     if (!place_is_editors(pass.before) || !place_is_editors(pass.after) ||
@@ -1341,8 +1395,8 @@ bool replay_record(const RecordView& record, HistoryPlace& place, uint8_t& half_
     return true;
 }
 
-bool replay_start(const RecordView& record, JournalRecovery& out, HistoryPlace& place) {
-    const char version = record.type == start_record ? start_version(record.payload, record.size) : char{0};
+bool replay_start(const RecordView& record, JournalRecovery& out, HistoryPlace& place, char& version) {
+    version = record.type == start_record ? start_version(record.payload, record.size) : char{0};
     if (record.type == start_record && version == 0 && record.size >= sizeof magic &&
         std::memcmp(record.payload, magic, sizeof magic - 1) == 0)
         out.other_version = true;
@@ -1355,7 +1409,7 @@ bool replay_start(const RecordView& record, JournalRecovery& out, HistoryPlace& 
         uint64_t hash = 0;
         for (int i = 0; i < 8; ++i) hash |= static_cast<uint64_t>(described[4 + i]) << (8 * i);
         if (get_u32(described) != static_cast<uint32_t>(document_image::fixed_size) ||
-            hash != image_hash(image, image_size))
+            hash != image_hash(version, image, image_size, image_hash_start(version)))
             return false;
     }
     if (!document_image_layout(image, image_size).valid) return false;
@@ -1409,7 +1463,8 @@ JournalRecovery journal_replay(const uint8_t* data, size_t size) {
         out.records_dropped = stored > 0 ? 1 : 0;
         return out;
     }
-    if (!replay_start(record, out, place)) {
+    char version = 0;
+    if (!replay_start(record, out, place, version)) {
         out.records_dropped = 1;
         out.refused = true;
         return out;
@@ -1420,7 +1475,7 @@ JournalRecovery journal_replay(const uint8_t* data, size_t size) {
     at = record_frame + record.size;
     uint8_t half_block_mode = 0;
     while (at < size && read_record(data, size, at, record)) {
-        if (!replay_record(record, place, half_block_mode)) {
+        if (!replay_record(record, version, place, half_block_mode)) {
             out.refused = true;
             break;
         }
@@ -1428,6 +1483,7 @@ JournalRecovery journal_replay(const uint8_t* data, size_t size) {
         at += record_frame + record.size;
     }
     out.records.assign(data, data + at);
+    std::vector<uint8_t>().swap(replayed_runs);
     // What follows the tear: the torn record, and every record that can still be
     // framed after it. A frame that starts with a 0 byte is the rest of a record
     // whose store was cut short (its first bytes may not have been stored), or the

@@ -110,9 +110,11 @@ void SavedPages::note_replaced() {
     for (Page& p : pages_) p.all_unknown = true;
 }
 
-// Blocks marked one by one while that is cheaper than comparing the page whole.
+// Blocks marked one by one while that is cheaper than comparing the page whole. The
+// list holds each block once, so it never grows past the page's blocks, and blocks
+// left in it by a look that stopped early do not make the next look start again.
 void SavedPages::mark_unknown(Page& p, size_t first_block, size_t last_block) {
-    if (last_block - first_block + 1 + p.unknown.size() > p.blocks.size() / 4) {
+    if (last_block - first_block + 1 > p.blocks.size() / 4) {
         p.all_unknown = true;
         return;
     }
@@ -153,25 +155,30 @@ void SavedPages::note_runs(std::span<const uint8_t> runs, const uint8_t* image, 
     }
 }
 
-// The blocks marked (or all of them) compared with the file's; the page lies at p.at in
-// `image` and is as long as the file's.
-void SavedPages::compare_blocks(Page& p, const uint8_t* image) {
+// The blocks marked (or all of them) compared with the file's, from the first, until
+// one differs: a page that differs in one block differs, and the blocks not compared
+// yet wait for a look that needs them. A fill of a tall canvas is told from its file
+// by one block's hash, not three megabytes of them. The page lies at p.at in `image`
+// and is as long as the file's.
+bool SavedPages::any_block_differs(Page& p, const uint8_t* image) {
     const uint8_t* cells = image + p.at;
-    const auto compare = [&](size_t b) {
+    if (p.all_unknown) {
+        const auto count = static_cast<uint32_t>(p.hashes.size());
+        p.blocks.assign(count, Block::unknown);
+        p.differing = 0;
+        p.unknown.resize(count);
+        for (uint32_t b = 0; b < count; ++b) p.unknown[b] = count - 1 - b;  // taken from the end
+        p.all_unknown = false;
+    }
+    while (p.differing == 0 && !p.unknown.empty()) {
+        const size_t b = p.unknown.back();
+        p.unknown.pop_back();
         const size_t size = std::min(block_bytes, p.bytes - b * block_bytes);
         p.blocks[b] =
             saved_pages_hash(cells + b * block_bytes, size) == p.hashes[b] ? Block::same : Block::differs;
         if (p.blocks[b] == Block::differs) ++p.differing;
-    };
-    if (p.all_unknown) {
-        p.blocks.assign(p.hashes.size(), Block::unknown);
-        p.differing = 0;
-        for (size_t b = 0; b < p.hashes.size(); ++b) compare(b);
-        p.all_unknown = false;
-    } else {
-        for (const uint32_t b : p.unknown) compare(b);
     }
-    p.unknown.clear();
+    return p.differing > 0;
 }
 
 bool SavedPages::differs(int page, const uint8_t* image, size_t size) {
@@ -188,6 +195,5 @@ bool SavedPages::differs(int page, const uint8_t* image, size_t size) {
         p.at = l.pages[page], p.live_bytes = p.bytes;
         p.all_unknown = true;
     }
-    compare_blocks(p, image);
-    return p.differing > 0;
+    return any_block_differs(p, image);
 }

@@ -52,14 +52,14 @@ private:
         // it, and each block against the file's.
         size_t at = 0, live_bytes = 0;
         std::vector<Block> blocks;
-        std::vector<uint32_t> unknown;  // the blocks to compare at the next look
+        std::vector<uint32_t> unknown;  // the blocks not compared since they changed
         bool all_unknown = true;
         size_t differing = 0;
     };
     static Facts facts_of(int page, const uint8_t* image);
     void take_from(int page, const uint8_t* image, size_t size, bool followed);
     static void mark_unknown(Page& p, size_t first_block, size_t last_block);
-    static void compare_blocks(Page& p, const uint8_t* image);
+    static bool any_block_differs(Page& p, const uint8_t* image);
 
     std::array<Page, page_count> pages_;
     bool known_ = false;

@@ -63,9 +63,9 @@ Bytes joined(const std::vector<Bytes>& records) {
     return out;
 }
 
-// A pass record of one run at `offset` from `old_bytes` to `new_bytes`.
-Bytes pass_record(uint8_t event, int offset, const Bytes& old_bytes, const Bytes& new_bytes,
-                  uint8_t page = 0) {
+// A pass record of one run that writes `new_bytes` at `offset` (the replay has the
+// old bytes); a `length` other than theirs makes a run that does not fit its record.
+Bytes pass_record(uint8_t event, int offset, const Bytes& new_bytes, uint8_t page = 0, size_t length = 0) {
     Bytes payload{event};
     for (int i = 0; i < 2; ++i) {
         payload.push_back(page);
@@ -74,8 +74,7 @@ Bytes pass_record(uint8_t event, int offset, const Bytes& old_bytes, const Bytes
     }
     if (!new_bytes.empty()) {
         put_u32(payload, static_cast<uint32_t>(offset));
-        put_u32(payload, static_cast<uint32_t>(new_bytes.size()));
-        payload.insert(payload.end(), old_bytes.begin(), old_bytes.end());
+        put_u32(payload, static_cast<uint32_t>(length > 0 ? length : new_bytes.size()));
         payload.insert(payload.end(), new_bytes.begin(), new_bytes.end());
     }
     return frame('P', payload);
@@ -173,15 +172,15 @@ TEST_F(RecoveryTest, ReplayRefusesValuesTheEditorNeverWrites) {
         {"a start with a negative header length", with_start_image_byte(good, lengths + 1, 0x80), 0},
         {"a start with a security flag of 2", with_start_image_byte(good, at::security_flags, 2), 0},
         {"a start with a line code past the glyphs", with_start_image_byte(good, codes + 5, 81), 0},
-        {"a pass that writes the image's last bytes",
-         appended(pass_record(new_step, width, {80, 0}, {255, 0})), whole},
-        {"a pass that writes a line code past the glyphs", appended(pass_record(new_step, codes, {0}, {200})),
+        {"a pass that writes the image's last bytes", appended(pass_record(new_step, width, {255, 0})),
          whole},
-        {"a pass whose old bytes are not the image's",
-         appended(pass_record(new_step, at::text_mode, {7, 7, 255}, {3, 3, 80})), whole},
-        {"a pass on page 4", appended(pass_record(new_step, 0, {' '}, {'x'}, 4)), whole},
+        {"a pass that writes a line code past the glyphs", appended(pass_record(new_step, codes, {200})),
+         whole},
+        {"a pass whose run is longer than its record",
+         appended(pass_record(new_step, at::text_mode, {3, 3}, 0, 3)), whole},
+        {"a pass on page 4", appended(pass_record(new_step, 0, {'x'}, 4)), whole},
         {"an undo that carries bytes",
-         appended(pass_record(static_cast<uint8_t>(HistoryEvent::undo), 0, {' '}, {'x'})), whole},
+         appended(pass_record(static_cast<uint8_t>(HistoryEvent::undo), 0, {'x'})), whole},
         {"a second start", appended(records_of(good)[0]), whole},
     };
     for (const Case& c : cases) {
@@ -206,8 +205,7 @@ TEST_F(RecoveryTest, ReplayRefusesValuesTheEditorNeverWrites) {
 // how much was dropped: what follows it may be the drawing.
 TEST_F(RecoveryTest, AJournalWithARefusedRecordIsKeptAfterItsRecovery) {
     Bytes bytes = session();
-    const Bytes bad =
-        pass_record(static_cast<uint8_t>(HistoryEvent::new_step), at::screen_width, {80, 0}, {255, 0});
+    const Bytes bad = pass_record(static_cast<uint8_t>(HistoryEvent::new_step), at::screen_width, {255, 0});
     bytes.insert(bytes.end(), bad.begin(), bad.end());
     const std::string name = leave(bytes);
     EXPECT_TRUE(offer("y Space"));

@@ -180,22 +180,12 @@ void make_journal_samples() {
     size_t end = 0;  // past the last record
     while (whole.size() - end >= 9 && whole[end] != 0) end += journal_record_size(whole, end);
     whole.resize(end);
-    // A new step from and to page 0 at 0,0 whose one run turns the width 80 into 255.
+    // A new step from and to page 0 at 0,0 whose one run sets the width to 255.
     const int width_at = document_image::screen_width;
     std::string pass(1 + 2 * 5, '\0');
     pass[0] = 1;
-    pass += {static_cast<char>(width_at & 0xFF),
-             static_cast<char>(width_at >> 8),
-             0,
-             0,
-             2,
-             0,
-             0,
-             0,
-             80,
-             0,
-             '\xff',
-             0};
+    pass +=
+        {static_cast<char>(width_at & 0xFF), static_cast<char>(width_at >> 8), 0, 0, 2, 0, 0, 0, '\xff', 0};
     std::string damaged = whole;
     damaged[journal_record_size(whole, 0) + 20] ^= 0x10;
     journal_samples = {whole, whole + journal_record('P', pass), damaged};

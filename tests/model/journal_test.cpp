@@ -982,7 +982,7 @@ TEST_F(JournalTest, AJournalOfAnotherVersionIsKeptAsideUnread) {
     Bytes bytes = session();
     journal_close_and_remove();
     const size_t version = 5 + 7;  // the magic's last byte, past the record's type and length
-    ASSERT_EQ(bytes[version], '3');
+    ASSERT_EQ(bytes[version], '4');
     bytes[version] = '1';
     const size_t length = bytes[1] | bytes[2] << 8 | bytes[3] << 16 | static_cast<size_t>(bytes[4]) << 24;
     const uint32_t crc = journal_crc32(bytes.data(), 5 + length);
@@ -999,34 +999,69 @@ TEST_F(JournalTest, AJournalOfAnotherVersionIsKeptAsideUnread) {
     EXPECT_FALSE(some_frame_shows(*console, "Recover the unsaved drawing"));
 }
 
-// Extended colours come back through a crash; a journal of the version before them
-// (a start without its image's description and hash) is still read; and a start
-// whose image is not the one its hash was taken of is refused.
-TEST_F(JournalTest, ColoursAndTheVersionBeforeThem) {
+// A start record of this version made one of an older version: the magic's last
+// byte, and for version 3 the image's hash by FNV-1a; version 2 has no description
+// of its image at all.
+Bytes older_start(const Bytes& start, char version) {
+    const size_t described = 5 + 8 + 8 + 4 + page_count * (FileName::max_length + 3) + 5;  // past the place
+    Bytes out(start.begin(), start.end() - 4);
+    out[12] = static_cast<uint8_t>(version);
+    if (version == '2') {
+        out.erase(out.begin() + static_cast<long>(described),
+                  out.begin() + static_cast<long>(described + 12));
+    } else {
+        uint64_t hash = 14695981039346656037ull;
+        for (size_t i = described + 12; i < out.size(); ++i) hash = (hash ^ out[i]) * 1099511628211ull;
+        for (int i = 0; i < 8; ++i) out[described + 4 + i] = static_cast<uint8_t>(hash >> (8 * i));
+    }
+    const size_t length = out.size() - 5;
+    for (int i = 0; i < 4; ++i) out[1 + i] = static_cast<uint8_t>(length >> (8 * i));
+    const uint32_t crc = journal_crc32(out.data(), out.size());
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(crc >> (8 * i)));
+    return out;
+}
+
+// Extended colours come back through a crash. Journals of the versions before (a
+// start without its image's description, a hash by FNV-1a, passes that hold their old
+// bytes) are still read, and one recovered goes on in its own form, so that a second
+// crash reads it whole. A start whose image is not the one its hash was taken of is
+// refused.
+TEST_F(JournalTest, ColoursAndTheVersionsBeforeThem) {
+    const Bytes first_image = document_image_now();
     const Bytes plain = session();
-    const Bytes plain_image = document_image_now();
     journal_close_and_remove();
     const size_t start_length =
         plain[1] | plain[2] << 8 | plain[3] << 16 | static_cast<size_t>(plain[4]) << 24;
-    const size_t described = 5 + 8 + 8 + 4 + page_count * (FileName::max_length + 3) + 5;  // past the place
-    // Version 2: the magic's last byte, and no description of the image.
-    Bytes v2(plain.begin(), plain.begin() + static_cast<long>(described));
-    v2.insert(v2.end(), plain.begin() + static_cast<long>(described + 12), plain.end());
-    v2[12] = '2';
-    const size_t v2_length = start_length - 12;
-    for (int i = 0; i < 4; ++i) v2[1 + i] = static_cast<uint8_t>(v2_length >> (8 * i));
-    const uint32_t crc = journal_crc32(v2.data(), 5 + v2_length);
-    for (int i = 0; i < 4; ++i) v2[5 + v2_length + i] = static_cast<uint8_t>(crc >> (8 * i));
+    const Bytes start(plain.begin(), plain.begin() + static_cast<long>(9 + start_length));
+    for (const char version : {'2', '3'}) {
+        SCOPED_TRACE(version);
+        reset_program_state();
+        console = &install_scripted_console();
+        const Bytes older = older_start(start, version);
+        const JournalRecovery found = journal_replay(older.data(), older.size());
+        ASSERT_TRUE(found.usable);
+        EXPECT_TRUE(document_image_now() == first_image);
+        ASSERT_TRUE(journal_open_with(found.records, found.start_image));
+        editor.symbol = '#';
+        keys("Down Space F6 Right*2 F6 Ctrl-Z Right Space");
+        ASSERT_EQ(history_undo_count(), 2);
+        const Bytes want = document_image_now();
+        const Bytes carried = journal_bytes();
+        EXPECT_EQ(carried[12], version);
+        journal_close_and_remove();
+        reset_program_state();
+        console = &install_scripted_console();
+        const JournalRecovery again = journal_replay(carried.data(), carried.size());
+        EXPECT_TRUE(again.usable);
+        EXPECT_FALSE(again.refused);
+        EXPECT_EQ(again.records_dropped, 0);
+        EXPECT_TRUE(document_image_now() == want);
+    }
     // A changed start image, with a good checksum, but not the hash's image.
     Bytes forged = plain;
-    forged[described + 12 + 100] ^= 1;
+    forged[start_length - 100] ^= 1;
     const uint32_t forged_crc = journal_crc32(forged.data(), 5 + start_length);
     for (int i = 0; i < 4; ++i) forged[5 + start_length + i] = static_cast<uint8_t>(forged_crc >> (8 * i));
-
-    reset_program_state();
-    console = &install_scripted_console();
-    EXPECT_TRUE(journal_replay(v2.data(), v2.size()).usable);
-    EXPECT_TRUE(document_image_now() == plain_image);
     reset_program_state();
     console = &install_scripted_console();
     EXPECT_FALSE(journal_replay(forged.data(), forged.size()).usable);
