@@ -126,8 +126,10 @@ void document_swap_page(uint8_t* other, int size) {
 
 void keep_page_for_restore() {
     const size_t bytes = 2 * static_cast<size_t>(editor.screen_width) * editor.page_height;
-    if (bytes > restore_buffer.size()) resize_restore_buffer(bytes);
-    std::memcpy(restore_buffer.data(), editor.page_cells, bytes);
+    if (bytes > restore_buffer.size())
+        resize_restore_buffer(bytes, reinterpret_cast<const uint8_t*>(editor.page_cells));
+    else
+        std::memcpy(restore_buffer.data(), editor.page_cells, bytes);
     document_keep_colours_for_restore();
     editor.restore_text_mode = editor.text_mode;
 }
@@ -512,8 +514,7 @@ void document_restore(const uint8_t* image, size_t size) {
         editor.plot_columns = static_cast<PlotUnit>(editor.half_block_mode == 2 ? 2 * editor.screen_width
                                                                                 : editor.screen_width);
     }
-    resize_restore_buffer(l.restore_bytes);
-    std::memcpy(restore_buffer.data(), image + l.restore_page, l.restore_bytes);
+    resize_restore_buffer(l.restore_bytes, image + l.restore_page);
     resize_line_draw_map(l.line_codes_count);
     std::memcpy(line_draw_map.data(), image + l.line_codes, l.line_codes_count);
     restore_colours(image, l);

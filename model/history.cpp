@@ -114,7 +114,7 @@ private:
         if (p == MAP_FAILED) throw std::bad_alloc();
         bytes = static_cast<uint8_t*>(p);
         reserved = room;
-        constexpr size_t huge_from = size_t{16} << 20;
+        constexpr size_t huge_from = size_t{4} << 20;
         if (room >= huge_from) ::madvise(bytes, room, MADV_HUGEPAGE);
     }
     uint8_t* bytes = nullptr;
@@ -430,10 +430,14 @@ private:
 // The runs that turn the last image into the document as it is. The document is read
 // in place, part by part, so that no copy of it is made; where a page changed its size
 // the two differ in length, and the bytes past the end of either are compared with
-// zeros.
+// zeros. A document longer than the last image (a fill that makes the Restore page a
+// canvas) grows the last image by zeros first, as taking the pass grows it anyway:
+// the parts past its old end are then compared in one piece each, with no runs of
+// megabytes to join across the old end.
 void diff_document(RunList& out) {
     static std::vector<uint8_t> scratch;
     const ImageParts parts = document_image_parts(scratch);
+    if (parts.size() > history.last.size()) history.last.resize(parts.size());
     const std::span<const uint8_t> last = history.last;
     PieceDiff pieces(out, last);
     size_t offset = 0;

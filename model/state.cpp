@@ -184,11 +184,19 @@ bool allocate_page_buffers() {
     return true;
 }
 
-void resize_restore_buffer(size_t bytes) {
+void resize_restore_buffer(size_t bytes, const uint8_t* page) {
     std::vector<uint8_t>& restore = page_buffers->restore;
-    const size_t before = restore.size();
-    restore.resize(std::max<size_t>(bytes, max_page_size));
-    for (size_t i = before; i < restore.size(); ++i) restore[i] = i % 2 ? 0x07 : 0x20;
+    const size_t size = std::max<size_t>(bytes, max_page_size);
+    if (size == bytes && size > restore.size()) {
+        // Grown to a canvas that the page fills whole: its bytes are written once, not
+        // zeroed and blanked first (megabytes, at the first fill of a tall canvas).
+        restore.assign(page, page + bytes);
+    } else {
+        const size_t before = restore.size();
+        restore.resize(size);
+        for (size_t i = before; i < size; ++i) restore[i] = i % 2 ? 0x07 : 0x20;
+        std::memcpy(restore.data(), page, bytes);
+    }
     restore_buffer = restore;
 }
 

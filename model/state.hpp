@@ -83,9 +83,9 @@ extern uint8_t access_code[access_code_length];
 extern const uint8_t scramble_constant;
 // The page as it was before the last fill, width switch or load.
 extern std::span<uint8_t> restore_buffer;  // at least max_page_size bytes, from allocate_page_buffers
-// Sizes restore_buffer for a page of `bytes` (never below max_page_size); new bytes
-// are blanks.
-void resize_restore_buffer(size_t bytes);
+// Sizes restore_buffer for a page of `bytes` (never below max_page_size) and copies
+// the `bytes` of `page` into it; bytes past them that it grows by are blanks.
+void resize_restore_buffer(size_t bytes, const uint8_t* page);
 
 struct AreaAnchor {
     PlotUnit x = 0;
