@@ -780,8 +780,8 @@ void replay_pass(const HistoryPass& pass) {
 }
 
 void tell_listener(HistoryEvent event, const HistoryPlace& before, const HistoryPlace& after,
-                   std::span<const uint8_t> runs, bool taken_back = false) {
-    if (history.listener) history.listener(HistoryPass{event, before, after, runs, taken_back});
+                   std::span<const uint8_t> runs, size_t image_before, bool taken_back = false) {
+    if (history.listener) history.listener(HistoryPass{event, before, after, runs, taken_back, image_before});
 }
 
 // The runs from `before` to the last image, images of two sizes compared as if the
@@ -822,12 +822,13 @@ void show_step_place(const HistoryPlace& place) {
 void switch_to_step_page(uint8_t page) {
     if (page == editor.current_page || page >= page_count) return;
     const HistoryPlace before = current_place();
+    const size_t size_before = history.last.size();
     document_select_page(page);
     rebuild_line_draw_map();
     history.runs.clear();
     diff_document(history.runs);
     take_pass(HistoryEvent::quiet, before, current_place(), history.runs);
-    tell_listener(HistoryEvent::quiet, before, current_place(), history.runs);
+    tell_listener(HistoryEvent::quiet, before, current_place(), history.runs, size_before);
 }
 
 bool undo_in_image() {
@@ -861,6 +862,7 @@ void move_in_history(const StepView& step, bool undo) {
     // A quiet pass since the step (a page switch changes the count of line codes) may
     // have changed its bytes: then taking it back, or again, changes more than its runs.
     const bool exact = image_holds(step.runs, history.last, undo);
+    const size_t size_before = history.last.size();
     std::vector<uint8_t> image_before;
     if (!exact) image_before.assign(history.last.data(), history.last.data() + history.last.size());
     if (undo)
@@ -871,12 +873,12 @@ void move_in_history(const StepView& step, bool undo) {
     show_step_place(undo ? step.before : step.after);
     const HistoryEvent event = undo ? HistoryEvent::undo : HistoryEvent::redo;
     if (exact) {
-        tell_listener(event, before, current_place(), step.runs, undo);
+        tell_listener(event, before, current_place(), step.runs, size_before, undo);
         return;
     }
     history.runs.clear();
     diff_from(image_before, history.runs);
-    tell_listener(event, before, current_place(), history.runs);
+    tell_listener(event, before, current_place(), history.runs, size_before);
 }
 
 // Scratch that one pass of a tall canvas grew to megabytes is given back after it.
@@ -917,6 +919,7 @@ void history_begin_pass() {
 void history_end_pass(PassKind kind) {
     settle_replayed_step();
     const HistoryPlace before = history.pass_start, after = current_place();
+    const size_t size_before = history.last.size();
     const DocumentTouch touched = document_take_touch();
     // A pass that ran no command wrote only through the document calls, so only the
     // stretch they touched is compared; a command's pass is compared whole. Most
@@ -940,7 +943,7 @@ void history_end_pass(PassKind kind) {
     if (runs->empty()) {
         if (kind == PassKind::command) history.open = false;
         // A page switch is journalled so that a recovery opens on the page in use.
-        if (before.page != after.page) tell_listener(HistoryEvent::quiet, before, after, {});
+        if (before.page != after.page) tell_listener(HistoryEvent::quiet, before, after, {}, size_before);
         return;
     }
     HistoryEvent event;
@@ -958,7 +961,8 @@ void history_end_pass(PassKind kind) {
     }
     take_pass(event, before, after, runs->view(), in_place);
     // The arena may have moved under a step taken in place: its runs are read again.
-    tell_listener(event, before, after, in_place ? step_at(step_before(history.head)).runs : runs->view());
+    tell_listener(event, before, after, in_place ? step_at(step_before(history.head)).runs : runs->view(),
+                  size_before);
     if (event == HistoryEvent::new_step) history.open_kind = kind;
     if (event != HistoryEvent::quiet && kind == PassKind::space) {
         history.space_x = editor.cursor_x;

@@ -50,6 +50,8 @@ struct HistoryPass {
     // An undo's runs are the step's, which it takes back (their old bytes are what it
     // writes); false where they are the bytes it changed, old and new as for any pass.
     bool taken_back = false;
+    // The image's size before the pass: runs within it have their old bytes there.
+    size_t image_before = 0;
 };
 
 // The changes of the current main-loop pass join the step in progress (a mouse

@@ -670,26 +670,65 @@ void write_pass_record(HistoryEvent event, const HistoryPlace& before, const His
     write_bytes(check, sizeof check);
 }
 
+// From version 4 a run whose new bytes repeat a pattern of 1, 2, 4 or 8 bytes (a fill,
+// a cleared area: a cell, a line code, a cell's colours) is written as the pattern:
+// the length's top bit set, the pattern's length in a byte, then the pattern. Only a
+// run that lies within the image before the pass is written so, and the replay takes
+// no other, so that a record of a few bytes never makes more than an image of bytes.
+constexpr uint32_t repeated_run = uint32_t{1} << 31;
+constexpr size_t repeated_from = 64;  // shorter runs are written as they are
+static_assert(longest_image < repeated_run, "a run's length leaves its top bit for the repeated form");
+constexpr size_t repeated_head = run_header + 1;
+
+// The length of the shortest pattern that `bytes` repeats, or 0.
+size_t repeated_pattern(std::span<const uint8_t> bytes) {
+    if (bytes.size() < repeated_from) return 0;
+    for (const size_t k : {1, 2, 4, 8})
+        if (std::memcmp(bytes.data(), bytes.data() + k, bytes.size() - k) == 0) return k;
+    return 0;
+}
+
 // A pass's runs in the history's form (offset, length, old bytes, new bytes), written
-// in the journal's: each run's header and its new bytes, from where they lie (and the
-// old bytes first, in a journal of the version before). An undo's runs that are the
-// step's (`taken_back`) are written reversed, so that they take the step back.
+// in the journal's: each run's header and its new bytes, from where they lie, or its
+// pattern (and the old bytes first, in a journal of the version before). An undo's
+// runs that are the step's (`taken_back`) are written reversed, so that they take the
+// step back. `image_before` is the image's size before the pass.
 void write_pass_runs(HistoryEvent event, const HistoryPlace& before, const HistoryPlace& after,
-                     std::span<const uint8_t> runs, bool taken_back = false) {
+                     std::span<const uint8_t> runs, size_t image_before, bool taken_back = false) {
     if (journal.old_bytes_too && !taken_back) {
         write_pass_record(event, before, after, {&runs, 1});
         return;
     }
     static std::vector<std::span<const uint8_t>> pieces;
+    // The heads of repeated runs, with their patterns: room for every run is made first,
+    // so that the pieces that point into it stay where they are.
+    static std::vector<std::array<uint8_t, repeated_head + 8>> heads;
     pieces.clear();
+    heads.clear();
+    size_t run_count = 0;
+    for (size_t i = 0; runs.size() - i >= run_header; i += run_header + 2 * size_t{get_u32(&runs[i + 4])})
+        ++run_count;
+    heads.reserve(run_count);
     for (size_t i = 0; runs.size() - i >= run_header;) {
-        const size_t length = get_u32(&runs[i + 4]);
+        const size_t offset = get_u32(&runs[i]), length = get_u32(&runs[i + 4]);
         if ((runs.size() - i - run_header) / 2 < length) break;
         const std::span<const uint8_t> old_bytes = runs.subspan(i + run_header, length),
                                        new_bytes = runs.subspan(i + run_header + length, length);
-        pieces.push_back(runs.subspan(i, run_header));
-        if (journal.old_bytes_too) pieces.push_back(taken_back ? new_bytes : old_bytes);
-        pieces.push_back(taken_back ? old_bytes : new_bytes);
+        const std::span<const uint8_t> written = taken_back ? old_bytes : new_bytes;
+        const size_t pattern =
+            journal.old_bytes_too || offset + length > image_before ? 0 : repeated_pattern(written);
+        if (pattern > 0) {
+            auto& head = heads.emplace_back();
+            store_u32(head.data(), static_cast<uint32_t>(offset));
+            store_u32(head.data() + 4, static_cast<uint32_t>(length) | repeated_run);
+            head[run_header] = static_cast<uint8_t>(pattern);
+            std::memcpy(head.data() + repeated_head, written.data(), pattern);
+            pieces.emplace_back(head.data(), repeated_head + pattern);
+        } else {
+            pieces.push_back(runs.subspan(i, run_header));
+            if (journal.old_bytes_too) pieces.push_back(taken_back ? new_bytes : old_bytes);
+            pieces.push_back(written);
+        }
         i += run_header + 2 * length;
     }
     write_pass_record(event, before, after, pieces);
@@ -722,7 +761,8 @@ bool replay_takes(HistoryEvent event) {
 // A pass the replay could not take goes in as a change of no step, with the bytes it
 // changed (for an undo or a redo, those of the step, which the history hands on).
 void write_pass_as_bytes(const HistoryPass& pass) {
-    write_pass_runs(HistoryEvent::quiet, pass.before, pass.after, pass.runs, pass.taken_back);
+    write_pass_runs(HistoryEvent::quiet, pass.before, pass.after, pass.runs, pass.image_before,
+                    pass.taken_back);
 }
 
 // And so does a change of the half-block mode's plot units.
@@ -806,7 +846,7 @@ void write_pass(const HistoryPass& pass) {
     else if (pass.event == HistoryEvent::undo || pass.event == HistoryEvent::redo)
         write_pass_record(pass.event, pass.before, pass.after, {});  // the replay has the step
     else
-        write_pass_runs(pass.event, pass.before, pass.after, pass.runs);
+        write_pass_runs(pass.event, pass.before, pass.after, pass.runs, pass.image_before);
 }
 
 // The start's fields: the time, the process, the names and place, and the image's
@@ -1032,7 +1072,7 @@ void write_document_start() {
     journal.half_block_mode = 0;
     write_half_block_mode_if_changed();
     const HistoryPlace here{editor.current_page, editor.cursor_x, editor.cursor_y};
-    write_pass_runs(HistoryEvent::quiet, here, here, runs);
+    write_pass_runs(HistoryEvent::quiet, here, here, runs, size);
 }
 
 // A save that leaves other pages unsaved starts the journal again from the document
@@ -1330,25 +1370,51 @@ bool records_read_back_whole() {
     return true;
 }
 
-// A pass's runs as a journal of version 4 holds them (offset, length, new bytes) in
-// the history's form, their old bytes taken from the image they apply to, and zeros
-// past its end, as the history compares two images of two sizes. False for runs that
-// do not fit the record.
+// A pass's runs as a journal of version 4 holds them (offset, length, new bytes or
+// their pattern) in the history's form, their old bytes taken from the image they
+// apply to, and zeros past its end, as the history compares two images of two sizes.
+// False for runs that do not fit the record, and for repeated runs that reach past
+// the image or together cover more than it (the writer makes neither).
 bool runs_with_old_bytes(std::span<const uint8_t> runs, const uint8_t* image, size_t image_size,
                          std::vector<uint8_t>& out) {
     out.clear();
+    size_t repeated_bytes = 0;
     for (size_t i = 0; i < runs.size();) {
         if (runs.size() - i < run_header) return false;
-        const size_t offset = get_u32(&runs[i]), length = get_u32(&runs[i + 4]);
-        if (runs.size() - i - run_header < length) return false;
-        const uint8_t* header = &runs[i];
-        const uint8_t* new_bytes = header + run_header;
-        out.insert(out.end(), header, new_bytes);
+        const uint32_t length_field = get_u32(&runs[i + 4]);
+        const size_t offset = get_u32(&runs[i]), length = length_field & ~repeated_run;
+        const bool repeated = (length_field & repeated_run) != 0;
+        const size_t pattern = repeated && runs.size() - i > run_header ? runs[i + run_header] : 0;
+        const size_t stored = repeated ? 1 + pattern : length;
+        if (runs.size() - i - run_header < stored) return false;
+        if (repeated) {
+            repeated_bytes += length;
+            if ((pattern != 1 && pattern != 2 && pattern != 4 && pattern != 8) || length < pattern ||
+                offset > image_size || length > image_size - offset || repeated_bytes > image_size)
+                return false;
+        }
+        uint8_t header[run_header];
+        store_u32(header, static_cast<uint32_t>(offset));
+        store_u32(header + 4, static_cast<uint32_t>(length));
+        out.insert(out.end(), header, header + run_header);
         const size_t held = offset < image_size ? std::min(length, image_size - offset) : 0;
         if (held > 0) out.insert(out.end(), image + offset, image + offset + held);
         out.insert(out.end(), length - held, 0);
-        out.insert(out.end(), new_bytes, new_bytes + length);
-        i += run_header + length;
+        const uint8_t* bytes = &runs[i + run_header + (repeated ? 1 : 0)];
+        if (repeated) {
+            const size_t at = out.size();
+            out.resize(at + length);
+            // The pattern once, then what is written so far again, doubling.
+            std::memcpy(&out[at], bytes, pattern);
+            for (size_t filled = pattern; filled < length;) {
+                const size_t n = std::min(filled, length - filled);
+                std::memcpy(&out[at + filled], &out[at], n);
+                filled += n;
+            }
+        } else {
+            out.insert(out.end(), bytes, bytes + length);
+        }
+        i += run_header + stored;
     }
     return true;
 }

@@ -80,6 +80,24 @@ Bytes pass_record(uint8_t event, int offset, const Bytes& new_bytes, uint8_t pag
     return frame('P', payload);
 }
 
+// A new step's record of `count` runs, each of `length` bytes at `offset` that
+// repeat `pattern`, in the form a journal writes a fill in.
+Bytes repeated_record(int offset, uint32_t length, const Bytes& pattern, int count = 1) {
+    Bytes payload{static_cast<uint8_t>(HistoryEvent::new_step)};
+    for (int i = 0; i < 2; ++i) {
+        payload.push_back(0);
+        put_u16(payload, 40);
+        put_u16(payload, 12);
+    }
+    for (int i = 0; i < count; ++i) {
+        put_u32(payload, static_cast<uint32_t>(offset));
+        put_u32(payload, length | uint32_t{1} << 31);
+        payload.push_back(static_cast<uint8_t>(pattern.size()));
+        payload.insert(payload.end(), pattern.begin(), pattern.end());
+    }
+    return frame('P', payload);
+}
+
 class RecoveryTest : public DocumentTest {
 protected:
     void SetUp() override {
@@ -179,6 +197,13 @@ TEST_F(RecoveryTest, ReplayRefusesValuesTheEditorNeverWrites) {
         {"a pass whose run is longer than its record",
          appended(pass_record(new_step, at::text_mode, {3, 3}, 0, 3)), whole},
         {"a pass on page 4", appended(pass_record(new_step, 0, {'x'}, 4)), whole},
+        {"a repeated run past the image's end", appended(repeated_record(codes, 4000, {' '})), whole},
+        {"a repeated run of two gigabytes", appended(repeated_record(at::fixed_size, 0x7fffffff, {' ', 7})),
+         whole},
+        {"a repeated run of a 3-byte pattern", appended(repeated_record(at::fixed_size, 96, {' ', 7, ' '})),
+         whole},
+        {"repeated runs that cover more than the image",
+         appended(repeated_record(at::fixed_size, at::start_size - at::fixed_size, {' ', 7}, 3)), whole},
         {"an undo that carries bytes",
          appended(pass_record(static_cast<uint8_t>(HistoryEvent::undo), 0, {'x'})), whole},
         {"a second start", appended(records_of(good)[0]), whole},

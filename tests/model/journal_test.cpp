@@ -1082,8 +1082,31 @@ TEST_F(JournalTest, ColoursAndTheVersionsBeforeThem) {
     EXPECT_EQ(document_colours(1, 12 * 80 + 41), (CellColours{colour_rgb(0x008080), colour_256(52)}));
 }
 
+// A fill is journalled as the pattern it repeats: once the Restore page is a canvas,
+// a fill of 80 x 4,000 writes a record of bytes, not the 1.3 MB it changed, and the
+// journal still brings back every cell, and the steps to undo.
+TEST_F(JournalTest, AFillIsJournalledAsThePatternItRepeats) {
+    ASSERT_TRUE(journal_open());
+    keys("Alt-s Enter Bksp*2 4000 Enter *");
+    const Bytes first_fill = document_image_now();
+    const size_t before = journal_bytes_written();
+    editor.symbol = '%';
+    keys("*");
+    EXPECT_LT(journal_bytes_written() - before, 200u);
+    editor.symbol = '&';
+    keys("Down Space");
+    const Bytes want = document_image_now();
+    keys("Ctrl-Z Ctrl-Z");
+    EXPECT_TRUE(document_image_now() == first_fill);
+    keys("Ctrl-Y Ctrl-Y");
+    ASSERT_TRUE(recovered_after_a_crash(journal_bytes()));
+    EXPECT_TRUE(document_image_now() == want);
+    keys("Ctrl-Z Ctrl-Z");
+    EXPECT_TRUE(document_image_now() == first_fill);
+}
+
 // A canvas comes back through a crash with its size and every cell, its last rows too.
-// Its fill is a record of a hundred kilobytes, written in parts.
+// Its fill grows the Restore page to 54 KB of cells, which the record holds whole.
 TEST_F(JournalTest, ACanvasIsRecoveredWithItsSize) {
     ASSERT_TRUE(journal_open());
     keys("Alt-s Bksp*2 90 Enter Bksp*2 300 Enter *");
@@ -1287,7 +1310,7 @@ long mapped_kilobytes(const std::string& path) {
 // and the rebuilt journal brings back every cell.
 TEST_F(JournalTest, LargeRecordsGoToTheFileNotTheProcessMemory) {
     ASSERT_TRUE(journal_open());
-    keys("Alt-s Enter Bksp*2 4000 Enter *");  // 80 x 4,000: a fill of 640 KB of runs
+    keys("Alt-s Enter Bksp*2 4000 Enter *");  // 80 x 4,000, and a fill that grows its Restore page
     ASSERT_TRUE(journal_mapped());
     ASSERT_GT(journal_bytes_written(), size_t{1} << 20);
     EXPECT_LT(mapped_kilobytes(journal_path()), 64) << "of " << journal_bytes_written() / 1024 << " KB";
@@ -1295,14 +1318,15 @@ TEST_F(JournalTest, LargeRecordsGoToTheFileNotTheProcessMemory) {
     EXPECT_LT(mapped_kilobytes(journal_path()), 64);
 
     // Cut to nothing, a store meets the cut first; cut within the last page, only the
-    // large write can notice it.
+    // large write can notice it: the fill's Restore page takes the page with one cell
+    // drawn on it, 640 KB that repeat no pattern.
     for (const bool within_the_last_page : {false, true}) {
         SCOPED_TRACE(within_the_last_page ? "cut within the last page" : "cut to nothing");
         const size_t cut = within_the_last_page ? journal_bytes_written() + 1 : 0;
         ASSERT_EQ(::truncate(journal_path().c_str(), static_cast<off_t>(cut)), 0);
         console->frames.clear();
         editor.symbol = within_the_last_page ? '%' : '&';
-        console->keys("*");
+        console->keys("Space *");
         keys("Enter");  // the notice takes it
         EXPECT_TRUE(some_frame_shows(*console, "Another program cut the journal short"));
     }
