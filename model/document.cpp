@@ -535,6 +535,7 @@ unsigned all_saves = 0;
 
 void document_reset() {
     pages() = Pages{};
+    touch = DocumentTouch{};  // cells touched before the reset are not the new pages'
     for (Page& page : document_pages()) page.save_count = 0;
     all_saves = 0;
 }

@@ -925,9 +925,11 @@ void history_end_pass(PassKind kind) {
     // stretch they touched is compared; a command's pass is compared whole. Most
     // passes change nothing, and the document is read in place to find that out.
     // A page whose size changed outside a command (at start-up, say) has moved what
-    // follows it in the image: only a whole comparison finds the pass's bytes then.
+    // follows it in the image: only a whole comparison finds the pass's bytes then, as
+    // it does for cells touched past the current page's end.
     const bool in_stretch = kind != PassKind::command && !history.continue_requested && !touched.colours &&
-                            history.last.size() == document_image_size();
+                            history.last.size() == document_image_size() &&
+                            (touched.empty() || touched.last < document_page_cells(editor.current_page));
     const Stretch stretch{editor.current_page, touched};
     history.runs.clear();
     // A pass compared whole may be a step of megabytes (a fill of a tall canvas): its

@@ -145,6 +145,23 @@ TEST_F(HistoryTest, NothingToUndoSoundsTheToneAndChangesNothing) {
     EXPECT_EQ(editor.cursor_x, 40);
 }
 
+// Cells touched on a tall canvas and then reset away (a session's state given up
+// mid-pass, as the whole-editor fuzzer does between inputs) are not read on the new
+// page at the next pass: it compares only what the new page holds.
+TEST_F(HistoryTest, CellsTouchedBeforeAResetAreNotReadAfterIt) {
+    document_set_page_size(0, 80, 2000);
+    document_put_cell(80 * 1999, Cell{'x', 0x07});
+    reset_program_state();
+    console = &install_scripted_console();
+    history_start();
+    history_begin_pass();
+    document_put_cell(5, Cell{'y', 0x07});
+    history_end_pass(PassKind::space);
+    EXPECT_EQ(history_undo_count(), 1);
+    EXPECT_TRUE(history_undo());
+    EXPECT_EQ(page_cell(5, 0).ch, ' ');
+}
+
 // The runs of a pass, as the scan over the image is meant to make them one byte at a
 // time: a run ends at the last differing byte before more than two equal bytes, or
 // before the end of the image.
