@@ -51,6 +51,7 @@ constexpr char magic[8] = {'M', 'X', 'J', 'O', 'U', 'R', 'N', '4'};
 // so a pass now writes half as much (a fill of a tall canvas, megabytes).
 constexpr char readable_versions[] = {'2', '3', '4'};
 bool runs_hold_old_bytes(char version) { return version < '4'; }
+bool art_holds_fonts(char version) { return version >= '4'; }
 constexpr size_t record_frame = 1 + 4 + 4;
 constexpr size_t name_bytes = FileName::max_length + 1;
 constexpr size_t names_size = page_count * (name_bytes + 2);
@@ -88,7 +89,11 @@ uint64_t image_hash(char version, const uint8_t* image, size_t size, uint64_t h)
 constexpr size_t longest_image = document_image::most_size;
 // The longest SAUCE tail: 1Ah, a full comment block and the record.
 constexpr size_t longest_sauce = 1 + 5 + sauce_max_comments * sauce_comment_size + sauce_record_size;
-constexpr size_t longest_art = 1 + page_count * (4 + longest_sauce + 1 + FileName::max_length + 4);
+// From version 4 each page's facts end with the font its file brought: 256 glyphs of
+// up to 32 rows, as an XBin holds them.
+constexpr size_t longest_font = 256 * 32;
+constexpr size_t longest_art =
+    1 + page_count * (4 + longest_sauce + 1 + FileName::max_length + 4 + 4 + longest_font);
 // A record longer than this is a bad length: the largest pass changes the whole image.
 constexpr size_t longest_payload =
     std::max(1 + 2 * place_size + 3 * longest_image, std::max(start_prefix + longest_image, longest_art));
@@ -319,7 +324,7 @@ void get_names(const uint8_t* p) {
 // a file ends with it (length, 4 bytes, 0 for none; 1Ah, comments, the record), the
 // name of the taller file it was cut from (length, 1 byte; the name) and that file's
 // rows (4 bytes, 0 when the page holds all of its file).
-void put_art(std::vector<uint8_t>& out) {
+void put_art(std::vector<uint8_t>& out, bool with_fonts) {
     out.push_back(editor.bright_backgrounds ? 1 : 0);
     std::vector<uint8_t> tail;
     for (int p = 0; p < page_count; ++p) {
@@ -332,11 +337,15 @@ void put_art(std::vector<uint8_t>& out) {
         out.push_back(static_cast<uint8_t>(length));
         out.insert(out.end(), name.begin(), name.begin() + static_cast<long>(length));
         put_u32(out, static_cast<uint32_t>(std::max(page_record(p).cut.rows, 0)));
+        if (!with_fonts) continue;
+        const std::vector<uint8_t>& font = page_record(p).sauce.file_font;
+        put_u32(out, static_cast<uint32_t>(font.size()));
+        out.insert(out.end(), font.begin(), font.end());
     }
 }
 
 // Takes the art facts only when the whole payload reads as put_art writes it.
-bool get_art(const uint8_t* p, size_t size) {
+bool get_art(const uint8_t* p, size_t size, bool with_fonts) {
     ArtFacts facts;
     size_t at = 0;
     const auto left = [&](size_t n) { return size - at >= n; };
@@ -362,6 +371,13 @@ bool get_art(const uint8_t* p, size_t size) {
         at += 4;
         if (rows > static_cast<uint32_t>(INT32_MAX)) return false;
         facts.pages[page].cut.rows = static_cast<int>(rows);
+        if (!with_fonts) continue;
+        if (!left(4)) return false;
+        const uint32_t font_length = get_u32(p + at);
+        at += 4;
+        if (font_length % 256 != 0 || font_length > longest_font || !left(font_length)) return false;
+        facts.pages[page].sauce.file_font.assign(p + at, p + at + font_length);
+        at += font_length;
     }
     if (at != size) return false;
     set_art_facts(facts);
@@ -628,7 +644,7 @@ void write_art_if_changed() {
     if (art_facts_are_now(journal.art)) return;
     journal.art = art_facts_now();
     std::vector<uint8_t> payload;
-    put_art(payload);
+    put_art(payload, !journal.old_bytes_too);
     write_record(art_record, payload);
 }
 
@@ -1430,7 +1446,7 @@ bool replay_record(const RecordView& record, char version, HistoryPlace& place, 
         get_names(record.payload);
         return true;
     }
-    if (record.type == art_record) return get_art(record.payload, record.size);
+    if (record.type == art_record) return get_art(record.payload, record.size, art_holds_fonts(version));
     if (record.type == half_block_record) {
         if (record.size != 1 || record.payload[0] > 2) return false;
         half_block_mode = record.payload[0];

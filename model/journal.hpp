@@ -3,8 +3,8 @@
 // starts with the whole document, the page names and layouts, then one record per
 // pass, each after a record of what changed before it: the names and layouts, what
 // the pages keep of their art files (SAUCE record, cut-art guard, bright
-// backgrounds), or the half-block mode whose units the cursor is in; recovery
-// replays the records through the history. Each record is
+// backgrounds, the font a file brought), or the half-block mode whose units the
+// cursor is in; recovery replays the records through the history. Each record is
 //   type (1 byte), payload length (4 bytes, little-endian), payload, CRC-32 (4 bytes)
 // of the type, the length and the payload. No record type is 0. A reader takes every
 // whole record before the first that is cut short or fails its check. The file is

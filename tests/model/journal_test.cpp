@@ -1082,6 +1082,26 @@ TEST_F(JournalTest, ColoursAndTheVersionsBeforeThem) {
     EXPECT_EQ(document_colours(1, 12 * 80 + 41), (CellColours{colour_rgb(0x008080), colour_256(52)}));
 }
 
+// The font an XBin brought comes back with a recovered page, so that a save over the
+// file after a crash still carries it.
+TEST_F(JournalTest, ARecoveredPageKeepsTheFontItsFileBrought) {
+    std::string xbin = "XBIN\x1a";
+    xbin += {80, 0, 3, 0, 8, 0x02};  // 80 x 3, a font of 8 rows, no palette, raw cells
+    std::vector<uint8_t> font(8 * 256);
+    for (size_t i = 0; i < font.size(); ++i) font[i] = static_cast<uint8_t>(i * 7 % 251);
+    xbin.append(font.begin(), font.end());
+    for (int i = 0; i < 80 * 3; ++i) xbin += {static_cast<char>('a' + i % 26), 0x1E};
+    write_file("FONT.XB", xbin);
+    ASSERT_TRUE(journal_open());
+    page_record(0).file_name = "FONT.XB";
+    page_record(0).file_format = format_guess;
+    keys("l Space");
+    ASSERT_EQ(page_record(0).sauce.file_font, font);
+    ASSERT_TRUE(recovered_after_a_crash(journal_bytes()));
+    EXPECT_EQ(page_record(0).file_format, format_xbin);
+    EXPECT_EQ(page_record(0).sauce.file_font, font);
+}
+
 // A fill is journalled as the pattern it repeats: once the Restore page is a canvas,
 // a fill of 80 x 4,000 writes a record of bytes, not the 1.3 MB it changed, and the
 // journal still brings back every cell, and the steps to undo.
