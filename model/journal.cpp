@@ -722,8 +722,11 @@ void write_pass_runs(HistoryEvent event, const HistoryPlace& before, const Histo
     pieces.clear();
     heads.clear();
     size_t run_count = 0;
-    for (size_t i = 0; runs.size() - i >= run_header; i += run_header + 2 * size_t{get_u32(&runs[i + 4])})
-        ++run_count;
+    for (size_t i = 0; runs.size() - i >= run_header; ++run_count) {
+        const size_t length = get_u32(&runs[i + 4]);
+        if ((runs.size() - i - run_header) / 2 < length) break;
+        i += run_header + 2 * length;
+    }
     heads.reserve(run_count);
     for (size_t i = 0; runs.size() - i >= run_header;) {
         const size_t offset = get_u32(&runs[i]), length = get_u32(&runs[i + 4]);
