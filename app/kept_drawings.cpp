@@ -8,8 +8,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 
 #include "app/recovery.hpp"
 #include "console/console.hpp"
@@ -41,11 +39,6 @@ void each_kept_file(const std::string& dir, Visit visit) {
             visit(path, st);
     }
     closedir(d);
-}
-
-std::vector<uint8_t> read_whole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
 std::string when_text(std::time_t when) {
@@ -95,7 +88,7 @@ std::vector<KeptDrawing> kept_drawings_list() {
     if (dir.empty()) return kept;
     each_kept_file(dir, [&](const std::string& path, const struct stat& st) {
         std::vector<std::string> names;
-        std::vector<int> pages = recovery_pages_of(read_whole(path), &names);
+        std::vector<int> pages = recovery_pages_of(recovery_read_journal(path), &names);
         if (!pages.empty()) kept.push_back({path, st.st_mtime, std::move(pages), std::move(names)});
     });
     // Newest first; the names break a tie the same way every time.

@@ -242,15 +242,6 @@ bool ask_to_recover(const std::string& when, const std::vector<int>& pages) {
     return c == 'Y' || c == 'y';
 }
 
-std::vector<uint8_t> read_whole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    std::vector<uint8_t> bytes(in ? static_cast<size_t>(std::max<std::streamoff>(in.tellg(), 0)) : 0);
-    in.seekg(0);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
-    return bytes;
-}
-
 std::string records_text(int count) {
     return std::to_string(count) + (count == 1 ? " record was" : " records were") + " dropped.";
 }
@@ -348,6 +339,15 @@ bool consider(int dir_fd, const std::string& dir, const std::string& name, Saved
 
 }  // namespace
 
+std::vector<uint8_t> recovery_read_journal(const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::vector<uint8_t> bytes(in ? static_cast<size_t>(std::max<std::streamoff>(in.tellg(), 0)) : 0);
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    return bytes;
+}
+
 bool recovery_process_alive(long pid) { return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM; }
 
 int64_t recovery_process_start(long pid) {
@@ -401,7 +401,7 @@ std::vector<int> recovery_pages_of(const std::vector<uint8_t>& bytes, std::vecto
 }
 
 bool recovery_take(const std::string& path) {
-    const std::vector<uint8_t> bytes = read_whole(path);
+    const std::vector<uint8_t> bytes = recovery_read_journal(path);
     Saved saved;
     saved.keep();
     const JournalRecovery found = journal_replay(bytes.data(), bytes.size());

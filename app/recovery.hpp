@@ -12,6 +12,8 @@
 // set up).
 bool recovery_offer_journals();
 
+// A journal file's bytes, read in one piece; empty when it cannot be read.
+std::vector<uint8_t> recovery_read_journal(const std::string& path);
 // What a journal's drawing changed, the document left as it is: its pages (and into
 // `names` their file names), none when it cannot be read or changed nothing.
 std::vector<int> recovery_pages_of(const std::vector<uint8_t>& bytes,
