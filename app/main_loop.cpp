@@ -53,12 +53,6 @@ struct StartScreen {
 
 constexpr bool keeps_history = history_kept;
 
-// Undoes the plot units of a half-block mode that was left this pass.
-void settle_half_block_geometry() {
-    if (editor.half_block_mode != editor.seen_half_block_mode)
-        set_half_block_geometry(editor.half_block_mode);
-}
-
 // The editor's cursor on its page cell; with no window open, nothing covers the page.
 void place_editor_cursor() {
     const CellPosition cell = cell_under(editor.cursor_x, editor.cursor_y);

@@ -114,8 +114,7 @@ void closed_run(const MenuWindow& submenu, const CommandEntry& entry, int argume
     // A half-block mode chosen earlier in these menus has not put the cursor into its
     // plot units yet (the pass does that at its end), and a command on the page reads
     // the cursor in them: typed text went past the page's last cell.
-    if (editor.half_block_mode != editor.seen_half_block_mode)
-        set_half_block_geometry(editor.half_block_mode);
+    settle_half_block_geometry();
     entry.run(argument);
     bring_back(main_menu);
     bring_back(submenu);

@@ -80,6 +80,11 @@ void set_half_block_geometry(int mode) {
     editor.plot_columns = static_cast<PlotUnit>(mode == 2 ? 2 * editor.screen_width : editor.screen_width);
 }
 
+void settle_half_block_geometry() {
+    if (editor.half_block_mode != editor.seen_half_block_mode)
+        set_half_block_geometry(editor.half_block_mode);
+}
+
 CellPosition cell_under(int x, int y) {
     if (editor.half_block_mode == 1) return {x, y >> 1};
     if (editor.half_block_mode == 2) return {x >> 1, y};

@@ -198,6 +198,9 @@ void clear_page_buffer(uint8_t* buffer);
 // anchors leave the units they are in (seen_half_block_mode) and take the new ones,
 // so that they stay on their cells; plot_columns and plot_rows follow the mode.
 void set_half_block_geometry(int mode);
+// Puts the plot units into those of the half-block mode chosen since they were last
+// set (a pass does it at its end; a command run before then reads the cursor in them).
+void settle_half_block_geometry();
 
 // A cell column and row of the current page.
 struct CellPosition {
