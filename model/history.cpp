@@ -396,8 +396,7 @@ private:
     // the equal bytes between them as the image before has them. The two are joined
     // where they lie: the right run and those after it are set aside, the left run's
     // new bytes move up past the old bytes that it gains, and the rest is written
-    // after them (a part that grew past the last image's end is compared in two
-    // pieces, and joining them copies no more than this).
+    // after them, so that joining runs of megabytes copies them once.
     void join_at(size_t first_new) {
         const RunAt left = run_at(out.view(), last_run), right = run_at(out.view(), first_new);
         if (right.offset - left.end() > run_gap) return;
@@ -428,12 +427,11 @@ private:
 };
 
 // The runs that turn the last image into the document as it is. The document is read
-// in place, part by part, so that no copy of it is made; where a page changed its size
-// the two differ in length, and the bytes past the end of either are compared with
-// zeros. A document longer than the last image (a fill that makes the Restore page a
-// canvas) grows the last image by zeros first, as taking the pass grows it anyway:
-// the parts past its old end are then compared in one piece each, with no runs of
-// megabytes to join across the old end.
+// in place, part by part, so that no copy of it is made. Where a page changed its size
+// the two differ in length: a document longer than the last image (a fill that makes
+// the Restore page a canvas) grows the last image by zeros first, as taking the pass
+// grows it anyway, so that each part is compared in one piece; the bytes past the end
+// of a shorter document are compared with zeros.
 void diff_document(RunList& out) {
     static std::vector<uint8_t> scratch;
     const ImageParts parts = document_image_parts(scratch);
@@ -442,11 +440,7 @@ void diff_document(RunList& out) {
     PieceDiff pieces(out, last);
     size_t offset = 0;
     for (const auto& part : parts.part) {
-        const size_t inside = offset < last.size() ? std::min(part.size(), last.size() - offset) : 0;
-        pieces.diff(last.data() + offset, part.data(), inside, offset);
-        if (part.size() > inside)
-            pieces.diff(zeros(part.size() - inside), part.data() + inside, part.size() - inside,
-                        offset + inside);
+        pieces.diff(last.data() + offset, part.data(), part.size(), offset);
         offset += part.size();
     }
     if (last.size() > offset)
