@@ -45,6 +45,7 @@ static_assert(start_record != 0 && pass_record != 0 && names_record != 0 && art_
 // The last byte is the version: 2 since the image holds pages of any size, with the
 // sizes in its fixed part and runs of 32-bit offsets and lengths.
 constexpr char magic[8] = {'M', 'X', 'J', 'O', 'U', 'R', 'N', '4'};
+constexpr char current_version = magic[sizeof magic - 1];
 // Journals of version 2 hold images without a colour part, which read as images of a
 // document without extended colours: they are read as they are. Before version 4 a
 // pass's runs held their old bytes beside the new; the replay has those in its image,
@@ -164,8 +165,9 @@ struct Journal {
     unsigned saves = 0;           // document_saves() when the save counts were last brought up to date
     ArtFacts art;                 // as the journal last wrote them
     uint8_t half_block_mode = 0;  // as the journal last wrote it
-    // A recovered journal of a version before 4 goes on with its passes' old bytes.
-    bool old_bytes_too = false;
+    // The version the file is written in: this MORVEX's, or that of a recovered journal
+    // it carries on (whose runs and art facts then go on in that version's form).
+    char version = current_version;
 };
 Journal journal;
 
@@ -644,7 +646,7 @@ void write_art_if_changed() {
     if (art_facts_are_now(journal.art)) return;
     journal.art = art_facts_now();
     std::vector<uint8_t> payload;
-    put_art(payload, !journal.old_bytes_too);
+    put_art(payload, art_holds_fonts(journal.version));
     write_record(art_record, payload);
 }
 
@@ -711,7 +713,8 @@ size_t repeated_pattern(std::span<const uint8_t> bytes) {
 // step back. `image_before` is the image's size before the pass.
 void write_pass_runs(HistoryEvent event, const HistoryPlace& before, const HistoryPlace& after,
                      std::span<const uint8_t> runs, size_t image_before, bool taken_back = false) {
-    if (journal.old_bytes_too && !taken_back) {
+    const bool old_bytes_too = runs_hold_old_bytes(journal.version);
+    if (old_bytes_too && !taken_back) {
         write_pass_record(event, before, after, {&runs, 1});
         return;
     }
@@ -735,7 +738,7 @@ void write_pass_runs(HistoryEvent event, const HistoryPlace& before, const Histo
                                        new_bytes = runs.subspan(i + run_header + length, length);
         const std::span<const uint8_t> written = taken_back ? old_bytes : new_bytes;
         const size_t pattern =
-            journal.old_bytes_too || offset + length > image_before ? 0 : repeated_pattern(written);
+            old_bytes_too || offset + length > image_before ? 0 : repeated_pattern(written);
         if (pattern > 0) {
             auto& head = heads.emplace_back();
             store_u32(head.data(), static_cast<uint32_t>(offset));
@@ -745,7 +748,7 @@ void write_pass_runs(HistoryEvent event, const HistoryPlace& before, const Histo
             pieces.emplace_back(head.data(), repeated_head + pattern);
         } else {
             pieces.push_back(runs.subspan(i, run_header));
-            if (journal.old_bytes_too) pieces.push_back(taken_back ? new_bytes : old_bytes);
+            if (old_bytes_too) pieces.push_back(taken_back ? new_bytes : old_bytes);
             pieces.push_back(written);
         }
         i += run_header + 2 * length;
@@ -884,12 +887,20 @@ std::vector<uint8_t> start_fields(uint64_t hash) {
     return payload;
 }
 
+// A start holds no art facts and no half-block mode (a replay starts from none), so
+// the records of those the document has follow it.
+void write_facts_after_start() {
+    journal.art = ArtFacts{};
+    write_art_if_changed();
+    journal.half_block_mode = 0;
+    write_half_block_mode_if_changed();
+}
+
 // A start record of `image` in `pieces`: its payload is the start's fields, then the
 // pieces, written from where they lie.
 void write_start_record(std::span<const std::span<const uint8_t>> pieces) {
-    const char version = magic[sizeof magic - 1];
-    uint64_t hash = image_hash_start(version);
-    for (const auto piece : pieces) hash = image_hash(version, piece.data(), piece.size(), hash);
+    uint64_t hash = image_hash_start(current_version);
+    for (const auto piece : pieces) hash = image_hash(current_version, piece.data(), piece.size(), hash);
     write_record(start_record, start_fields(hash), pieces);
 }
 void write_start_record(const uint8_t* image, size_t size) {
@@ -952,7 +963,7 @@ bool create_file(std::string* error, Files files = Files::now, bool mapped = tru
     journal.failed = journal.lost = false;
     // The journal starts with no steps of its own; the history may hold some already.
     journal.steps = journal.undone = journal.beyond = 0;
-    journal.old_bytes_too = false;
+    journal.version = current_version;
     // A file system that cannot reserve room or map the file takes write(2) instead.
     if (!mapped || !map_journal_to(reserve_piece)) unmap_journal();
     if (files == Files::now) {
@@ -1085,11 +1096,7 @@ void write_document_start() {
     }
     pieces.emplace_back(image + from, size - from);
     write_start_record(pieces);
-    // As a new journal's start, it holds no art facts and no half-block mode.
-    journal.art = ArtFacts{};
-    write_art_if_changed();
-    journal.half_block_mode = 0;
-    write_half_block_mode_if_changed();
+    write_facts_after_start();
     const HistoryPlace here{editor.current_page, editor.cursor_x, editor.cursor_y};
     write_pass_runs(HistoryEvent::quiet, here, here, runs, size);
 }
@@ -1143,10 +1150,7 @@ bool reopen_before(const HistoryPass& pass) {
     std::string why;
     if (!create_file(&why, Files::as_known)) return opened_or_told(false, why, nullptr);
     write_start_record(pieces);
-    journal.art = ArtFacts{};
-    write_art_if_changed();
-    journal.half_block_mode = 0;
-    write_half_block_mode_if_changed();
+    write_facts_after_start();
     return opened_or_told(started_or_removed(&why), why, nullptr);
 }
 
@@ -1168,26 +1172,23 @@ bool journal_open(std::string* error) {
     std::string why;
     if (!create_file(&why)) return opened_or_told(false, why, error);
     write_start_record(history_image(), history_image_size());
-    // The start holds no art facts and no half-block mode: a replay starts from none,
-    // so any there are follow.
-    journal.art = ArtFacts{};
-    write_art_if_changed();
-    journal.half_block_mode = 0;
-    write_half_block_mode_if_changed();
+    write_facts_after_start();
     return opened_or_told(started_or_removed(&why), why, error);
 }
 
 namespace {
 
-// Records of a recovered journal, written from where they lie. The start names this
-// session's process and time instead, which another MORVEX at start-up compares with
-// the process of that id; its check is made again over what is written.
+// Records of a recovered journal, written from where they lie, whose version the
+// passes that follow keep. The start names this session's process and time instead,
+// which another MORVEX at start-up compares with the process of that id; its check is
+// made again over what is written.
 void write_carried_records(const uint8_t* records, size_t size) {
     const size_t start_length = size >= record_frame ? get_u32(records + 1) : 0;
     if (size < record_frame + start_length || records[0] != start_record || start_length < start_prefix_v2) {
         write_bytes(records, size);
         return;
     }
+    if (const char version = start_version(records + 5, start_length)) journal.version = version;
     constexpr size_t stamp_at = 5 + sizeof magic, stamp_size = 8 + 4;
     uint8_t stamp[stamp_size];
     const auto now = static_cast<uint64_t>(std::time(nullptr));
@@ -1215,12 +1216,6 @@ bool journal_open_with(const std::vector<uint8_t>& records, const std::vector<ui
     // The history is the records' replay: the journal holds every step it does.
     journal.steps = history_undo_count();
     journal.undone = history_redo_count();
-    // Its passes go on in the form of its version.
-    const size_t start_length = records.size() >= record_frame ? get_u32(records.data() + 1) : 0;
-    if (records.size() >= record_frame + start_length && records[0] == start_record) {
-        const char version = start_version(records.data() + 5, start_length);
-        journal.old_bytes_too = version != 0 && runs_hold_old_bytes(version);
-    }
     write_carried_records(records.data(), records.size());
     return opened_or_told(started_or_removed(&why), why, error);
 }
