@@ -379,6 +379,15 @@ void restore_colours(const uint8_t* image, const ImageLayout& l) {
 
 }  // namespace
 
+std::array<ImageRange, 4> document_image_page_facts(int page) {
+    namespace at = document_image;
+    const auto p = static_cast<size_t>(page);
+    return {{{at::page_sizes + 4 * p, 4},
+             {at::header_bytes + p * header_size, header_size},
+             {at::header_lengths + 2 * p, 2},
+             {at::security_flags + p, 1}}};
+}
+
 ImageLayout document_image_layout(const uint8_t* image, size_t size) {
     namespace at = document_image;
     ImageLayout l;

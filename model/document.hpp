@@ -161,6 +161,12 @@ struct ImageLayout {
 };
 // The layout of `image`, `size` bytes (at least the fixed part to be valid).
 ImageLayout document_image_layout(const uint8_t* image, size_t size);
+// What the fixed part holds of page 0..3 besides its cells, which a file holds too:
+// its size, its header, the header's length and its security flag, in that order.
+struct ImageRange {
+    size_t offset, size;
+};
+std::array<ImageRange, 4> document_image_page_facts(int page);
 // The bytes the document's image has now.
 size_t document_image_size();
 

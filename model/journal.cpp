@@ -980,17 +980,14 @@ bool create_file(std::string* error, Files files = Files::now, bool mapped = tru
 
 // Whether a page, its size and its header are the same in two images.
 bool same_page(int page, const uint8_t* a, size_t a_size, const uint8_t* b, size_t b_size) {
-    namespace at = document_image;
     const ImageLayout la = document_image_layout(a, a_size), lb = document_image_layout(b, b_size);
-    if (!la.valid || !lb.valid) return false;
-    const auto same = [&](size_t offset_a, size_t offset_b, size_t size) {
-        return std::memcmp(a + offset_a, b + offset_b, size) == 0;
-    };
-    const auto same_at = [&](size_t offset, size_t size) { return same(offset, offset, size); };
-    return la.page_bytes[page] == lb.page_bytes[page] && same_at(at::page_sizes + 4 * page, 4) &&
-           same(la.pages[page], lb.pages[page], la.page_bytes[page]) &&
-           same_at(at::header_bytes + page * header_size, header_size) &&
-           same_at(at::header_lengths + 2 * page, 2) && same_at(at::security_flags + page, 1);
+    if (!la.valid || !lb.valid || la.page_bytes[page] != lb.page_bytes[page] ||
+        std::memcmp(a + la.pages[page], b + lb.pages[page], la.page_bytes[page]) != 0)
+        return false;
+    const auto facts = document_image_page_facts(page);
+    return std::all_of(facts.begin(), facts.end(), [&](const ImageRange& part) {
+        return std::memcmp(a + part.offset, b + part.offset, part.size) == 0;
+    });
 }
 
 }  // namespace

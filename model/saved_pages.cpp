@@ -25,19 +25,6 @@ uint32_t load_u32(const uint8_t* p) {
 }
 uint64_t mix(uint64_t lane, uint64_t word) { return rotate_left(lane + word * prime_2, 31) * prime_1; }
 
-// Where the parts that SavedPages::Facts holds lie in an image's fixed part, in order.
-struct FactPart {
-    size_t offset, size;
-};
-std::array<FactPart, 4> fact_parts(int page) {
-    namespace at = document_image;
-    const auto p = static_cast<size_t>(page);
-    return {{{at::page_sizes + 4 * p, 4},
-             {at::header_bytes + p * header_size, header_size},
-             {at::header_lengths + 2 * p, 2},
-             {at::security_flags + p, 1}}};
-}
-
 size_t block_count(size_t bytes) { return (bytes + SavedPages::block_bytes - 1) / SavedPages::block_bytes; }
 
 }  // namespace
@@ -65,7 +52,7 @@ uint64_t saved_pages_hash(const uint8_t* data, size_t size) {
 SavedPages::Facts SavedPages::facts_of(int page, const uint8_t* image) {
     Facts facts{};
     size_t to = 0;
-    for (const FactPart& part : fact_parts(page)) {
+    for (const ImageRange& part : document_image_page_facts(page)) {
         std::memcpy(facts.data() + to, image + part.offset, part.size);
         to += part.size;
     }
@@ -187,7 +174,7 @@ bool SavedPages::differs(int page, const uint8_t* image, size_t size) {
     const ImageLayout l = document_image_layout(image, size);
     if (!p.valid || !l.valid || l.page_bytes[page] != p.bytes) return true;
     size_t from = 0;
-    for (const FactPart& part : fact_parts(page)) {
+    for (const ImageRange& part : document_image_page_facts(page)) {
         if (std::memcmp(p.facts.data() + from, image + part.offset, part.size) != 0) return true;
         from += part.size;
     }
